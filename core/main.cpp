@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::puts("quonvale table client");
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Run-time errors and the end of the process.
+//
+// The client meets a run-time error (index out of range, overflow, type
+// mismatch, ...) in one of three ways: a trap that restores the lobby and
+// ends the process, a step that is skipped, or no trap at all, so that the
+// error passes to the caller. All of them see one exception type carrying
+// the error's number.
+//
+// Ending the process is a separate type that does not derive from
+// std::exception, so no trap for run-time errors can swallow it.
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// The error numbers the client raises or meets.
+enum ErrNo : int {
+  kErrInvalidCall = 5,        // invalid procedure call or argument
+  kErrOverflow = 6,           // a number outside its type's range
+  kErrOutOfMemory = 7,
+  kErrSubscript = 9,          // index out of range
+  kErrDivisionByZero = 11,
+  kErrTypeMismatch = 13,      // a text that is not a number, and the like
+  kErrFileNotFound = 53,
+  kErrBadFileName = 52,
+  kErrPermissionDenied = 70,
+  kErrPathNotFound = 76,
+  kErrObjectNotSet = 91,
+  kErrNoControlArrayElement = 340,
+  kErrObjectRequired = 424,
+};
+
+struct RuntimeError {
+  int number = 0;
+  std::string description;  // UTF-8, for logs and failing tests
+};
+
+[[noreturn]] inline void Raise(int number, std::string description = {}) {
+  throw RuntimeError{number, std::move(description)};
+}
+
+// Thrown by the end-of-process path in test mode; unwinds through nested
+// pumps to the test. In production the process leaves at once instead.
+struct ProcessEnded {
+  int exitCode = 0;
+  std::string reason;  // UTF-8, what ended it (for tests and the log line)
+};
+
+}  // namespace qv

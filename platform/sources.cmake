@@ -1,0 +1,2 @@
+target_sources(qv_client PRIVATE
+)
