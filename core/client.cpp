@@ -1,0 +1,23 @@
+#include "core/client.h"
+
+#include <string>
+
+namespace qv {
+
+namespace {
+Clock MakeClock(const ClientOptions& o) {
+  return o.virtualClock ? Clock::Virtual(o.secondsSinceMidnight, o.counterStart) : Clock::Real();
+}
+}  // namespace
+
+Client::Client(ClientOptions opts)
+    : options(opts), loop(MakeClock(opts)), process(opts.endMode) {
+  loop.SetMinTimerInterval(opts.minTimerIntervalMs);
+  // A run-time error that no handler traps ends the process.
+  loop.SetErrorSink([this](const RuntimeError& err) {
+    process.End(1, "run-time error " + std::to_string(err.number) +
+                       (err.description.empty() ? "" : ": " + err.description));
+  });
+}
+
+}  // namespace qv

@@ -1,0 +1,49 @@
+// The client: one object that owns every piece of state the table client
+// keeps for the life of the process, grouped by subsystem, and the platform
+// services it runs on. Tests build a fresh client each.
+#pragma once
+
+#include <cstdint>
+
+#include "game/game_state.h"
+#include "platform/event_loop.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+
+namespace qv {
+
+struct ClientOptions {
+  // Tests run on a virtual clock; the program on the real one.
+  bool virtualClock = true;
+  double secondsSinceMidnight = 36000.0;  // virtual clock: 10:00:00
+  uint32_t counterStart = 1000000;        // virtual clock: the millisecond counter
+  int minTimerIntervalMs = 10;
+  Process::EndMode endMode = Process::EndMode::Throw;
+
+  static ClientOptions Production() {
+    ClientOptions o;
+    o.virtualClock = false;
+    o.endMode = Process::EndMode::Exit;
+    return o;
+  }
+};
+
+class Client {
+ public:
+  explicit Client(ClientOptions options = {});
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  const ClientOptions options;
+
+  // Platform services. The loop is declared first so that it outlives every
+  // timer and watch of the members below.
+  EventLoop loop;
+  Process process;
+  MessageBoxes msgbox;
+
+  // Card game: seat records, the hand, the candidate tables.
+  GameState game;
+};
+
+}  // namespace qv
