@@ -1,0 +1,63 @@
+// Measures the CPU the production event loop uses while it waits: a real
+// WaitMilliseconds(2000), then two seconds of a 50 ms timer. Each must stay
+// under 1% of one core. Prints the figures; exits 1 over budget.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/client.h"
+#include "core/waits.h"
+#include "platform/timer.h"
+
+namespace {
+
+double CpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  auto s = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
+  return s(ru.ru_utime) + s(ru.ru_stime);
+}
+
+struct Figure {
+  double wall;
+  double cpu;
+  double percent() const { return 100.0 * cpu / wall; }
+};
+
+template <class F>
+Figure Measure(F&& f) {
+  auto w0 = std::chrono::steady_clock::now();
+  double c0 = CpuSeconds();
+  f();
+  double cpu = CpuSeconds() - c0;
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  return {wall, cpu};
+}
+
+}  // namespace
+
+int main() {
+  qv::Client c{qv::ClientOptions::Production()};
+
+  Figure wait = Measure([&] { qv::WaitMilliseconds(c.loop, 2000); });
+
+  int fired = 0;
+  Figure tick = Measure([&] {
+    qv::Timer t{c.loop, 50};
+    t.onTimer = [&] {
+      t.SetEnabled(false);
+      ++fired;
+      t.SetEnabled(true);
+    };
+    c.loop.RunFor(2000);
+  });
+
+  std::printf("WaitMilliseconds(2000): wall %.3f s, cpu %.4f s, %.3f%% of one core\n", wait.wall, wait.cpu,
+              wait.percent());
+  std::printf("50 ms timer for 2 s:    wall %.3f s, cpu %.4f s, %.3f%% of one core, %d firings\n", tick.wall,
+              tick.cpu, tick.percent(), fired);
+  bool ok = wait.percent() < 1.0 && tick.percent() < 1.0 && wait.wall >= 2.0 && fired >= 35;
+  std::printf("%s\n", ok ? "within budget (under 1%)" : "OVER BUDGET");
+  return ok ? 0 : 1;
+}
