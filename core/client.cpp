@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/transport.h"
+
 namespace qv {
 
 namespace {
@@ -18,6 +20,8 @@ Client::Client(ClientOptions opts)
     process.End(1, "run-time error " + std::to_string(err.number) +
                        (err.description.empty() ? "" : ": " + err.description));
   });
+  Winsock1.onDataArrival = [this](int32_t bytesTotal) { Winsock1_DataArrival(*this, bytesTotal); };
+  Winsock1.onClose = [this] { Winsock1_Close(*this); };
 }
 
 }  // namespace qv

@@ -4,11 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "core/lobby_link.h"
+#include "core/main_tick.h"
+#include "core/transport.h"
 #include "game/game_state.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/window_directory.h"
+#include "platform/winsock.h"
 
 namespace qv {
 
@@ -41,6 +47,17 @@ class Client {
   EventLoop loop;
   Process process;
   MessageBoxes msgbox;
+  // Windows of other programs (the lobby), found by title.
+  std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
+
+  // Client core: the rings and the frames, the main tick's task slots, the
+  // lobby link.
+  TransportState net;
+  // The one connection to the game server or the SOCKS5 proxy; its events
+  // belong to the table window.
+  Winsock Winsock1{loop};
+  SchedulerState sched;
+  LobbyLinkState lobby;
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;

@@ -44,6 +44,9 @@ class Winsock {
   std::vector<uint8_t> GetData();
   void Close();
 
+  // Names the current connection: every Connect and Close starts a new one.
+  uint64_t ConnectionId() const { return generation_; }
+
   // Bytes queued by SendData that the loop has not written yet.
   size_t PendingSend() const { return out_.size() - outPos_; }
 

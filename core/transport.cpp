@@ -1,0 +1,121 @@
+#include "core/transport.h"
+
+#include "core/client.h"
+#include "core/lobby_link.h"
+#include "core/main_tick.h"
+#include "platform/gbk.h"
+
+namespace qv {
+
+namespace {
+
+constexpr size_t kChatTextMax = 100;  // characters
+constexpr int kChatTextEnd = 216;     // the text ends by byte 215
+
+void StoreReceived(Client& c, const std::vector<uint8_t>& bytes) {
+  TransportState& n = c.net;
+  for (uint8_t b : bytes) {
+    n.g_aRecvRing[n.g_iRecvWritePos] = b;
+    n.g_iRecvWritePos = (n.g_iRecvWritePos + 1) % kRingSize;
+    if (n.g_iRecvWritePos == n.g_iRecvReadPos) {
+      RestoreHall(c);
+      c.process.End(0, "the receive ring is full");
+    }
+  }
+  // A slot that is already armed keeps its count, so a server that sends
+  // faster than the tick cannot hold the receive task off.
+  if (!c.sched.g_aTaskEnabled[TASK_RECEIVE]) ArmTask(c.sched, TASK_RECEIVE);
+}
+
+void StoreProxyReply(Client& c, const std::vector<uint8_t>& bytes) {
+  TransportState& n = c.net;
+  for (uint8_t b : bytes) {
+    n.g_aProxyRing[n.g_vProxyWritePos] = b;
+    n.g_vProxyWritePos = (n.g_vProxyWritePos + 1) % kProxyRingSize;
+    if (n.g_vProxyWritePos == n.g_iProxyReadPos) {
+      RestoreHall(c);
+      c.process.End(0, "the proxy buffer is full");
+    }
+  }
+  HandleSock5Reply(c, n.g_iSock5Step, n.g_aProxyRing, c.Winsock1);
+}
+
+// Writes the chat text into an outgoing chat frame. False when there is
+// nothing to send.
+bool WriteChatText(TransportState& n, Frame& frame) {
+  if (n.g_sChatText.empty() && !n.g_bKeepFrameTail) return false;
+  if (n.g_sChatText.size() > kChatTextMax) n.g_sChatText.resize(kChatTextMax);
+  int at = kFrameChatText;
+  for (char16_t ch : n.g_sChatText) {
+    std::string code = TextToGbk(std::u16string_view(&ch, 1));
+    for (char b : code) {
+      if (at >= kChatTextEnd) break;
+      frame[at++] = static_cast<uint8_t>(b);
+    }
+  }
+  if (!n.g_bKeepFrameTail)
+    for (int i = at; i < kFrameSize; ++i) frame[i] = 0;
+  n.g_sChatText.clear();
+  return true;
+}
+
+}  // namespace
+
+void SendFrame(Client& c, Frame& frame) {
+  TransportState& n = c.net;
+  if (frame[kFrameMsgNo] == MSG_CHAT) {
+    int32_t kind = FrameI32BE(frame, kFrameChatKind);
+    if (kind != CHAT_KIND_PLUGIN_272 && kind != CHAT_KIND_PLUGIN_260 && !WriteChatText(n, frame)) return;
+  }
+  n.g_bKeepFrameTail = 0;
+
+  // The ring holds at most 127 frames; a frame that does not fit is refused
+  // rather than written over frames that are still waiting.
+  if (RingWaiting(n.g_iSendWritePos, n.g_iSendReadPos) + kFrameSize < kRingSize) {
+    for (uint8_t b : frame) {
+      n.g_aSendRing[n.g_iSendWritePos] = b;
+      n.g_iSendWritePos = (n.g_iSendWritePos + 1) % kRingSize;
+    }
+  } else {
+    ++n.refusedFrames;
+  }
+
+  frame[kFrameEchoBytes] = n.g_aEchoBytes[0];
+  frame[kFrameEchoBytes + 1] = n.g_aEchoBytes[1];
+  ArmTask(c.sched, TASK_SEND);
+}
+
+void WriteFrameToSocket(Client& c, const Frame& frame) {
+  c.Winsock1.SendData(frame.data(), frame.size());
+  uint8_t msg = frame[kFrameMsgNo];
+  if (msg == MSG_LOGIN || msg == MSG_RECONNECT) c.net.loginWrittenOn = c.Winsock1.ConnectionId();
+}
+
+void ResetRings(Client& c) {
+  c.net.g_iRecvReadPos = 0;
+  c.net.g_iRecvWritePos = 0;
+  c.net.g_iSendReadPos = 0;
+  c.net.g_iSendWritePos = 0;
+}
+
+void Winsock1_DataArrival(Client& c, int32_t /*bytesTotal*/) {
+  std::vector<uint8_t> bytes = c.Winsock1.GetData();
+  if (c.net.g_bDirectReceive)
+    StoreReceived(c, bytes);
+  else
+    StoreProxyReply(c, bytes);
+}
+
+void Winsock1_Close(Client& c) { c.Winsock1.Close(); }
+
+void TimerKeepAlive_Timer(Client& c) {
+  Frame f = NewFrame(MSG_KEEP_ALIVE, c.game.custom[0].seatFlag);
+  SendFrame(c, f);
+}
+
+void HandleSock5Reply(Client&, uint8_t, std::array<uint8_t, kProxyRingSize>&, Winsock&) {
+  // The SOCKS5 handshake is not built yet: the proxy's answers stay in the
+  // buffer and nothing follows.
+}
+
+}  // namespace qv
