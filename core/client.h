@@ -10,6 +10,7 @@
 #include "core/main_tick.h"
 #include "core/transport.h"
 #include "game/game_state.h"
+#include "props/props_state.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -61,6 +62,9 @@ class Client {
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;
+
+  // Props and chests: the plug-in's hosting.
+  PropsState props;
 };
 
 }  // namespace qv

@@ -1,0 +1,24 @@
+// The props plug-in: a component beside the table that sells props, runs the
+// treasure-chest round and talks to the server through the client's frames.
+// The client calls it by member name; this is that surface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/frame.h"
+
+namespace qv {
+
+class PropDll {
+ public:
+  virtual ~PropDll() = default;
+
+  // A received frame handed over whole.
+  virtual void Rec_MSG(Frame& frame) = 0;
+  // State changes: kind 1 the sound switch, kind 3 the game link.
+  virtual void rec_state(int16_t kind, int16_t state) = 0;
+};
+
+}  // namespace qv
