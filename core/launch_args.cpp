@@ -1,0 +1,74 @@
+#include "core/launch_args.h"
+
+#include "platform/errors.h"
+#include "platform/vb.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kFields = 15;
+
+std::u16string_view Trim(std::u16string_view s) {
+  size_t a = s.find_first_not_of(u' ');
+  if (a == std::u16string_view::npos) return {};
+  size_t b = s.find_last_not_of(u' ');
+  return s.substr(a, b - a + 1);
+}
+
+// A number field. The lobby leaves the fields of an unused connection mode
+// empty; an empty field reads as 0.
+int16_t Number16(std::u16string_view text) { return Trim(text).empty() ? int16_t{0} : CInt(text); }
+
+// A port: a whole number 0 .. 65,535 (halves to even, as the other numbers).
+int32_t Port(std::u16string_view text) {
+  int32_t v = Trim(text).empty() ? 0 : CLng(text);
+  if (v < 0 || v > 65535) Raise(kErrOverflow, "port out of range");
+  return v;
+}
+
+std::u16string Credential(std::u16string_view text) {
+  if (text.size() > 255) Raise(kErrOverflow, "proxy credential over 255 characters");
+  return std::u16string(text);
+}
+
+}  // namespace
+
+bool LaunchLineEmpty(std::u16string_view line) { return Trim(line).empty(); }
+
+LaunchArgs ParseLaunchLine(std::u16string_view line) {
+  std::u16string_view s = Trim(line);
+  if (s.empty()) Raise(kErrInvalidCall, "empty command line");
+  LaunchArgs a;
+  a.spectator = s.back() != u'$';
+
+  std::u16string_view field[kFields];
+  for (int k = 0; k < kFields; ++k) {
+    size_t i = s.find(u'$');
+    if (i == std::u16string_view::npos) Raise(kErrInvalidCall, "command line ends before field " + std::to_string(k + 1));
+    field[k] = s.substr(0, i);
+    s = s.substr(i + 1);
+  }
+
+  a.userName = field[0];
+  a.password = field[1];
+  a.serverHost = field[2];
+  a.serverPort = Port(field[3]);
+  a.roomTitle = field[4];
+  a.proxyType = Number16(field[5]);
+  a.proxyHost = field[6];
+  a.proxyPort = Port(field[7]);
+  a.proxyUser = Credential(field[8]);
+  a.proxyPassword = Credential(field[9]);
+  a.altLaunch = Val(field[10]) == 1.0;
+  a.lobbyTitle = field[11];
+  a.windowCaption = field[12];
+  a.propSwitch = Number16(field[13]);
+  a.pluginArg = Number16(field[14]);
+  // What follows the fifteenth "$" is the seat value of a watching line and
+  // is ignored otherwise.
+  if (a.spectator) a.seatValue = CDbl(s);
+  return a;
+}
+
+}  // namespace qv
