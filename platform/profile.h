@@ -1,0 +1,56 @@
+// Profile (INI) files: sections of "key=value" lines, read and written as
+// GBK bytes.
+//
+// Reading:
+// - section and key names are matched without regard to the case of ASCII
+//   letters (the two bytes of a double-byte character are compared exactly)
+//   and without the blanks (spaces, tabs) around them; the first matching
+//   section and, in it, the first matching key count;
+// - a section header is a line whose first non-blank character is "["; its
+//   name runs to the first "]" (or to the end of the line); a key line is any
+//   other line with "=" in it, its name before the first "=", its value after;
+// - the value loses its surrounding blanks and then one pair of matching
+//   quotes (" or ') around it;
+// - a missing file, section or key gives the default, less trailing blanks;
+// - the result is at most size - 1 bytes (nothing when size is 0).
+// Lines end in LF or CRLF; a last line without a line end counts; lines
+// before the first header belong to no section; NUL and other binary bytes
+// are ordinary bytes of a line.
+//
+// Writing keeps every line of the file as it was except the one changed:
+// - a value replaces the first matching key's value (the text before its "="
+//   is kept), or goes into a new "key=value" line after the section's last
+//   non-blank line, or into a new section at the end of the file;
+// - no value removes the first matching key line;
+// - no key removes the first matching section, its header and all its lines
+//   up to the next header;
+// - new lines end as the file's first line does (CRLF for a new file).
+// A removal of something that is not there writes nothing and succeeds. The
+// file is replaced at once (a new file in the same folder, renamed over it),
+// so a failed write leaves it untouched; a write fails, changing nothing,
+// when the folder is missing or not writable, when the file is not a normal
+// file or has no owner write permission (also for root), or when a name or
+// value cannot stand on one line (a line break, a "]" in the section name, a
+// "=" in the key name or a key name that is empty or starts with "[").
+//
+// Paths are UTF-8 file names, as Linux takes them.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::size_t size, const std::string& path);
+
+bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path);
+
+// A path as the client writes it ("\" or "/" between the parts) as a Linux
+// file name: "\" becomes "/", the text becomes UTF-8.
+std::string ToLinuxPath(std::u16string_view path);
+
+}  // namespace qv
