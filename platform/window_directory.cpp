@@ -9,6 +9,12 @@ HWND FakeWindowDirectory::Add(std::u16string title) {
   return h;
 }
 
+HWND FakeWindowDirectory::RegisterWindow(const std::u16string& title, Handler handler) {
+  HWND h = Add(title);
+  windows_[h].handler = std::move(handler);
+  return h;
+}
+
 void FakeWindowDirectory::Remove(HWND hwnd) { windows_.erase(hwnd); }
 
 FakeWindowDirectory::Window* FakeWindowDirectory::Get(HWND hwnd) {

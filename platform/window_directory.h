@@ -22,6 +22,13 @@ inline constexpr int64_t SC_MINIMIZE = 0xF020;
 inline constexpr int64_t SC_RESTORE = 0xF120;
 inline constexpr int64_t SC_MOVE_DRAG = 0xF012;
 
+struct WindowMessage {
+  uint32_t msg = 0;
+  int64_t wParam = 0;
+  int64_t lParam = 0;
+  bool sent = false;  // SendMessageA rather than PostMessageA
+};
+
 class WindowDirectory {
  public:
   virtual ~WindowDirectory() = default;
@@ -31,13 +38,12 @@ class WindowDirectory {
   virtual bool PostMessageA(HWND hwnd, uint32_t msg, int64_t wParam, int64_t lParam) = 0;
   // Delivers a message and returns when the window has handled it.
   virtual int64_t SendMessageA(HWND hwnd, uint32_t msg, int64_t wParam, int64_t lParam) = 0;
-};
 
-struct WindowMessage {
-  uint32_t msg = 0;
-  int64_t wParam = 0;
-  int64_t lParam = 0;
-  bool sent = false;  // SendMessageA rather than PostMessageA
+  // Makes a window of this process findable by its title; its messages reach
+  // `handler` as events of the loop.
+  using Handler = std::function<int64_t(const WindowMessage&)>;
+  virtual HWND RegisterWindow(const std::u16string& title, Handler handler) = 0;
+  virtual void UnregisterWindow(HWND hwnd) = 0;
 };
 
 class FakeWindowDirectory : public WindowDirectory {
@@ -55,6 +61,9 @@ class FakeWindowDirectory : public WindowDirectory {
   void Remove(HWND hwnd);
   Window* Get(HWND hwnd);
   Window* ByTitle(const std::u16string& title);
+
+  HWND RegisterWindow(const std::u16string& title, Handler handler) override;
+  void UnregisterWindow(HWND hwnd) override { Remove(hwnd); }
 
   HWND FindWindowA(const std::u16string& title) override;
   bool PostMessageA(HWND hwnd, uint32_t msg, int64_t wParam, int64_t lParam) override;
