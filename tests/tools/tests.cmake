@@ -1,0 +1,3 @@
+if(TARGET tools_tests)
+  target_link_libraries(tools_tests PRIVATE qv_table_server)
+endif()

@@ -1,0 +1,287 @@
+#include "script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/gbk.h"
+
+namespace qv::tools {
+
+namespace {
+
+const std::map<std::string, uint8_t>& Names() {
+  static const std::map<std::string, uint8_t> names = {
+      {"DEAL", MSG_DEAL},
+      {"BID", MSG_BID},
+      {"BID_ANSWER", MSG_BID_ANSWER},
+      {"PLAY", MSG_PLAY},
+      {"PLAY_CARDS", MSG_PLAY_CARDS},
+      {"SETTLEMENT", MSG_SETTLEMENT},
+      {"PLAYER_STATE", MSG_PLAYER_STATE},
+      {"LOGIN", MSG_LOGIN},
+      {"CHAT", MSG_CHAT},
+      {"PLAYER_INFO", MSG_PLAYER_INFO},
+      {"PLAYER_REMOVED", MSG_PLAYER_REMOVED},
+      {"TABLE_CLOSED", MSG_TABLE_CLOSED},
+      {"READY", MSG_READY},
+      {"KEEP_ALIVE", MSG_KEEP_ALIVE},
+      {"RECONNECT", MSG_RECONNECT},
+      {"RECONNECT_REPLY", MSG_RECONNECT_REPLY},
+      {"PROP_44", MSG_PROP_44},
+      {"PROP_REQUEST", MSG_PROP_REQUEST},
+      {"PROP_CHEST_INFO", MSG_PROP_CHEST_INFO},
+      {"COINS_SELF", MSG_COINS_SELF},
+      {"COINS_OTHER", MSG_COINS_OTHER},
+  };
+  return names;
+}
+
+[[noreturn]] void Fault(int line, const std::string& what) {
+  throw std::runtime_error("script line " + std::to_string(line) + ": " + what);
+}
+
+// Splits a step into words; a quoted text is one word, quotes kept.
+std::vector<std::string> Words(const std::string& s, int line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    if (i >= s.size() || s[i] == '#') break;
+    std::string w;
+    while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) {
+      if (s[i] == '"') {
+        w += s[i++];
+        while (i < s.size() && s[i] != '"') {
+          if (s[i] == '\\' && i + 1 < s.size()) ++i;
+          w += s[i++];
+        }
+        if (i >= s.size()) Fault(line, "unclosed quote");
+        w += s[i++];
+      } else {
+        w += s[i++];
+      }
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+uint32_t Number(const std::string& s, int line) {
+  try {
+    size_t used = 0;
+    unsigned long v = std::stoul(s, &used, 0);
+    if (used != s.size() || v > 0xFFFFFFFFul) throw std::out_of_range("");
+    return static_cast<uint32_t>(v);
+  } catch (const std::exception&) {
+    Fault(line, "not a number: " + s);
+  }
+}
+
+FieldSpec Field(const std::string& word, int line) {
+  size_t eq = word.find('=');
+  if (eq == std::string::npos) Fault(line, "a field needs name=value: " + word);
+  std::string name = word.substr(0, eq), value = word.substr(eq + 1);
+  FieldSpec f;
+  auto offset = [&](size_t prefix) {
+    uint32_t at = Number(name.substr(prefix), line);
+    if (at >= kFrameSize) Fault(line, "offset beyond the frame: " + name);
+    return static_cast<int>(at);
+  };
+  if (name == "seat") {
+    f.kind = FieldSpec::Kind::Byte;
+    f.at = kFrameSeatFlag;
+  } else if (name.rfind("u16be", 0) == 0) {
+    f.kind = FieldSpec::Kind::U16BE;
+    f.at = offset(5);
+  } else if (name.rfind("u32be", 0) == 0) {
+    f.kind = FieldSpec::Kind::U32BE;
+    f.at = offset(5);
+  } else if (name.rfind("u32le", 0) == 0) {
+    f.kind = FieldSpec::Kind::U32LE;
+    f.at = offset(5);
+  } else if (name.rfind("text", 0) == 0) {
+    f.kind = FieldSpec::Kind::Text;
+    f.at = offset(4);
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"') Fault(line, "a text is quoted: " + word);
+    f.text = value.substr(1, value.size() - 2);
+    return f;
+  } else if (name.size() > 1 && name[0] == 'b' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    f.kind = FieldSpec::Kind::Byte;
+    f.at = offset(1);
+  } else {
+    Fault(line, "unknown field: " + name);
+  }
+  int width = f.kind == FieldSpec::Kind::Byte ? 1 : f.kind == FieldSpec::Kind::U16BE ? 2 : 4;
+  if (f.at + width > kFrameSize) Fault(line, "field runs past the frame: " + name);
+  f.value = Number(value, line);
+  return f;
+}
+
+}  // namespace
+
+std::string MessageName(uint8_t msgNo) {
+  for (const auto& [name, no] : Names())
+    if (no == msgNo) return name;
+  return std::to_string(msgNo);
+}
+
+int MessageNumber(const std::string& word) {
+  auto it = Names().find(word);
+  if (it != Names().end()) return it->second;
+  if (!word.empty() && std::all_of(word.begin(), word.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); }) &&
+      word.size() <= 3) {
+    int v = std::stoi(word);
+    return v <= 255 ? v : -1;
+  }
+  return -1;
+}
+
+Script ParseScript(const std::string& text) {
+  // Join continuation lines first.
+  std::vector<std::pair<int, std::string>> logical;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    bool blank = raw.find_first_not_of(" \t") == std::string::npos;
+    if (blank) continue;
+    bool cont = (raw[0] == ' ' || raw[0] == '\t');
+    size_t first = raw.find_first_not_of(" \t");
+    if (raw[first] == '#') continue;
+    if (cont && !logical.empty())
+      logical.back().second += " " + raw;
+    else
+      logical.emplace_back(lineNo, raw);
+  }
+
+  Script script;
+  for (const auto& [line, content] : logical) {
+    auto words = Words(content, line);
+    if (words.empty()) continue;
+    const std::string& verb = words[0];
+    Step step;
+    step.line = line;
+    if (verb == "ignore") {
+      for (size_t i = 1; i < words.size(); ++i) {
+        int no = MessageNumber(words[i]);
+        if (no < 0) Fault(line, "unknown message: " + words[i]);
+        script.ignored.push_back(static_cast<uint8_t>(no));
+      }
+      continue;
+    }
+    if (verb == "wait") {
+      if (words.size() != 2) Fault(line, "wait takes milliseconds");
+      step.verb = Step::Verb::Wait;
+      step.waitMs = static_cast<int>(Number(words[1], line));
+    } else if (verb == "close" || verb == "hold") {
+      if (words.size() != 1) Fault(line, verb + " takes nothing");
+      step.verb = verb == "close" ? Step::Verb::Close : Step::Verb::Hold;
+    } else if (verb == "expect" || verb == "send") {
+      step.verb = verb == "expect" ? Step::Verb::Expect : Step::Verb::Send;
+      if (words.size() < 2) Fault(line, verb + " needs a message");
+      int no = MessageNumber(words[1]);
+      if (no < 0) Fault(line, "unknown message: " + words[1]);
+      step.msgNo = static_cast<uint8_t>(no);
+      for (size_t i = 2; i < words.size(); ++i) {
+        if (words[i].rfind("within=", 0) == 0 && step.verb == Step::Verb::Expect) {
+          step.withinMs = static_cast<int>(Number(words[i].substr(7), line));
+          continue;
+        }
+        step.fields.push_back(Field(words[i], line));
+      }
+    } else {
+      Fault(line, "unknown step: " + verb);
+    }
+    script.steps.push_back(std::move(step));
+  }
+  return script;
+}
+
+Frame BuildFrame(const Step& step) {
+  Frame f{};
+  f[kFrameMsgNo] = step.msgNo;
+  for (const auto& fs : step.fields) {
+    switch (fs.kind) {
+      case FieldSpec::Kind::Byte: f[fs.at] = static_cast<uint8_t>(fs.value); break;
+      case FieldSpec::Kind::U16BE: FramePutU16BE(f, fs.at, static_cast<uint16_t>(fs.value)); break;
+      case FieldSpec::Kind::U32BE: FramePutU32BE(f, fs.at, fs.value); break;
+      case FieldSpec::Kind::U32LE: FramePutU32LE(f, fs.at, fs.value); break;
+      case FieldSpec::Kind::Text: {
+        std::string gbk = TextToGbk(Utf8ToText(fs.text));
+        for (size_t i = 0; i < gbk.size() && fs.at + i < kFrameSize; ++i) f[fs.at + i] = static_cast<uint8_t>(gbk[i]);
+        break;
+      }
+    }
+  }
+  return f;
+}
+
+std::string Mismatch(const Step& step, const Frame& frame) {
+  std::ostringstream out;
+  if (frame[kFrameMsgNo] != step.msgNo) {
+    out << "message " << MessageName(frame[kFrameMsgNo]) << ", expected " << MessageName(step.msgNo);
+    return out.str();
+  }
+  for (const auto& fs : step.fields) {
+    uint32_t got = 0;
+    switch (fs.kind) {
+      case FieldSpec::Kind::Byte: got = frame[fs.at]; break;
+      case FieldSpec::Kind::U16BE: got = FrameU16BE(frame, fs.at); break;
+      case FieldSpec::Kind::U32BE: got = FrameU32BE(frame, fs.at); break;
+      case FieldSpec::Kind::U32LE: got = FrameU32LE(frame, fs.at); break;
+      case FieldSpec::Kind::Text: {
+        std::string want = TextToGbk(Utf8ToText(fs.text));
+        bool same = true;
+        for (size_t i = 0; i < want.size(); ++i)
+          if (fs.at + i >= kFrameSize || frame[fs.at + i] != static_cast<uint8_t>(want[i])) same = false;
+        if (fs.at + want.size() < kFrameSize && frame[fs.at + want.size()] != 0) same = false;
+        if (!same) out << "text at " << fs.at << " is \"" << TextToUtf8(FrameText(frame, fs.at, kFrameSize - 1)) << "\", expected \"" << fs.text << "\"; ";
+        continue;
+      }
+    }
+    if (got != fs.value) out << "field at " << fs.at << " is " << got << ", expected " << fs.value << "; ";
+  }
+  return out.str();
+}
+
+std::string Describe(const Frame& f) {
+  std::ostringstream out;
+  uint8_t no = f[kFrameMsgNo];
+  out << MessageName(no) << "(" << int{no} << ") seat=" << int{f[kFrameSeatFlag]};
+  auto text = [&](int from, int last) { return TextToUtf8(FrameText(f, from, last)); };
+  switch (no) {
+    case MSG_LOGIN:
+    case MSG_RECONNECT:
+      if (f[14] == 1) {  // from the client
+        out << " user=\"" << text(16, 31) << "\" dialect=" << FrameU32BE(f, 8) << " b14=" << int{f[14]};
+      } else {
+        out << " result=" << int{f[15]};
+      }
+      break;
+    case MSG_CHAT:
+    case MSG_TABLE_CLOSED:
+      out << " kind=" << FrameU32BE(f, kFrameChatKind) << " b11=" << int{f[11]} << " text=\"" << text(16, 215) << "\"";
+      break;
+    case MSG_PLAYER_STATE:
+    case MSG_PLAY:
+    case MSG_BID:
+    case MSG_BID_ANSWER:
+    case MSG_READY:
+      out << " b11=" << int{f[11]} << " b15=" << int{f[15]};
+      break;
+    case MSG_PLAYER_INFO:
+      out << " b226=" << int{f[226]};
+      break;
+    default:
+      break;
+  }
+  if (f[260] || f[261]) out << " echo=" << int{f[260]} << "," << int{f[261]};
+  return out.str();
+}
+
+}  // namespace qv::tools
