@@ -8,6 +8,7 @@
 
 #include "core/lobby_link.h"
 #include "core/main_tick.h"
+#include "core/player_info.h"
 #include "core/transport.h"
 #include "game/game_state.h"
 #include "props/props_state.h"
@@ -59,6 +60,7 @@ class Client {
   Winsock Winsock1{loop};
   SchedulerState sched;
   LobbyLinkState lobby;
+  PlayerState players;
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;
