@@ -256,10 +256,11 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
   if (read == ReadResult::kFailed) return false;
   std::vector<Line> lines = SplitLines(content);
 
+  // A lone CR (only possible after the last line) is no line end of its own.
   std::string nl = "\r\n";
-  if (!lines.empty() && !lines.front().end.empty()) nl = lines.front().end;
+  if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
   auto endLastLine = [&](size_t i) {
-    if (lines[i].end.empty()) lines[i].end = nl;
+    if (lines[i].end.empty() || lines[i].end == "\r") lines[i].end = nl;
   };
 
   const auto span = FindSection(lines, section);

@@ -202,6 +202,8 @@ TEST_F(ProfileTest, WritesOnlyTheLineItChanges) {
       {"removing from no file makes no file", std::nullopt, "s", "k", std::nullopt, std::nullopt},
       {"LF file gets LF lines", "[a]\nx=1", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
       {"a last line without a line end gets one", "[s]\nk=v", "s", "n", "w", "[s]\nk=v\nn=w\n"},
+      {"a last line ending in a lone CR gets a full line end", "[s]\nk=v\r", "s", "n", "w", "[s]\nk=v\nn=w\n"},
+      {"a file of one line ending in CR", "[s]\r", "s", "k", "v", "[s]\r\nk=v\r\n"},
       {"empty section gets its first key", "[s]\n[t]\n", "s", "k", "v", "[s]\nk=v\n[t]\n"},
       {"keys before any section stay", "k=v\n", "s", "k", "w", "k=v\n[s]\nk=w\n"},
       {"binary lines and NULs stay", "\xFF\0\x80\n[s]\nk=\0v\n"s, "s", "k", "w", "\xFF\0\x80\n[s]\nk=w\n"s},
