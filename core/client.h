@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/lobby_link.h"
+#include "core/login_task.h"
 #include "core/main_tick.h"
 #include "core/player_info.h"
 #include "core/transport.h"
@@ -61,6 +62,7 @@ class Client {
   SchedulerState sched;
   LobbyLinkState lobby;
   PlayerState players;
+  LoginState login;
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;
