@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/forms.h"
 #include "core/lobby_link.h"
 #include "core/login_task.h"
 #include "core/main_tick.h"
@@ -16,6 +17,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/ui_window.h"
 #include "platform/window_directory.h"
 #include "platform/winsock.h"
 
@@ -28,6 +30,9 @@ struct ClientOptions {
   uint32_t counterStart = 1000000;        // virtual clock: the millisecond counter
   int minTimerIntervalMs = 10;
   Process::EndMode endMode = Process::EndMode::Throw;
+  // The screen the windows are laid out for (a display backend reports the
+  // real one).
+  ScreenInfo screen;
 
   static ClientOptions Production() {
     ClientOptions o;
@@ -52,6 +57,10 @@ class Client {
   MessageBoxes msgbox;
   // Windows of other programs (the lobby), found by title.
   std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
+  // Our own windows and controls, the screen and the picture resources; the
+  // windows by name (each loaded on first reference).
+  Desktop desktop{loop, options.screen};
+  Forms forms{*this};
 
   // Client core: the rings and the frames, the main tick's task slots, the
   // lobby link.

@@ -1,0 +1,80 @@
+// The client's windows by name. Referring to a window loads it when it is
+// not loaded (hidden, its Form_Load run), as the design's windows are loaded
+// on first reference to them or to any of their members:
+//
+//   c.forms.MainForm().TimerBong.SetEnabled(false);
+//   c.forms.frmExit().Show();
+//
+// After an unload the next reference loads a fresh window. The speech
+// bubble's class also makes further instances (NewSpeakBox), found among the
+// loaded windows by caption and tag.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace qv {
+
+class Client;
+class Window;
+class MainForm;
+class frmExit;
+class frmOtherExit;
+class frmReconnect;
+class frmSelect;
+class ChuPai;
+class Score;
+class Hero;
+class Information;
+class Talk;
+class huifu;
+class VosSet;
+class FrmDialect;
+class frmTiShi;
+class frmSpeakBox;
+class frm_Video;
+
+class Forms {
+ public:
+  explicit Forms(Client& client) : client_(client) {}
+  Forms(const Forms&) = delete;
+  Forms& operator=(const Forms&) = delete;
+
+  class MainForm& MainForm();
+  class frmExit& frmExit();
+  class frmOtherExit& frmOtherExit();
+  class frmReconnect& frmReconnect();
+  class frmSelect& frmSelect();
+  class ChuPai& ChuPai();
+  class Score& Score();
+  class Hero& Hero();
+  class Information& Information();
+  class Talk& Talk();
+  class huifu& huifu();
+  class VosSet& VosSet();
+  class FrmDialect& FrmDialect();
+  class frmTiShi& frmTiShi();
+  class frmSpeakBox& frmSpeakBox();
+  frm_Video& frm_Local();
+  frm_Video& frm_Remote1();
+  frm_Video& frm_Remote2();
+
+  // A new bubble window, not loaded yet: the desktop loads it when it is
+  // handed over (Desktop::Load).
+  std::unique_ptr<class frmSpeakBox> NewSpeakBox();
+
+  // Whether the window of this name is loaded, without loading it.
+  bool IsLoaded(std::u16string_view name) const;
+
+ private:
+  template <class W, class... A>
+  W& Get(int32_t& slot, A&&... args);
+
+  Client& client_;
+  int32_t mainForm_ = 0, frmExit_ = 0, frmOtherExit_ = 0, frmReconnect_ = 0, frmSelect_ = 0, chuPai_ = 0;
+  int32_t score_ = 0, hero_ = 0, information_ = 0, talk_ = 0, huifu_ = 0, vosSet_ = 0, frmDialect_ = 0;
+  int32_t frmTiShi_ = 0, frmSpeakBox_ = 0, frmLocal_ = 0, frmRemote1_ = 0, frmRemote2_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,111 @@
+#include "core/main_form.h"
+
+#include "core/client.h"
+
+namespace qv {
+
+namespace {
+void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
+  image.SetPicture(Picture::FromDesign(picture, w, h));
+}
+}  // namespace
+
+MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
+  SetCaption(u"Quonvale");
+  Move(0, 0, 15600, 11940);
+
+  // The table surface and the backgrounds it can take.
+  Pic1.SetScaleMode(vbPixels);
+  Pic1.SetBorderStyle(0);
+  Pic1.SetPicture(Picture::FromDesign(u"table green 1024x768", 1024, 768));
+  struct Background {
+    PictureBox* box;
+    const char16_t* name;
+    int32_t w, h;
+  };
+  const Background backgrounds[] = {
+      {&Pic2, u"table green 800x600", 800, 600},       {&Pic3, u"table blue 1024x768", 1024, 768},
+      {&Pic4, u"table blue 800x600", 800, 600},        {&Pic5, u"table green 1024x768", 1024, 768},
+      {&Pic6, u"table 16-bit 1024x768", 1024, 768},    {&Pic7, u"table 16-bit 800x600", 800, 600},
+  };
+  for (const auto& b : backgrounds) {
+    b.box->SetVisible(false);
+    b.box->SetPicture(Picture::FromDesign(b.name, b.w, b.h));
+  }
+
+  // Title bar set.
+  Skin.SetVisible(false);
+  Skin.SetStretch(true);
+  Skin.SetPicture(Picture::FromDesign(u"skin frame", 46, 220));
+  lcaption.SetCaption(u"Quonvale");
+  lcaption.SetBackStyle(vbTransparent);
+  LbMove.SetBackStyle(vbTransparent);
+  const char16_t* minPictures[] = {u"min normal", u"min normal", u"min hover", u"min pressed"};
+  const char16_t* closePictures[] = {u"close normal", u"close normal", u"close normal", u"close pressed"};
+  for (int i = 0; i < 4; ++i) {
+    Hold(ImgMin(i), minPictures[i], 16, 16);
+    Hold(ImgClose(i), closePictures[i], 16, 16);
+    ImgMin(i).SetVisible(i == 0);
+    ImgClose(i).SetVisible(i == 0);
+  }
+  for (Image* b : {&ImgMin(0), &ImgClose(0)}) {
+    b->SetMousePointer(vbCustom);
+    b->SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
+  }
+  ImgMin(0).SetToolTipText(u"最小化");
+  ImgClose(0).SetToolTipText(u"关闭");
+
+  // Seats.
+  ImgReplace(0).Move(674, 196, 212, 87);
+  ImgReplace(1).Move(726, 310, 165, 68);
+  Dravik.SetStretch(true);
+  Dravik.SetVisible(false);
+  Tou(0).SetStretch(true);
+  for (int i : {1, 2}) {
+    ImgKuang(i).SetStretch(true);
+    PicLocal(i).SetScaleMode(vbPixels);
+  }
+  PicLocal(0).SetScaleMode(vbPixels);
+  for (int i = 0; i < 3; ++i) ImgShow(i).SetStretch(true);
+  ImgShow(0).Move(106, 692);
+  ImgShow(0).SetVisible(false);
+  struct Button {
+    float x, y, w, h;
+  };
+  const Button commands[12] = {
+      {50.0f / 15, 0, 16, 14}, {24, 0, 14, 12}, {40, 0, 18, 13},  {64, 0, 17, 12},
+      {8, 0, 17, 12},          {40, 0, 14, 12}, {72, 0, 18, 13},  {104, 0, 19, 13},
+      {14, 0, 17, 12},         {44, 0, 14, 12}, {72, 0, 18, 13},  {104, 0, 19, 13},
+  };
+  for (int i = 0; i < 12; ++i) {
+    ImCmd(i).SetContainer(PicLocal(i / 4));
+    ImCmd(i).SetPicture(Picture::FromDesign(u"video button", static_cast<int32_t>(commands[i].w),
+                                            static_cast<int32_t>(commands[i].h)));
+    ImCmd(i).Move(commands[i].x, commands[i].y, commands[i].w, commands[i].h);
+  }
+  ImCmd(0).SetMousePointer(vbCustom);
+  ImCmd(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
+  for (int i = 0; i < 3; ++i) {
+    Speak(i).SetStretch(true);
+    Speak(i).SetVisible(false);
+  }
+  AnNiu(0).SetMousePointer(vbCustom);
+  AnNiu(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
+  Level(0).style.font = Font{u"宋体", 9.75f, false, 134};
+  Location.style.font = Font{u"宋体", 12, false, 134};
+  Number.style.font = Font{u"黑体", 18, false, 134};
+  Hold(imgLocation, u"room panel", 398, 50);
+  Hold(OK(0), u"ready mark", 70, 29);
+  OK(0).SetVisible(false);
+  Bank.SetStretch(true);
+  Hold(Bank, u"storehouse", 60, 29);
+
+  // Play area: which pictures stretch at design time.
+  for (Image* i : {&imgDravik(0), &imgDipai(0), &cardImage0(0), &cardImage1(0), &cardImage2(0),
+                   &btnJiaofen(0), &imgDravikkuang(0), &Bird, &imgAd2, &imgBeishu_o, &imgDifen, &Imgwealth})
+    i->SetStretch(true);
+  const char16_t* notes[] = {u"游戏大小默认2倍", u"最少金币定倍数", u"个人金币数封顶"};
+  for (int i = 0; i < 3; ++i) lbfont(i).SetCaption(notes[i]);
+}
+
+}  // namespace qv
