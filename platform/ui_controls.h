@@ -468,12 +468,11 @@ class ControlArray : public ArrayBase {
 
   // Unloads a member loaded at run time; design members stay (error 362).
   void Unload(int index) {
-    T* m = Member(index);
+    Member(index);  // error 340 when there is no such member
     auto i = static_cast<int16_t>(index);
     if (design_.count(i)) Raise(kErrCannotUnloadDesignControl, Utf8Name() + ": design member");
     std::unique_ptr<T> owned = std::move(members_[i]);
     members_.erase(i);
-    (void)m;
     window_.desktop().Retire(std::move(owned));
   }
 
