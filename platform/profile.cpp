@@ -256,11 +256,14 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
   if (read == ReadResult::kFailed) return false;
   std::vector<Line> lines = SplitLines(content);
 
-  // A lone CR (only possible after the last line) is no line end of its own.
+  // A lone CR (only possible after the last line) ends the file's text but
+  // is no line end to write new lines with: it is completed to CRLF, which
+  // reads the same, so the line's own text (a CR before it included) stays.
   std::string nl = "\r\n";
   if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
   auto endLastLine = [&](size_t i) {
-    if (lines[i].end.empty() || lines[i].end == "\r") lines[i].end = nl;
+    if (lines[i].end.empty()) lines[i].end = nl;
+    if (lines[i].end == "\r") lines[i].end = "\r\n";
   };
 
   const auto span = FindSection(lines, section);
