@@ -14,6 +14,7 @@
 #include "core/transport.h"
 #include "game/game_state.h"
 #include "props/props_state.h"
+#include "table/layout/picture_tables.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -75,6 +76,9 @@ class Client {
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;
+
+  // Table layout: the scale and the picture tables.
+  LayoutState layout;
 
   // Props and chests: the plug-in's hosting.
   PropsState props;

@@ -43,3 +43,10 @@ std::u16string DialectFilePath(Client& c, const std::u16string& userName);
 void PutDialect(Frame& loginFrame, int32_t dialect);
 
 }  // namespace qv
+
+namespace qv {
+
+// One run of the login task (slot TASK_LOGIN of the main tick).
+void LoginTask(Client& c);
+
+}  // namespace qv

@@ -1,6 +1,8 @@
 #include "core/main_form.h"
 
 #include "core/client.h"
+#include "core/main_tick.h"
+#include "core/transport.h"
 
 namespace qv {
 
@@ -11,6 +13,8 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 }  // namespace
 
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
+  TimerBong.onTimer = [this] { TimerBong_Timer(client); };
+  TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 

@@ -59,4 +59,8 @@ inline void ArmTask(SchedulerState& s, int slot) {
 }
 inline void DisarmTask(SchedulerState& s, int slot) { s.g_aTaskEnabled[slot] = 0; }
 
+// One firing of the main tick, the Timer event of the table window's
+// TimerBong.
+void TimerBong_Timer(Client& c);
+
 }  // namespace qv

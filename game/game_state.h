@@ -71,6 +71,7 @@ struct GameState {
   std::array<double, kSeatCount> g_aFinalScore{};
   int16_t g_iPlayerInfoMsgs = 0;              // player-information messages since the reset
   int16_t g_bGameRunning = 0;                 // -1 while a game runs at this table
+  int16_t g_bTableCleared = 0;                // -1 once the table is ready for the next hand
 
   // The hand on the table: the play the next play must beat (type 0: a free
   // lead). Ranks are those each card stood for.
