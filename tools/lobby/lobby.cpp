@@ -87,6 +87,7 @@ int Lobby::Run() {
   sigaddset(&set, SIGCHLD);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
   ::sigprocmask(SIG_BLOCK, &set, &oldMask_);
   maskSet_ = true;
   signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -150,7 +151,8 @@ bool Lobby::StartClient() {
 
   // The commands on standard input are the lobby's; the client reads
   // nothing there. It runs in a process group of its own, so a Ctrl-C at the
-  // terminal reaches it once, passed on by the lobby.
+  // terminal reaches it once, passed on by the lobby (and so does the hang-up
+  // of a closed terminal, which would miss a background group).
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -259,7 +261,7 @@ void Lobby::OnSignals() {
   signalfd_siginfo info;
   while (::read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     int sig = static_cast<int>(info.ssi_signo);
-    if ((sig == SIGINT || sig == SIGTERM) && !ended_) {
+    if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && !ended_) {
       Print(SignalName(sig) + ": passed on to the client");
       ::kill(client_, sig);
     }

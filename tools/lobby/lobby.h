@@ -4,7 +4,7 @@
 // Everything runs on one event loop: the lobby window's datagrams, commands
 // on standard input, the scheduled commands and the time limit, and a
 // signalfd that brings the client's end (SIGCHLD) and the signals to pass on
-// (SIGINT, SIGTERM).
+// (SIGINT, SIGTERM, SIGHUP).
 #pragma once
 
 #include <sys/types.h>
