@@ -7,14 +7,20 @@
 #include <memory>
 
 #include "core/forms.h"
+#include "chat/sound.h"
+#include "core/core_state.h"
+#include "core/launch_args.h"
 #include "core/lobby_link.h"
 #include "core/login_task.h"
 #include "core/main_tick.h"
 #include "core/player_info.h"
 #include "core/transport.h"
+#include "dispatch/dispatch_state.h"
 #include "game/game_state.h"
 #include "props/props_state.h"
+#include "table/interaction/interaction_state.h"
 #include "table/layout/picture_tables.h"
+#include "video/video_state.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -34,11 +40,15 @@ struct ClientOptions {
   // The screen the windows are laid out for (a display backend reports the
   // real one).
   ScreenInfo screen;
+  // Loading the table window runs the whole start-up (the program); tests
+  // that only want the window and its controls leave it off.
+  bool runStartup = false;
 
   static ClientOptions Production() {
     ClientOptions o;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
+    o.runStartup = true;
     return o;
   }
 };
@@ -73,15 +83,29 @@ class Client {
   LobbyLinkState lobby;
   PlayerState players;
   LoginState login;
+  LaunchState launch;
+  CoreState core;
 
   // Card game: seat records, the hand, the candidate tables.
   GameState game;
 
+  // Message dispatch.
+  DispatchState dispatch;
+
   // Table layout: the scale and the picture tables.
   LayoutState layout;
 
+  // Table interaction: the buttons and the player's turn.
+  InteractionState interaction;
+
+  // Chat, speech and sound.
+  SoundState sound;
+
   // Props and chests: the plug-in's hosting.
   PropsState props;
+
+  // Video chat.
+  VideoState video;
 };
 
 }  // namespace qv

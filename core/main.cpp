@@ -1,6 +1,48 @@
-#include <cstdio>
+// The table client. The lobby starts it with the fifteen-field command line;
+// loading the table window runs the start-up, and the event loop runs until
+// the process ends.
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
-int main() {
-  std::puts("quonvale table client");
+#include <cstdio>
+#include <memory>
+
+#include "core/client.h"
+#include "core/main_form.h"
+#include "platform/gbk.h"
+#include "platform/unix_window_directory.h"
+
+int main(int argc, char** argv) {
+  qv::Client c{qv::ClientOptions::Production()};
+  c.process.SetCommandLine(argc, argv);
+  c.windows = std::make_unique<qv::UnixWindowDirectory>(c.loop);
+
+  // No display here: message boxes are printed and answered with their first
+  // button.
+  c.msgbox.onShow = [](const qv::MessageBoxRecord& box) {
+    std::fprintf(stderr, "[%s] %s\n", qv::TextToUtf8(box.title).c_str(), qv::TextToUtf8(box.text).c_str());
+  };
+  c.process.onEnd = [](int code, const std::string& reason) {
+    if (!reason.empty()) std::fprintf(stderr, "quonvale: %s (exit %d)\n", reason.c_str(), code);
+  };
+
+  // A close from outside unloads the table window, which ends the process.
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTERM);
+  sigaddset(&mask, SIGINT);
+  sigaddset(&mask, SIGHUP);
+  sigprocmask(SIG_BLOCK, &mask, nullptr);
+  int sfd = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
+  c.loop.WatchFd(sfd, POLLIN, [&](short) {
+    signalfd_siginfo info{};
+    while (read(sfd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+    c.forms.MainForm().Unload();
+  });
+
+  c.forms.MainForm();  // the start-up
+  c.loop.Run();
   return 0;
 }

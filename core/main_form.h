@@ -18,6 +18,11 @@ class MainForm : public Window {
  public:
   explicit MainForm(Client& client);
 
+  // The start-up, and the table window's resize and unload.
+  void Form_Load() override;
+  void Form_Resize() override;
+  void Form_Unload(int16_t& cancel) override;
+
   Client& client;
 
   // --- The table surface and the hidden background boxes ---

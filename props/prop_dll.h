@@ -19,6 +19,8 @@ class PropDll {
   virtual void Rec_MSG(Frame& frame) = 0;
   // State changes: kind 1 the sound switch, kind 3 the game link.
   virtual void rec_state(int16_t kind, int16_t state) = 0;
+  // The table window was shown or restored: the plug-in puts its pictures back.
+  virtual void FixBuffPos() {}
 };
 
 }  // namespace qv

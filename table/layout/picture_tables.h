@@ -15,6 +15,8 @@ class PictureTarget;
 struct LayoutState {
   float g_dScaleX = 1.0f;
   float g_dScaleY = 1.0f;
+  bool g_vBanner1Failed = false;   // the first banner pane failed to load
+  int16_t g_bAltTableColour = 0;   // -1 while the second table colour is in force
 
   std::array<std::u16string, 20> g_aAnNiuPicIds;
   std::array<std::u16string, 8> g_aDialogButtonPicIds;

@@ -1,0 +1,35 @@
+// The sound engine and the window helpers the chat windows share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class Client;
+class Window;
+
+struct SoundState {
+  std::array<std::u16string, 7> g_aSoundFiles;  // entries 1-6
+  std::u16string g_sPokerSoundDir;
+  std::u16string g_sVoiceDir;
+  int16_t g_bMusicOn = -1;
+  int16_t g_bSoundOn = -1;
+  int16_t g_bVoiceOn = -1;
+  int16_t g_bChatAllowed = -1;
+  // What the engine was asked to do, in order (there is no audio device).
+  std::vector<std::u16string> played;
+};
+
+void SetResourcePaths(Client& c);
+void InitSound(Client& c, Window& owner);
+void PlaySoundFile(Client& c, const std::u16string& fileName, bool looping, int16_t third);
+void SetSoundVolume(Client& c, int16_t v);
+void StopSound(Client& c);
+void StopMusic(Client& c);
+bool SetWindowAlpha(Client& c, int32_t hWnd, int32_t alpha);
+void SetWindowTopmost(Client& c, Window& form, bool topmost);
+
+}  // namespace qv

@@ -1,0 +1,25 @@
+// Client core state that no narrower group owns: the start-up's window and
+// screen facts, the turn clock's settings, the boss key and the title bar.
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+struct CoreState {
+  int16_t g_iColourDepth = 32;     // bits per pixel at start-up
+  int32_t g_iOldWndProc = 0;       // the table window's procedure before ours
+  int16_t g_bAutoPlay = 0;         // plays go out by themselves (alternative launch, boss key)
+  int16_t g_iTurnSeconds = 1;
+  int16_t g_bFastBid = 0;
+  int16_t g_bHiddenByBossKey = 0;
+  int16_t g_iIdleTurns = 0;
+  int16_t g_bBidPending = 0;
+  int16_t bTitleButtonsIdle = -1;  // the title-bar buttons show their plain pictures
+  int16_t g_bReconnected = 0;
+  int16_t g_bVideoOn = 0;          // the video switch: off whatever vidiosetting.ini holds
+  int16_t g_bVideoSettingDirty = 0;
+  int64_t g_iTableDirectoryHandle = 0;  // the table window as other programs find it
+};
+
+}  // namespace qv
