@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "core/client.h"
@@ -16,6 +17,9 @@
 int main(int argc, char** argv) {
   qv::Client c{qv::ClientOptions::Production()};
   c.process.SetCommandLine(argc, argv);
+  // The program's folder is the executable's; QUONVALE_APP_PATH puts it
+  // elsewhere (the demo and the end-to-end tests keep their files apart).
+  if (const char* app = std::getenv("QUONVALE_APP_PATH"); app && *app) c.process.SetAppPath(app);
   c.windows = std::make_unique<qv::UnixWindowDirectory>(c.loop);
 
   // No display here: message boxes are printed and answered with their first

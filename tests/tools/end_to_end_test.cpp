@@ -1,0 +1,136 @@
+// The stand-in lobby starts the real client, which connects to the stand-in
+// game server on loopback and logs in; all three are real programs or run on
+// threads of their own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "lobby_process.h"
+#include "table_server.h"
+
+namespace qv::tools {
+namespace {
+
+// The game server on a thread of its own.
+class ServerThread {
+ public:
+  explicit ServerThread(const std::string& script) {
+    std::atomic<int> port{0};
+    thread_ = std::thread([this, script, &port] {
+      EventLoop loop{Clock::Real()};
+      TableServer server{loop, ParseScript(script), nullptr};
+      port = server.Listen();
+      while (!stop_) {
+        loop.PumpOnce(loop.NowMicros() + 10'000);
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_ = server.Received();
+        failed_ = server.Failure();
+      }
+    });
+    while (port == 0) std::this_thread::yield();
+    port_ = port;
+  }
+  ~ServerThread() {
+    stop_ = true;
+    thread_.join();
+  }
+  int Port() const { return port_; }
+  std::vector<Frame> Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+  std::string Failure() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failed_;
+  }
+  bool WaitForFrames(size_t n) {
+    int64_t deadline = NowMs() + 20000;
+    while (Received().size() < n && NowMs() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Received().size() >= n;
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  int port_ = 0;
+  std::mutex mutex_;
+  std::vector<Frame> received_;
+  std::string failed_;
+};
+
+struct EndToEnd : ::testing::Test {
+  TempDir tmp;
+  std::string app;
+  void SetUp() override {
+    // A private window folder (the lobby and the client find each other
+    // there) and a program folder of this run's own.
+    std::string run = tmp / "run";
+    ::mkdir(run.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    app = tmp / "app";
+    ::mkdir(app.c_str(), 0755);
+  }
+};
+
+TEST_F(EndToEnd, LobbyStartsTheClientWhichLogsInAndEndsThroughItsUnload) {
+  std::ofstream(app + "/dialect.ini") << "[default]\r\nnum=1\r\n[dialect2]\r\nnum=1\r\n1=21\r\n";
+  std::ofstream(app + "/alice_dialect.ini") << "[default]\nnum=3\n[dialect2]\nnum=5\n1=10\n2=11\n3=21\n";
+  ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--password", "secret", "--timeout", "40", "--",
+                      "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(server.WaitForFrames(1)) << lobby.output();
+  ASSERT_TRUE(lobby.WaitFor("<- HALLMSG_CONNECTED(771)")) << lobby.output();
+  EXPECT_TRUE(InOrder(lobby.output(), {"client started", "<- WM_SYSCOMMAND SC_RESTORE", "<- WM_SYSCOMMAND SC_MINIMIZE",
+                                       "<- HALLMSG_CONNECT(22)", "<- HALLMSG_CONNECTED(771)"}));
+
+  // Exactly one login frame, byte for byte.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::vector<Frame> got = server.Received();
+  ASSERT_EQ(got.size(), 1u);
+  Frame expect{};
+  expect[3] = 18;
+  expect[14] = 1;
+  expect[11] = 21;  // the dialect of entry 3 of the per-user file
+  const std::string user = "alice", credential = "secret";
+  for (size_t i = 0; i < user.size(); ++i) expect[16 + i] = static_cast<uint8_t>(user[i]);
+  for (size_t i = 0; i < credential.size(); ++i) expect[32 + i] = static_cast<uint8_t>(credential[i]);
+  EXPECT_EQ(got[0], expect);
+  EXPECT_EQ(server.Failure(), "");
+
+  // A close from outside unloads the table window, which ends the process
+  // with its own exit, not by the signal.
+  size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
+  ASSERT_GT(client, 0);
+  ::kill(client, SIGTERM);
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+  EXPECT_NE(lobby.output().find("client exited with status 0"), std::string::npos) << lobby.output();
+}
+
+TEST_F(EndToEnd, TheClientEndsWhenTheLinkIsDownAndTheLobbyIsGone) {
+  ServerThread server{"expect LOGIN within=20000\nsend LOGIN b15=1\nwait 300\nclose\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "bob", "--timeout", "40", "--", "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(server.WaitForFrames(1)) << lobby.output();
+  ASSERT_TRUE(lobby.WaitFor("<- HALLMSG_CONNECTED(771)")) << lobby.output();
+  lobby.Type("quit\n");
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+  // A first connection with a dialect.ini missing: Mandarin.
+  EXPECT_EQ(server.Received()[0][11], 10);
+}
+
+TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--line", "   ", "--timeout", "40"});
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+  EXPECT_NE(lobby.output().find("本游戏需从游戏大厅中启动！"), std::string::npos) << lobby.output();
+}
+
+}  // namespace
+}  // namespace qv::tools
