@@ -98,13 +98,14 @@ void ResetRings(Client& c) {
   c.net.g_iSendWritePos = 0;
 }
 
-void Winsock1_DataArrival(Client& c, int32_t /*bytesTotal*/) {
-  std::vector<uint8_t> bytes = c.Winsock1.GetData();
+void ReceiveBytes(Client& c, const std::vector<uint8_t>& bytes) {
   if (c.net.g_bDirectReceive)
     StoreReceived(c, bytes);
   else
     StoreProxyReply(c, bytes);
 }
+
+void Winsock1_DataArrival(Client& c, int32_t /*bytesTotal*/) { ReceiveBytes(c, c.Winsock1.GetData()); }
 
 void Winsock1_Close(Client& c) { c.Winsock1.Close(); }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/frame.h"
 
@@ -66,6 +67,10 @@ void SendFrame(Client& c, Frame& frame);
 void WriteFrameToSocket(Client& c, const Frame& frame);
 
 void ResetRings(Client& c);
+
+// Stores bytes that arrived: into the receive ring while the frame stream is
+// on, else into the proxy buffer (and reads the proxy's answer).
+void ReceiveBytes(Client& c, const std::vector<uint8_t>& bytes);
 
 // Events of the socket control and of the keep-alive timer.
 void Winsock1_DataArrival(Client& c, int32_t bytesTotal);

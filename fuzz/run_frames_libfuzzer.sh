@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the frames fuzz target and the whole client library with clang's
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes for a
+# few seconds from a copy of the seed corpus.
+# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++]
+set -euo pipefail
+src=$1
+work=$2
+seconds=${3:-5}
+cxx=${4:-clang++}
+flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
+
+mkdir -p "$work/obj"
+sources=()
+for dir in platform core game dispatch table/layout table/interaction chat controls/anigif props video; do
+  for f in "$src/$dir"/*.cpp; do
+    [ -e "$f" ] || continue
+    [ "$f" = "$src/core/main.cpp" ] && continue
+    sources+=("$f")
+  done
+done
+# Objects are rebuilt only when their source is newer.
+printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
+  f={}; o="$0/obj/$(echo "$f" | tr / _).o"
+  if [ ! -e "$o" ] || [ "$f" -nt "$o" ]; then
+    "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
+  fi' "$work" "$cxx" "${flags[@]}"
+"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/frames_fuzzer"
+
+rm -rf "$work/corpus"
+cp -r "$src/fuzz/corpus/frames" "$work/corpus"
+export ASAN_OPTIONS=detect_leaks=1
+exec "$work/frames_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
+  -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus"
