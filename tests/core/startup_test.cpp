@@ -180,6 +180,27 @@ TEST(StartupTest, CommandLines) {
   }
 }
 
+TEST(StartupTest, RoomTitleFont) {
+  struct Case {
+    ScreenInfo screen;
+    std::string title;
+    float size;
+  } cases[] = {
+      {{800, 600, 32}, "12345678901", 8},   // the smaller scale: 10, less 2 for over ten characters
+      {{800, 600, 32}, "1234567890", 10},
+      {{1280, 1024, 32}, "一二三四五六七八九十一", 10},  // full scale: the design size (12) less 2
+      {{1280, 1024, 32}, "一二三", 12},
+  };
+  for (const auto& k : cases) {
+    Startup s{k.screen};
+    std::string line = Line();
+    line.replace(line.find("新手房"), std::string("新手房").size(), k.title);
+    ASSERT_TRUE(s.Run(line));
+    EXPECT_EQ(s.T().Location.GetFont().size, k.size) << k.title;
+    EXPECT_EQ(TextToUtf8(s.T().Location.Caption()), k.title);
+  }
+}
+
 TEST(StartupTest, RefusalsAndTheMissingLobby) {
   {  // no command line: the box, and the lobby is not touched
     Startup s;
