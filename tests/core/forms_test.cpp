@@ -62,6 +62,11 @@ TEST_F(Forms, EveryWindowLoadsHiddenOnFirstReferenceAndAfreshAfterAnUnload) {
     EXPECT_FALSE(first.Visible());
     EXPECT_EQ(&w.get(c.forms), &first) << TextToUtf8(w.name);
     int32_t handle = first.hWnd();
+    if (std::u16string_view(w.name) == u"MainForm") {
+      // The table window's unload ends the process; the window stays.
+      EXPECT_THROW(first.Unload(), ProcessEnded);
+      continue;
+    }
     first.Unload();
     EXPECT_FALSE(c.forms.IsLoaded(w.name)) << TextToUtf8(w.name);
     EXPECT_NE(w.get(c.forms).hWnd(), handle) << TextToUtf8(w.name);
@@ -92,14 +97,15 @@ TEST_F(Forms, TheTableControlsAreChildrenOfTheTableSurfaceExceptTheFrameAndTheBa
   EXPECT_LT(t.Sysmsg(1).ZPosition(), t.Bank.ZPosition());
 }
 
-TEST_F(Forms, TimersOfTheTableStopWhenItUnloads) {
-  MainForm& t = Table();
+TEST_F(Forms, TimersOfAWindowStopWhenItUnloads) {
+  frmSpeakBox& bubble = c.forms.frmSpeakBox();
   int ticks = 0;
-  t.TimerBong.onTimer = [&] { ++ticks; };
-  t.TimerBong.SetEnabled(true);
+  bubble.tmrFadeIn.onTimer = [&] { ++ticks; };
+  bubble.tmrFadeIn.SetInterval(50);
+  bubble.tmrFadeIn.SetEnabled(true);
   ui.Advance(120);
   EXPECT_EQ(ticks, 2);
-  t.Unload();
+  bubble.Unload();
   ui.Advance(1000);
   EXPECT_EQ(ticks, 2);
 }
