@@ -1,23 +1,16 @@
 // Measures the CPU the production event loop uses while it waits: a real
 // WaitMilliseconds(2000), then two seconds of a 50 ms timer. Each must stay
 // under 1% of one core. Prints the figures; exits 1 over budget.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 
+#include "bench/measure.h"
 #include "core/client.h"
 #include "core/waits.h"
 #include "platform/timer.h"
 
 namespace {
 
-double CpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  auto s = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-  return s(ru.ru_utime) + s(ru.ru_stime);
-}
+using qv::bench::CpuSeconds;
 
 struct Figure {
   double wall;
@@ -27,11 +20,11 @@ struct Figure {
 
 template <class F>
 Figure Measure(F&& f) {
-  auto w0 = std::chrono::steady_clock::now();
+  double w0 = qv::bench::WallSeconds();
   double c0 = CpuSeconds();
   f();
   double cpu = CpuSeconds() - c0;
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+  double wall = qv::bench::WallSeconds() - w0;
   return {wall, cpu};
 }
 

@@ -3,11 +3,9 @@
 // and the CPU a connected client uses at rest (the 50 ms tick and the
 // keep-alive) over 10 s of real time, which must stay under 0.5% of a core.
 // Prints the figures; exits 1 over budget.
-#include <sys/resource.h>
-
-#include <chrono>
 #include <cstdio>
 
+#include "bench/measure.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -15,17 +13,9 @@
 #include "table/layout/picture_tables.h"
 #include "support/loopback.h"
 
+using qv::bench::CpuSeconds;
 namespace {
-
-double CpuSeconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  auto s = [](const timeval& tv) { return tv.tv_sec + tv.tv_usec / 1e6; };
-  return s(ru.ru_utime) + s(ru.ru_stime);
-}
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
+double Now() { return qv::bench::WallSeconds(); }
 }  // namespace
 
 int main() {

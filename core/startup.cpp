@@ -12,7 +12,6 @@
 #include "core/lobby_link.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
-#include "core/socks5.h"
 #include "core/table_window_proc.h"
 #include "core/title_bar.h"
 #include "core/transport.h"
@@ -162,24 +161,6 @@ void BuildLoginFrame(Client& c) {
   put(c.launch.g_sCmdPassword, 32);
 }
 
-void StartConnection(Client& c, MainForm& t) {
-  switch (c.launch.ProxyType) {
-    case PROXY_DIRECT:
-      c.Winsock1.RemoteHost = c.launch.g_sServerHost;
-      c.Winsock1.RemotePort = c.launch.g_iServerPort;
-      c.Winsock1.Connect();
-      t.TimerBong.SetEnabled(true);
-      ArmTask(c.sched, TASK_LOGIN);
-      break;
-    case PROXY_SOCKS5:
-      DisarmTask(c.sched, TASK_LOGIN);
-      ConnectToSock5Server(c, c.Winsock1);
-      break;
-    default:
-      break;  // no connection
-  }
-}
-
 void StartValues(Client& c) {
   c.layout.g_vBanner1Failed = false;
   c.interaction.g_bAwaitFirstReady = -1;
@@ -282,7 +263,7 @@ void Startup(Client& c, MainForm& t) {
 
   BuildLoginFrame(c);
 
-  StartConnection(c, t);
+  StartConnection(c);
   RestoreHall(c);
   t.Show();
   LayoutPlayArea(c);

@@ -28,6 +28,16 @@ void ConnectAgain(Client& c) {
   MainForm& t = c.forms.MainForm();
   c.net.g_bDirectReceive = -1;
   c.login.g_aLoginFrame[kFrameMsgNo] = MSG_LOGIN;
+  StartConnection(c);
+  c.interaction.g_aAnNiuState2 = 0;
+  LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[4], u"GIF", t.AnNiu(2));
+  t.Time_Img.SetVisible(false);
+  t.Number.SetVisible(false);
+}
+
+}  // namespace
+
+void StartConnection(Client& c) {
   switch (c.launch.ProxyType) {
     case PROXY_DIRECT:
       ResetRings(c);
@@ -35,7 +45,7 @@ void ConnectAgain(Client& c) {
       c.Winsock1.RemotePort = c.launch.g_iServerPort;
       if (c.Winsock1.State() != Winsock::sckClosed) c.Winsock1.Close();
       c.Winsock1.Connect();
-      t.TimerBong.SetEnabled(true);
+      c.forms.MainForm().TimerBong.SetEnabled(true);
       ArmTask(c.sched, TASK_LOGIN);
       break;
     case PROXY_SOCKS5:
@@ -45,15 +55,9 @@ void ConnectAgain(Client& c) {
       ConnectToSock5Server(c, c.Winsock1);
       break;
     default:
-      break;
+      break;  // no connection
   }
-  c.interaction.g_aAnNiuState2 = 0;
-  LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[4], u"GIF", t.AnNiu(2));
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
 }
-
-}  // namespace
 
 int32_t TableWindowProc(Client& c, int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam) {
   switch (msg) {

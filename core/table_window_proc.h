@@ -15,6 +15,11 @@ void InstallTableWindowProc(Client& c, MainForm& t);
 // Puts the previous procedure back.
 void RemoveTableWindowProc(Client& c, MainForm& t);
 
+// Starts the connection to the game server by the launch's connection mode:
+// directly (the main tick then logs in), through the SOCKS5 proxy, or not at
+// all. A socket still open is closed first.
+void StartConnection(Client& c);
+
 int32_t TableWindowProc(Client& c, int32_t hWnd, uint32_t msg, int32_t wParam, int32_t lParam);
 
 }  // namespace qv

@@ -12,16 +12,25 @@ namespace {
 constexpr size_t kChatTextMax = 100;  // characters
 constexpr int kChatTextEnd = 216;     // the text ends by byte 215
 
-void StoreReceived(Client& c, const std::vector<uint8_t>& bytes) {
-  TransportState& n = c.net;
+// Appends arriving bytes to a ring; a byte that makes the write index meet
+// the read index (the ring would be full) hands the screen back and ends the
+// process.
+template <size_t N>
+void AppendArrived(Client& c, std::array<uint8_t, N>& ring, int32_t& writePos, int32_t readPos,
+                   const std::vector<uint8_t>& bytes, const char* what) {
   for (uint8_t b : bytes) {
-    n.g_aRecvRing[n.g_iRecvWritePos] = b;
-    n.g_iRecvWritePos = (n.g_iRecvWritePos + 1) % kRingSize;
-    if (n.g_iRecvWritePos == n.g_iRecvReadPos) {
+    ring[writePos] = b;
+    writePos = (writePos + 1) % static_cast<int32_t>(N);
+    if (writePos == readPos) {
       RestoreHall(c);
-      c.process.End(0, "the receive ring is full");
+      c.process.End(0, what);
     }
   }
+}
+
+void StoreReceived(Client& c, const std::vector<uint8_t>& bytes) {
+  TransportState& n = c.net;
+  AppendArrived(c, n.g_aRecvRing, n.g_iRecvWritePos, n.g_iRecvReadPos, bytes, "the receive ring is full");
   // A slot that is already armed keeps its count, so a server that sends
   // faster than the tick cannot hold the receive task off.
   if (!c.sched.g_aTaskEnabled[TASK_RECEIVE]) ArmTask(c.sched, TASK_RECEIVE);
@@ -29,14 +38,7 @@ void StoreReceived(Client& c, const std::vector<uint8_t>& bytes) {
 
 void StoreProxyReply(Client& c, const std::vector<uint8_t>& bytes) {
   TransportState& n = c.net;
-  for (uint8_t b : bytes) {
-    n.g_aProxyRing[n.g_vProxyWritePos] = b;
-    n.g_vProxyWritePos = (n.g_vProxyWritePos + 1) % kProxyRingSize;
-    if (n.g_vProxyWritePos == n.g_iProxyReadPos) {
-      RestoreHall(c);
-      c.process.End(0, "the proxy buffer is full");
-    }
-  }
+  AppendArrived(c, n.g_aProxyRing, n.g_vProxyWritePos, n.g_iProxyReadPos, bytes, "the proxy buffer is full");
   HandleSock5Reply(c, n.g_iSock5Step, n.g_aProxyRing, c.Winsock1);
 }
 
