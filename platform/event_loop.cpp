@@ -39,7 +39,6 @@ void EventLoop::RestartTimer(uint64_t id) {
   if (it != timers_.end()) it->second.due = NowMicros() + PeriodMicros(*it->second.owner);
 }
 
-void EventLoop::TimerChanged(uint64_t id) { RestartTimer(id); }
 
 bool EventLoop::TimerRunning(uint64_t id) const {
   auto it = timers_.find(id);

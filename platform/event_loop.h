@@ -51,7 +51,6 @@ class EventLoop {
 
   // Posted events run in the order posted, each once.
   void Post(std::function<void()> fn);
-  size_t PendingPosts() const { return posted_.size(); }
 
   // Descriptors: `fn` runs with the poll revents whenever the descriptor is
   // ready for `events`.
@@ -87,7 +86,6 @@ class EventLoop {
   uint64_t RegisterTimer(Timer* t);
   void UnregisterTimer(uint64_t id);
   void RestartTimer(uint64_t id);  // a new period from now
-  void TimerChanged(uint64_t id);  // enabled or interval changed
   bool TimerRunning(uint64_t id) const;
 
   // Time of the next due timer, or kForever.
