@@ -65,7 +65,10 @@ class Forms {
   std::unique_ptr<class frmSpeakBox> NewSpeakBox();
 
   // Whether the window of this name is loaded, without loading it.
-  bool IsLoaded(std::u16string_view name) const;
+  bool IsLoaded(std::u16string_view name) const { return Loaded(name) != nullptr; }
+  // The loaded window of this name, without loading it; none when it is not
+  // loaded.
+  Window* Loaded(std::u16string_view name) const;
 
  private:
   template <class W, class... A>

@@ -5,7 +5,6 @@
 #include "chat/chat_forms.h"
 #include "chat/sound.h"
 #include "core/client.h"
-#include "core/exit_forms.h"
 #include "core/forms.h"
 #include "core/ini_file.h"
 #include "core/launch_args.h"
@@ -15,15 +14,11 @@
 #include "core/table_window_proc.h"
 #include "core/title_bar.h"
 #include "core/transport.h"
-#include "game/panel_forms.h"
-#include "game/play_forms.h"
 #include "platform/gbk.h"
 #include "platform/vb.h"
 #include "props/prop_plugin.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
-#include "table/layout/vos_set.h"
-#include "video/frm_video.h"
 
 namespace qv {
 
@@ -296,11 +291,8 @@ void MainForm::Form_Resize() {
   if (Minimised(*this)) {
     for (Window* w : bubbles) w->Hide();
     bombPlayer.SetVisible(false);
-    for (const char16_t* name : {u"frm_Local", u"frm_Remote1", u"frm_Remote2"}) {
-      if (!c.forms.IsLoaded(name)) continue;
-      frm_Video& v = name[6] == u'L' ? c.forms.frm_Local() : name[10] == u'1' ? c.forms.frm_Remote1() : c.forms.frm_Remote2();
-      if (v.Visible()) v.Unload();
-    }
+    for (const char16_t* name : {u"frm_Local", u"frm_Remote1", u"frm_Remote2"})
+      if (Window* v = c.forms.Loaded(name); v && v->Visible()) v->Unload();
     StopSound(c);
     return;
   }
@@ -330,26 +322,10 @@ void MainForm::Form_Unload(int16_t& /*cancel*/) {
   if (c.props.Prop_GameDllState > 0) StopPropPlugin(c, 1);
   c.props.g_oPropDll.reset();
   if (c.video.g_bCapturing == -1) c.video.g_bCapturing = 0;  // the camera stops and closes
-  auto unloadIfLoaded = [&](std::u16string_view name, auto&& get) {
-    if (c.forms.IsLoaded(name)) get().Unload();
-  };
-  unloadIfLoaded(u"frm_Local", [&]() -> Window& { return c.forms.frm_Local(); });
-  unloadIfLoaded(u"frm_Remote1", [&]() -> Window& { return c.forms.frm_Remote1(); });
-  unloadIfLoaded(u"frm_Remote2", [&]() -> Window& { return c.forms.frm_Remote2(); });
-  unloadIfLoaded(u"ChuPai", [&]() -> Window& { return c.forms.ChuPai(); });
-  unloadIfLoaded(u"frmExit", [&]() -> Window& { return c.forms.frmExit(); });
-  unloadIfLoaded(u"frmOtherExit", [&]() -> Window& { return c.forms.frmOtherExit(); });
-  unloadIfLoaded(u"frmReconnect", [&]() -> Window& { return c.forms.frmReconnect(); });
-  unloadIfLoaded(u"frmSelect", [&]() -> Window& { return c.forms.frmSelect(); });
-  unloadIfLoaded(u"frmSpeakBox", [&]() -> Window& { return c.forms.frmSpeakBox(); });
-  unloadIfLoaded(u"FrmDialect", [&]() -> Window& { return c.forms.FrmDialect(); });
-  unloadIfLoaded(u"frmTiShi", [&]() -> Window& { return c.forms.frmTiShi(); });
-  unloadIfLoaded(u"Hero", [&]() -> Window& { return c.forms.Hero(); });
-  unloadIfLoaded(u"VosSet", [&]() -> Window& { return c.forms.VosSet(); });
-  unloadIfLoaded(u"huifu", [&]() -> Window& { return c.forms.huifu(); });
-  unloadIfLoaded(u"Information", [&]() -> Window& { return c.forms.Information(); });
-  unloadIfLoaded(u"Score", [&]() -> Window& { return c.forms.Score(); });
-  unloadIfLoaded(u"Talk", [&]() -> Window& { return c.forms.Talk(); });
+  for (const char16_t* name : {u"frm_Local", u"frm_Remote1", u"frm_Remote2", u"ChuPai", u"frmExit", u"frmOtherExit",
+                               u"frmReconnect", u"frmSelect", u"frmSpeakBox", u"FrmDialect", u"frmTiShi", u"Hero",
+                               u"VosSet", u"huifu", u"Information", u"Score", u"Talk"})
+    if (Window* w = c.forms.Loaded(name)) w->Unload();
   for (Window* w : c.desktop.FindByCaption(u"speakbox")) w->Unload();
   // The table window itself goes with the process.
   c.process.End(0, "the table window was unloaded");
