@@ -19,10 +19,12 @@ for dir in platform core game dispatch table/layout table/interaction chat contr
     sources+=("$f")
   done
 done
-# Objects are rebuilt only when their source is newer.
+# Objects are rebuilt when their source, or any header of the tree, is newer.
+newest_header=$(find "$src" -name '*.h' -not -path '*/build*' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
+export NEWEST_HEADER="$newest_header"
 printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
   f={}; o="$0/obj/$(echo "$f" | tr / _).o"
-  if [ ! -e "$o" ] || [ "$f" -nt "$o" ]; then
+  if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
 "$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/frames_fuzzer"
