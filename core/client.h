@@ -24,6 +24,7 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/resolver.h"
 #include "platform/ui_window.h"
 #include "platform/window_directory.h"
 #include "platform/winsock.h"
@@ -64,6 +65,9 @@ class Client {
   // Platform services. The loop is declared first so that it outlives every
   // timer and watch of the members below.
   EventLoop loop;
+  // Host names to addresses, without blocking the loop (the socket control's
+  // lookups).
+  Resolver resolver{loop};
   Process process;
   MessageBoxes msgbox;
   // Windows of other programs (the lobby), found by title.
@@ -78,7 +82,7 @@ class Client {
   TransportState net;
   // The one connection to the game server or the SOCKS5 proxy; its events
   // belong to the table window.
-  Winsock Winsock1{loop};
+  Winsock Winsock1{loop, resolver};
   SchedulerState sched;
   LobbyLinkState lobby;
   PlayerState players;
