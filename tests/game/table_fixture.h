@@ -33,7 +33,8 @@ struct GameTable : TableDriver {
     // What the table's layout gives the elements the card game sizes from.
     t.cardImage1(0).Move(0, 0, 80 * scale, 108 * scale);
     for (int i = 0; i < 6; ++i) t.Operation(i).Move(0, 500 * scale, 69 * scale, 23 * scale);
-    t.Show();
+    t.Show();  // hands the screen over: the lobby is minimised
+    LobbyGot().clear();
   }
 
   // The new-hand sequence, as the ready button runs it.
