@@ -248,7 +248,9 @@ void Pass(Client& c) {
   in.g_bRightClickPlay = 0;
 }
 
-void OpenChooser(Client& c) {
+}  // namespace
+
+void OpenReadingChooser(Client& c) {
   GameState& g = c.game;
   frmSelect& chooser = c.forms.frmSelect();  // loads it: its load reads the reading count
   for (int i = 0; i < g.g_iCandidateCount && i < kMaxReadings; ++i) {
@@ -262,8 +264,6 @@ void OpenChooser(Client& c) {
   c.forms.MainForm().SetEnabled(false);
   chooser.Show();
 }
-
-}  // namespace
 
 std::u16string OptionText(const PlayReading& reading) {
   static const char16_t* const kNames[] = {u"3",  u"4", u"5", u"6", u"7", u"8", u"9",  u"10",
@@ -311,7 +311,7 @@ void PlaySelectedCards(Client& c, int16_t) {
   if (g.g_iCandidateCount == 1) {
     if (!Beats(c, 0, n) || !Commit(c, 0, sel, false)) ShowNotice(c);
   } else if (g.g_iCandidateCount >= 2) {
-    OpenChooser(c);
+    OpenReadingChooser(c);
   }
   SetHandEnabled(c, true);
 }

@@ -22,6 +22,10 @@ class Client;
 // connected.
 void PlaySelectedCards(Client& c, int16_t unused);
 
+// Opens the reading chooser on the readings of the last classification:
+// their option texts, page 1 shown, the table window disabled.
+void OpenReadingChooser(Client& c);
+
 // The chooser's confirmation of reading `index`.
 void ConfirmReading(Client& c, int16_t index);
 
