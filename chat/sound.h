@@ -19,6 +19,7 @@ struct SoundState {
   int16_t g_bSoundOn = -1;
   int16_t g_bVoiceOn = -1;
   int16_t g_bChatAllowed = -1;
+  int16_t g_bChatHasFocus = 0;  // -1 while the chat input has the focus
   // What the engine was asked to do, in order (there is no audio device).
   std::vector<std::u16string> played;
 };

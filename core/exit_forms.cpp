@@ -16,6 +16,16 @@ frmExit::frmExit(Client& c) : Window(c.desktop, u"frmExit"), client(c) {
   SetPicture(Pic2.GetPicture());
 }
 
+void ChooseExitPicture(Client& c, frmExit& dialog) {
+  dialog.SetPicture(Picture{});
+  const bool plain = c.game.g_bGameRunning == 0 || c.launch.g_bSpectator;
+  dialog.SetPicture(plain ? dialog.Pic1.GetPicture() : dialog.Pic2.GetPicture());
+  if (c.dispatch.g_bShuffling) {
+    dialog.SetPicture(Picture{});
+    dialog.SetPicture(dialog.Pic3.GetPicture());
+  }
+}
+
 frmOtherExit::frmOtherExit(Client& c) : Window(c.desktop, u"frmOtherExit"), client(c) {
   SetCaption(u"退出");
   Move(0, 0, 295 * 15, 164 * 15);

@@ -22,6 +22,11 @@ class frmExit : public Window {
   Image pbCancel{*this, u"pbCancel"};
 };
 
+// The leave dialog's picture by the state of the table: the seat-change
+// picture while the seat change runs, otherwise the plain question when no
+// game runs or the player watches, and the in-game warning while a game runs.
+void ChooseExitPicture(Client& c, frmExit& dialog);
+
 class frmOtherExit : public Window {
  public:
   explicit frmOtherExit(Client& client);

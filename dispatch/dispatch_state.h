@@ -20,6 +20,7 @@ struct DispatchState {
   int16_t g_bShuffleRequested = 0;
   int16_t g_bShuffling = 0;
   std::array<std::u16string, 4> g_aShuffleCaptions;
+  std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 
 }  // namespace qv

@@ -88,6 +88,9 @@ struct GameState {
   int16_t g_iHintCount = 0;
   int16_t g_iHintIndex = 0;      // the candidate raised by the next press
   int16_t g_bHintSearched = 0;   // -1 once the search ran for this turn
+
+  // The table between plays.
+  int16_t g_iCardTop = 0;          // Top of an unraised own card (raised: below this - 5)
 };
 
 }  // namespace qv

@@ -21,6 +21,10 @@ class PropDll {
   virtual void rec_state(int16_t kind, int16_t state) = 0;
   // The table window was shown or restored: the plug-in puts its pictures back.
   virtual void FixBuffPos() {}
+  // F1 to F6 pressed on the table (key codes 112 to 117).
+  virtual void SetKeyDown(int16_t& /*keyCode*/) {}
+  // The player is about to open or close the leave dialog (state 2).
+  virtual void setbankstate(int16_t /*state*/) {}
 };
 
 }  // namespace qv
