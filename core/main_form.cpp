@@ -3,6 +3,7 @@
 #include "core/client.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
+#include "table/layout/banners.h"
 
 namespace qv {
 
@@ -15,6 +16,7 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  ConnectBannerEvents(c, *this);
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 
@@ -91,6 +93,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   ImCmd(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
   for (int i = 0; i < 3; ++i) {
     Speak(i).SetStretch(true);
+    Hold(Speak(i), u"speech", 81, 81);
     Speak(i).SetVisible(false);
   }
   AnNiu(0).SetMousePointer(vbCustom);

@@ -387,10 +387,21 @@ class HostOf : public HostControl {
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
 };
-using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
 using AnimatedPictureHost = HostOf<ControlKind::AnimatedPicture>;
 using VideoCaptureHost = HostOf<ControlKind::VideoCapture>;
-using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
+
+// The place of a video display pane; it records the display setting the
+// table's layout gives it (`vshow.Setting1`) for the video component.
+class VideoDisplayHost : public HostControl {
+ public:
+  VideoDisplayHost(Container& parent, std::u16string name, Geometry g = {})
+      : HostControl(ControlKind::VideoDisplay, parent, std::move(name), g) {}
+  bool Setting1() const { return setting1_; }
+  void SetSetting1(bool v) { setting1_ = v; }
+
+ private:
+  bool setting1_ = false;
+};
 using VideoLinkHost = HostOf<ControlKind::VideoLink>;
 
 // A window's timer: the loop's timer, stopped when its window unloads. Its
