@@ -16,6 +16,10 @@ Clock MakeClock(const ClientOptions& o) {
 Client::Client(ClientOptions opts)
     : options(opts), loop(MakeClock(opts)), process(opts.endMode) {
   loop.SetMinTimerInterval(opts.minTimerIntervalMs);
+  if (opts.audio == ClientOptions::AudioBackend::Mixer)
+    audio = MakeMixerAudio();
+  else
+    audio = std::make_unique<RecordingAudio>();
   AddStandInPictures(desktop.resources);
   // A run-time error that no handler traps ends the process.
   loop.SetErrorSink([this](const RuntimeError& err) {

@@ -1,5 +1,6 @@
 #include "core/main_form.h"
 
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
@@ -15,6 +16,7 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  WireChatEvents(*this);
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 

@@ -72,6 +72,7 @@ struct GameState {
   int16_t g_iPlayerInfoMsgs = 0;              // player-information messages since the reset
   int16_t g_bGameRunning = 0;                 // -1 while a game runs at this table
   int16_t g_bTableCleared = 0;                // -1 once the table is ready for the next hand
+  int16_t g_iExtraCodeCount = 0;              // byte 96 of the last deal: not 0 when it carried extra codes
 
   // The hand on the table: the play the next play must beat (type 0: a free
   // lead). Ranks are those each card stood for.
