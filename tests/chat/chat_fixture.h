@@ -19,6 +19,7 @@
 #include "core/main_form.h"
 #include "core/transport.h"
 #include "platform/gbk.h"
+#include "platform/profile.h"
 #include "platform/wav.h"
 #include "support/print.h"
 #include "support/ui_driver.h"
