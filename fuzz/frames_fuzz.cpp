@@ -5,12 +5,20 @@
 // Input: byte 0 sets the table's state (plug-in running, removal notices
 // held, a game running, the frame stream or a proxy handshake); then chunks,
 // each a length byte and that many bytes, with a few firings of the main tick
-// after each.
+// after each. The client's program folder holds chat.ini, so quick phrases
+// find their lists, bubbles and voices.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "chat/sound.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/transport.h"
@@ -23,6 +31,21 @@ struct QuietPlugin : qv::PropDll {
   void rec_state(int16_t, int16_t) override {}
 };
 
+// A program folder with chat.ini, made once per run.
+const std::string& AppFolder() {
+  static const std::string folder = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/frames_fuzz_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    std::ofstream(pattern + "/chat.ini", std::ios::binary)
+        << "[Phrase1]\r\nnum=3\r\n1=\xC4\xE3\xBA\xC3\r\n2=hi\r\n3=bye\r\n[Phrase2]\r\nnum=1\r\n1=ok\r\n";
+    static std::string keep = pattern;
+    atexit([] { std::remove((keep + "/chat.ini").c_str()), ::rmdir(keep.c_str()); });
+    return pattern;
+  }();
+  return folder;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
   qv::FillPictureTables(c);
+  c.process.SetAppPath(AppFolder());
+  qv::SetResourcePaths(c);
+  qv::InitSound(c, c.forms.MainForm());
+  c.forms.MainForm().Show();
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   const uint8_t mode = data[0];

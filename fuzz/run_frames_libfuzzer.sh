@@ -8,7 +8,10 @@ src=$1
 work=$2
 seconds=${3:-5}
 cxx=${4:-clang++}
-flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
+# The mixer backend's headers and libraries.
+read -r -a mixer_cflags <<< "$(pkg-config --cflags SDL2_mixer)"
+read -r -a mixer_libs <<< "$(pkg-config --libs SDL2_mixer)"
+flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src" "${mixer_cflags[@]}")
 
 mkdir -p "$work/obj"
 sources=()
@@ -27,7 +30,7 @@ printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" 
   if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
-"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/frames_fuzzer"
+"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o "${mixer_libs[@]}" -o "$work/frames_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/frames" "$work/corpus"
