@@ -142,12 +142,12 @@ void frmTiShi::Form_MouseMove(int16_t, int16_t, float, float) { frmTiShi_MouseMo
 
 void FrmDialect_MouseMove(Client& c) {
   if (c.forms.frmTiShi().Visible()) c.forms.frmTiShi().Hide();
-  c.chat.g_iDialectHover = -1;
+  c.sound.g_iDialectHover = -1;
 }
 
 void frmTiShi_MouseMove(Client& c) {
   c.forms.frmTiShi().Hide();
-  c.chat.g_iDialectHover = -1;
+  c.sound.g_iDialectHover = -1;
 }
 
 frmSpeakBox::frmSpeakBox(Client& c) : Window(c.desktop, u"frmSpeakBox"), client(c) {

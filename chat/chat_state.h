@@ -15,8 +15,6 @@ struct ChatState {
   int16_t g_bChatHasFocus = 0;     // the chat box has the keyboard focus
   // Alt then C in the history list: element 0 Alt seen, element 1 C seen.
   std::array<int16_t, 2> g_aAltKeyState{};
-  int16_t g_bWord1Hover = 0;       // the phrase buttons show their hover pictures
-  int16_t g_bWord2Hover = 0;
 
   // The dialect chooser: the list read from dialect.ini and the page shown.
   int16_t g_iDialectCount = 0;
@@ -24,7 +22,6 @@ struct ChatState {
   std::vector<std::u16string> g_aDialectIds;
   int16_t g_iDialectFirst = 0;
   int16_t g_iDialectLast = 0;
-  int16_t g_iDialectHover = -1;    // the label the hint window stands beside
 };
 
 }  // namespace qv

@@ -179,8 +179,7 @@ void Img_scr_Click(Client& c, int16_t index) {
 }
 
 void Lbl_dialect_MouseMove(Client& c, int16_t index) {
-  ChatState& s = c.chat;
-  if (index == s.g_iDialectHover) return;
+  if (index == c.sound.g_iDialectHover) return;
   FrmDialect& f = c.forms.FrmDialect();
   frmTiShi& hint = c.forms.frmTiShi();
   c.desktop.SetWindowPos(hint.hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
@@ -188,7 +187,7 @@ void Lbl_dialect_MouseMove(Client& c, int16_t index) {
   hint.SetLeft(f.Left() + c.layout.g_dScaleX * 1700);
   hint.SetTop(f.Top() + c.layout.g_dScaleY * 350 + static_cast<float>(index % kPerPage) * 450 * c.layout.g_dScaleY);
   hint.Show();
-  s.g_iDialectHover = index;
+  c.sound.g_iDialectHover = index;
 }
 
 void ToggleDialectChooser(Client& c) {

@@ -65,7 +65,8 @@ void StopSound(Client& c) {
   c.sound.g_oEffectBuffer->Rewind();
 }
 
-void PlayVoice(Client& c, const std::u16string& fileName, int channel) {
+void PlayVoice(Client& c, const std::u16string& fileName, int16_t channel) {
+  c.sound.played.push_back(fileName);
   if (TableMinimised(c)) return;
   if (channel < 0 || channel > 3) return;
   std::unique_ptr<SoundBuffer>& slot = c.sound.g_aVoiceBuffer[channel];

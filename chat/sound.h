@@ -35,17 +35,21 @@ struct SoundState {
   std::u16string g_sPokerSoundDir;              // <app>\..\common\pk\ : system sounds, standard phrase voices
   std::u16string g_sVoiceDir;                   // <app>\..\common\quonvale\ : hand-type voices
   std::u16string g_sCommonDir;                  // <app>\..\common\ : the voice packs' parent
-  std::array<std::u16string, 2> g_aSoundPath;   // callers' scratch paths
+  // The sound the card and deal code plays at once (0) and the one queued
+  // with the bomb animation (1).
+  std::array<std::u16string, 2> g_aSoundPath;
   // The settings' switches; the callers test them.
   int16_t g_bMusicOn = -1;
   int16_t g_bSoundOn = -1;
   int16_t g_bVoiceOn = -1;
+  int16_t g_iDialectHover = -1;  // the dialect chooser's label under the mouse, -1 none
 
   // The device, then the buffers made on it (released before it).
   std::unique_ptr<AudioDevice> g_oDirectSound;
   std::unique_ptr<SoundBuffer> g_oEffectBuffer;
   std::array<std::unique_ptr<SoundBuffer>, 4> g_aVoiceBuffer;
-  // Every PlaySoundFile request, in order, whether it played or not.
+  // Every PlaySoundFile and PlayVoice request, in order, whether it played
+  // or not.
   std::vector<std::u16string> played;
 };
 
@@ -65,7 +69,7 @@ void SetSoundVolume(Client& c, int16_t v);
 void StopSound(Client& c);
 // Plays a file once on voice channel 0-3 at -800 (0-2) or -1200 (3); any
 // other channel does nothing. A failed step leaves the channel silent.
-void PlayVoice(Client& c, const std::u16string& fileName, int channel);
+void PlayVoice(Client& c, const std::u16string& fileName, int16_t channel);
 // Would stop a music segment; none is ever loaded, so it does nothing.
 void StopMusic(Client& c);
 

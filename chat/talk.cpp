@@ -28,7 +28,7 @@ Image& WordButton(Client& c, int list) {
   return list == 2 ? t.imgword2 : t.imgword1;
 }
 
-int16_t& WordHover(Client& c, int list) { return list == 2 ? c.chat.g_bWord2Hover : c.chat.g_bWord1Hover; }
+int16_t& WordHover(Client& c, int list) { return list == 2 ? c.interaction.g_bWord2Hover : c.interaction.g_bWord1Hover; }
 
 void MakeTopmost(Client& c, Window& w) { c.desktop.SetWindowPos(w.hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE); }
 

@@ -157,11 +157,11 @@ TEST_F(DialectTest, HintFollowsTheMouse) {
     EXPECT_TRUE(hint.Topmost());
     EXPECT_FLOAT_EQ(hint.Left(), 3000 + 1700);
     EXPECT_FLOAT_EQ(hint.Top(), k.top) << k.label;
-    EXPECT_EQ(c.chat.g_iDialectHover, k.label);
+    EXPECT_EQ(c.sound.g_iDialectHover, k.label);
   }
   FrmDialect_MouseMove(c);
   EXPECT_FALSE(hint.Visible());
-  EXPECT_EQ(c.chat.g_iDialectHover, -1);
+  EXPECT_EQ(c.sound.g_iDialectHover, -1);
 }
 
 TEST_F(DialectTest, SettingsRowOpensOnThePerUserChoice) {

@@ -115,7 +115,7 @@ TEST_F(SoundTest, NothingPlaysWhileMinimised) {
   PlayVoice(c, voiceA, 0);
   EXPECT_EQ(rec().calls.size(), calls);
   EXPECT_EQ(rec().Live(0)->file, Linux(music));
-  EXPECT_EQ(c.sound.played.back(), sys);  // asked for all the same
+  EXPECT_EQ(c.sound.played, (std::vector<std::u16string>{music, sys, voiceA}));  // asked for all the same
   t->SetWindowState(vbNormal);
   EXPECT_FALSE(rec().Live(0)->playing);  // restoring does not restart the music
 }

@@ -120,7 +120,7 @@ TEST_F(TalkTest, PhraseButtonPictures) {
   } cases[] = {{1.0f, 518, 410}, {0.78125f, 522, 412}};
   for (const auto& k : cases) {
     c.layout.g_dScaleX = k.scale;
-    c.chat.g_bWord1Hover = 0;
+    c.interaction.g_bWord1Hover = 0;
     t->imgword1.SetPicture(Picture{});
     imgword_MouseDown(c, 1);  // not hovering yet: nothing
     EXPECT_EQ(t->imgword1.GetPicture().resourceId, 0);
