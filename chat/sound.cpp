@@ -1,30 +1,82 @@
 #include "chat/sound.h"
 
 #include "core/client.h"
+#include "core/main_form.h"
 #include "platform/gbk.h"
+#include "platform/profile.h"
 
 namespace qv {
+
+namespace {
+
+constexpr int32_t kVoiceVolume = -800;
+constexpr int32_t kHandTypeVoiceVolume = -1200;
+constexpr int kEffectChannel = 0;
+
+bool TableMinimised(Client& c) {
+  Window* t = c.forms.Loaded(u"MainForm");
+  return t && t->WindowState() == vbMinimized;
+}
+
+std::unique_ptr<SoundBuffer> Create(Client& c, int channel, const std::u16string& fileName,
+                                    const SoundBufferDesc& desc) {
+  if (!c.sound.g_oDirectSound) return nullptr;
+  return c.sound.g_oDirectSound->CreateSoundBufferFromFile(channel, ToLinuxPath(fileName), desc);
+}
+
+}  // namespace
 
 void SetResourcePaths(Client& c) {
   std::u16string app = Utf8ToText(c.process.AppPath());
   SoundState& s = c.sound;
-  s.g_aSoundFiles[1] = app + u"\\..\\common\\music\\majiang.wav";
-  s.g_aSoundFiles[6] = app + u"\\..\\common\\music\\tishi.wav";
-  s.g_sPokerSoundDir = app + u"\\..\\common\\pk\\";
+  const char16_t* music[] = {u"majiang", u"dapai", u"qupai", u"xipai", u"zhise", u"tishi"};
+  for (int i = 1; i <= 6; ++i) s.g_aSoundFiles[i] = app + u"\\..\\common\\music\\" + music[i - 1] + u".wav";
   s.g_sVoiceDir = app + u"\\..\\common\\quonvale\\";
+  s.g_sPokerSoundDir = app + u"\\..\\common\\pk\\";
+  s.g_sCommonDir = app + u"\\..\\common\\";
 }
 
-// The audio device is not built yet: the engine records what it is asked.
-void InitSound(Client&, Window&) {}
+void InitSound(Client& c, Window& owner) {
+  if (!c.audio) return;
+  c.sound.g_oDirectSound = c.audio->CreateDevice(owner.hWnd());
+}
 
-void PlaySoundFile(Client& c, const std::u16string& fileName, bool, int16_t) { c.sound.played.push_back(fileName); }
+void PlaySoundFile(Client& c, const std::u16string& fileName, bool looping, int16_t) {
+  SoundState& s = c.sound;
+  s.played.push_back(fileName);
+  if (TableMinimised(c)) return;
+  if (s.g_oEffectBuffer) s.g_oEffectBuffer->Stop();
+  s.g_oEffectBuffer.reset();
+  // One creation with the final description stands for the design's two:
+  // the first buffer was released as soon as the second was made.
+  s.g_oEffectBuffer = Create(c, kEffectChannel, fileName, {kEffectBufferFlags, kEffect3dAlgorithm});
+  if (!s.g_oEffectBuffer) return;
+  s.g_oEffectBuffer->Play(looping);
+}
 
-void SetSoundVolume(Client&, int16_t) {}
+void SetSoundVolume(Client& c, int16_t v) {
+  if (v < 0 || v > 3000 || !c.sound.g_oEffectBuffer) return;
+  c.sound.g_oEffectBuffer->SetVolume(v - 3000);
+}
 
-// The voice channels are not built yet: a voice is recorded as a sound is.
-void PlayVoice(Client& c, const std::u16string& fileName, int16_t) { c.sound.played.push_back(fileName); }
+void StopSound(Client& c) {
+  if (!c.sound.g_oEffectBuffer) return;
+  c.sound.g_oEffectBuffer->Stop();
+  c.sound.g_oEffectBuffer->Rewind();
+}
 
-void StopSound(Client&) {}
+void PlayVoice(Client& c, const std::u16string& fileName, int16_t channel) {
+  c.sound.played.push_back(fileName);
+  if (TableMinimised(c)) return;
+  if (channel < 0 || channel > 3) return;
+  std::unique_ptr<SoundBuffer>& slot = c.sound.g_aVoiceBuffer[channel];
+  if (slot) slot->Stop();
+  slot.reset();
+  slot = Create(c, channel + 1, fileName, {kVoiceBufferFlags, ""});
+  if (!slot) return;  // a missing file leaves the channel silent
+  slot->Play(false);
+  slot->SetVolume(channel == 3 ? kHandTypeVoiceVolume : kVoiceVolume);
+}
 
 void StopMusic(Client&) {}
 

@@ -17,6 +17,10 @@ Client::Client(ClientOptions opts)
     : options(opts), loop(MakeClock(opts)), process(opts.endMode) {
   loop.SetMinTimerInterval(opts.minTimerIntervalMs);
   desktop.resources.UseEmbedded(u"GIF", PicturePack());
+  if (opts.audio == ClientOptions::AudioBackend::Mixer)
+    audio = MakeMixerAudio();
+  else
+    audio = std::make_unique<RecordingAudio>();
   // A run-time error that no handler traps ends the process.
   loop.SetErrorSink([this](const RuntimeError& err) {
     process.End(1, "run-time error " + std::to_string(err.number) +

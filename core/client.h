@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/forms.h"
+#include "chat/chat_state.h"
 #include "chat/sound.h"
 #include "core/core_state.h"
 #include "core/launch_args.h"
@@ -23,6 +24,7 @@
 #include "table/layout/banners.h"
 #include "table/layout/picture_tables.h"
 #include "video/video_state.h"
+#include "platform/audio.h"
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
@@ -47,9 +49,14 @@ struct ClientOptions {
   // Loading the table window runs the whole start-up (the program); tests
   // that only want the window and its controls leave it off.
   bool runStartup = false;
+  // The sound output: the recording backend plays nothing and keeps every
+  // buffer and call (tests); the mixer plays on the machine (the program).
+  enum class AudioBackend { Recording, Mixer };
+  AudioBackend audio = AudioBackend::Recording;
 
   static ClientOptions Production() {
     ClientOptions o;
+    o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
     o.runStartup = true;
@@ -79,6 +86,10 @@ class Client {
   // windows by name (each loaded on first reference).
   Desktop desktop{loop, options.screen};
   Forms forms{*this};
+  // The sound facility the sound engine opens its device on.
+  std::unique_ptr<Audio> audio;
+  // The recording backend, when the client runs on it (else none).
+  RecordingAudio* recordedAudio() const { return dynamic_cast<RecordingAudio*>(audio.get()); }
 
   // Client core: the rings and the frames, the main tick's task slots, the
   // lobby link.
@@ -110,6 +121,7 @@ class Client {
   InteractionState interaction;
 
   // Chat, speech and sound.
+  ChatState chat;
   SoundState sound;
 
   // Props and chests: the plug-in's hosting.

@@ -154,7 +154,7 @@ bool PluginKey(int16_t keyCode) { return keyCode >= KEY_F1 && keyCode <= KEY_F6;
 
 void MainForm::Form_KeyDown(int16_t& keyCode, int16_t) {
   Client& c = client;
-  if (PluginKey(keyCode) && (keyCode == KEY_F1 || c.sound.g_bChatHasFocus == 0) && PluginRuns(c))
+  if (PluginKey(keyCode) && (keyCode == KEY_F1 || c.chat.g_bChatHasFocus == 0) && PluginRuns(c))
     Plugin(c).SetKeyDown(keyCode);
   if (keyCode == KEY_F1) PressBossKey(c, kFormBossKey, false);
 }
@@ -186,9 +186,6 @@ void BindHotkeys(MainForm& t) {
   t.Pic2.on.KeyDown = [&c](int16_t& k, int16_t s) { Pic2_KeyDown(c, k, s); };
   t.Pic3.on.KeyDown = [&c](int16_t& k, int16_t s) { Pic3_KeyDown(c, k, s); };
   t.Pic4.on.KeyDown = [&c](int16_t& k, int16_t s) { Pic4_KeyDown(c, k, s); };
-  // Stands for the chat input's own focus handlers until chat is built.
-  t.Chat.on.GotFocus = [&c] { c.sound.g_bChatHasFocus = -1; };
-  t.Chat.on.LostFocus = [&c] { c.sound.g_bChatHasFocus = 0; };
 }
 
 }  // namespace qv

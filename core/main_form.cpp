@@ -1,5 +1,6 @@
 #include "core/main_form.h"
 
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/hotkeys.h"
 #include "core/main_tick.h"
@@ -19,6 +20,7 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  WireChatEvents(*this);
   Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
   cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
   Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };

@@ -165,7 +165,7 @@ void StartValues(Client& c) {
   c.sched.g_aTaskTicks[TASK_WATCHDOG] = 0;
   c.sched.g_aTaskTicks[TASK_STOPWATCH] = 0;
   c.core.g_bBidPending = 0;
-  c.sound.g_bChatAllowed = -1;
+  c.chat.g_bChatAllowed = -1;
   c.interaction.g_bMyTurn = 0;
   c.login.g_bSocketConnected = 0;
   c.core.g_bHiddenByBossKey = 0;

@@ -1,7 +1,9 @@
 // Branches whose handling is not built yet take the frame and do no more
-// than the link and the reconnection need of them.
+// than the link and the reconnection need of them; message 19 goes to the
+// chat.
 #include "dispatch/handlers.h"
 
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -72,7 +74,16 @@ void HandleLoginReply(Client& c, Frame& f) {
     c.sched.g_bReconnectAllowed = -1;
   }
 }
-void HandleChat(Client&, Frame&) {}
+// Message 19: the plug-in's frames go to the plug-in; every other one is a
+// chat line, a quick phrase or a dialect notice.
+void HandleChat(Client& c, Frame& message) {
+  int32_t kind = FrameI32BE(message, kFrameChatKind);
+  if (kind == CHAT_KIND_PLUGIN_260 || kind == CHAT_KIND_PLUGIN_272) {
+    if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->Rec_MSG(message);
+    return;
+  }
+  ShowChat(c, message);
+}
 void HandlePlayerInfo(Client&, Frame&) {}
 void HandlePlayerRemoved(Client&, Frame&) {}
 void HandleTableClosed(Client&, Frame&) {}

@@ -8,17 +8,23 @@
 // CONNECT request); then chunks, each a length byte and that many bytes,
 // with a few firings of the main tick after each. During a handshake the
 // socket is connected to a listener on loopback, so the requests and the
-// login frame really go out.
+// login frame really go out. The client's program folder holds chat.ini,
+// so quick phrases find their lists, bubbles and voices.
+#include <stdlib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "chat/sound.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/transport.h"
@@ -31,6 +37,21 @@ struct QuietPlugin : qv::PropDll {
   void Rec_MSG(qv::Frame&) override {}
   void rec_state(int16_t, int16_t) override {}
 };
+
+// A program folder with chat.ini, made once per run.
+const std::string& AppFolder() {
+  static const std::string folder = [] {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/frames_fuzz_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) abort();
+    std::ofstream(pattern + "/chat.ini", std::ios::binary)
+        << "[Phrase1]\r\nnum=3\r\n1=\xC4\xE3\xBA\xC3\r\n2=hi\r\n3=bye\r\n[Phrase2]\r\nnum=1\r\n1=ok\r\n";
+    static std::string keep = pattern;
+    atexit([] { std::remove((keep + "/chat.ini").c_str()), ::rmdir(keep.c_str()); });
+    return pattern;
+  }();
+  return folder;
+}
 
 // The proxy's side: a listener on loopback for the whole run; each input's
 // connection is accepted and closed when the input is done.
@@ -63,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::FillPictureTables(c);
   qv::LayoutSeatArea(c);
   qv::LayoutPlayArea(c);
+  c.process.SetAppPath(AppFolder());
+  qv::SetResourcePaths(c);
+  qv::InitSound(c, c.forms.MainForm());
+  c.forms.MainForm().Show();
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   const uint8_t mode = data[0];

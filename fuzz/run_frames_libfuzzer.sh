@@ -10,7 +10,10 @@ work=$2
 seconds=${3:-5}
 cxx=${4:-clang++}
 generated=("${@:5}")
-flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
+# The mixer backend's headers and libraries.
+read -r -a mixer_cflags <<< "$(pkg-config --cflags SDL2_mixer)"
+read -r -a mixer_libs <<< "$(pkg-config --libs SDL2_mixer)"
+flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src" "${mixer_cflags[@]}")
 
 mkdir -p "$work/obj"
 sources=()
@@ -34,7 +37,8 @@ objects=()
 for f in "${sources[@]}" "${generated[@]}" "$src/fuzz/frames_fuzz.cpp"; do
   objects+=("$work/obj/$(echo "$f" | tr / _).o")
 done
-"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs libcares) -o "$work/frames_fuzzer"
+"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs libcares) "${mixer_libs[@]}" \
+  -o "$work/frames_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/frames" "$work/corpus"

@@ -11,8 +11,10 @@ trap 'kill $server 2>/dev/null || true; rm -rf "$work"' EXIT
 # A private window folder and program folder for this run.
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir "$work/app"
-printf '[default]\r\nnum=2\r\n[dialect2]\r\nnum=3\r\n1=10\r\n2=21\r\n3=33\r\n' > "$work/app/dialect.ini"
+# The build's program folder (chat.ini, dialect.ini), with the sound set
+# beside it as ../common.
+cp -r "$build/app" "$work/app"
+ln -s "$(cd "$build/common" && pwd)" "$work/common"
 
 "$build/tools/table-server/table-server" "$here/tools/table-server/scripts/login.txt" --port-file "$work/port" &
 server=$!

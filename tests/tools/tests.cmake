@@ -10,3 +10,9 @@ if(TARGET tools_tests)
     QV_FAKE_TABLE_PROGRAM="$<TARGET_FILE:fake_table>"
     QV_CLIENT_PROGRAM="$<TARGET_FILE:quonvale>")
 endif()
+# The chat's run uses the build's program folder and sound set.
+if(TARGET tools_tests)
+  add_dependencies(tools_tests sound_set)
+  target_compile_definitions(tools_tests PRIVATE QV_BUILD_DIR="${PROJECT_BINARY_DIR}"
+                                                 QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

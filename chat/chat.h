@@ -1,0 +1,120 @@
+// The table chat: typing and sending lines, whispers and quick phrases, the
+// incoming lines with their voices and bubbles, the history window, the
+// two-line ticker and the dialect chooser.
+//
+// A line leaves as message 19 through SendFrame, which writes the pending
+// text g_sChatText into the frame. Every message 19 the dispatcher does not
+// hand to the props plug-in comes back through ShowChat: it decodes the
+// text, shows a quick phrase in the speaker's bubble and plays it in the
+// speaker's voice, builds the whisper form, filters the words, adds the line
+// to the history and the ticker and lets the history button flash. A dialect
+// notice only changes the speaker's voice pack.
+//
+// Everything runs on the table window's thread from its events, the main
+// tick and the dispatcher. The quick-phrase steps of ShowChat and the bubbles
+// pass over run-time errors step by step; other errors reach the caller.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/frame.h"
+#include "platform/ui_picture.h"
+
+namespace qv {
+
+class Client;
+class MainForm;
+class frmSpeakBox;
+class Window;
+
+// Message 19 from the client: bytes 9, 11, 13 and 15, and the body of the
+// dialect notice.
+inline constexpr int kFramePhraseList = 9;
+inline constexpr int kFrameWhisperSeat = 11;
+inline constexpr int kFramePhraseMark = 13;
+inline constexpr int kFramePhraseNo = 15;
+inline constexpr int kFrameDialectMark = 16;
+inline constexpr int kFrameDialectId = 17;  // 17-20, big-endian
+inline constexpr uint8_t PHRASE_LIST_1 = 1;
+inline constexpr uint8_t PHRASE_LIST_2 = 2;
+inline constexpr uint8_t PHRASE_MARK_LIST_2 = 97;
+
+inline constexpr char16_t kTooFastLine[] = u"（发送消息太快！）";
+inline constexpr char16_t kPublicLineMark[] = u"说道： ";
+inline constexpr char16_t kPhraseBlockedLine[] = u"牌局关键时刻禁言！";
+// The history keeps at most this many lines, the oldest going first.
+inline constexpr int kHistoryMaxLines = 32767;
+
+// ---- Input and sending ----------------------------------------------------
+
+// Hooks the table window's chat controls (the chat box, the avatars, the
+// ticker, the chat label, the phrase buttons, the chat gate's timer).
+void WireChatEvents(MainForm& t);
+
+void Chat_KeyPress(Client& c, int16_t& keyAscii);
+void Chat_GotFocus(Client& c);
+void Chat_LostFocus(Client& c);
+void TimerChat_Timer(Client& c);
+// A click on avatar `index` (1 or 2) puts the whisper prefix into the chat box.
+void Tou_Click(Client& c, int16_t index);
+// Turns the chat box's line into a sent line: the box is emptied; a line that
+// is empty, blank or only the whisper prefix sends nothing.
+void SendChatLine(Client& c, Frame& frame);
+
+// ---- Incoming -------------------------------------------------------------
+
+void ShowChat(Client& c, const Frame& frame);
+// Removes the fixed word list, one left-to-right pass per entry in order.
+std::u16string FilterChatText(std::u16string text);
+// The same rule over any list of entries.
+std::u16string RemoveEntries(std::u16string text, std::span<const std::u16string_view> entries);
+// The voice file of a quick phrase: list 1 or 2, phrase number 1-255, the
+// speaker's voice number, gender and voice code.
+std::u16string PhraseVoiceFile(Client& c, uint8_t list, uint8_t phraseNo, const std::u16string& voiceNo,
+                               uint8_t gender, const std::u16string& voiceCode);
+
+// ---- History, ticker and phrase buttons -------------------------------------
+
+void PushTickerLine(Client& c, const std::u16string& text);
+// Opens or closes the history window; hides the quick phrases.
+void ToggleTalkWindow(Client& c);
+// Only the opening steps (the table's Alt then C).
+void OpenTalkWindow(Client& c);
+void imgword_Click(Client& c, int list);
+void imgword_MouseMove(Client& c, int list);
+void imgword_MouseDown(Client& c, int list);
+void imgword_MouseUp(Client& c, int list);
+// Places a pop-up by the history window's rule.
+void PlaceBesideTable(Client& c, Window& w);
+// Translucent (alpha 200) on the NT family, major version 5 or 6.
+void MakeTranslucent(Client& c, Window& w, bool onlyVersion5);
+
+// ---- Quick phrases -----------------------------------------------------------
+
+void huifu_ListDblClick(Client& c, int list);
+
+// ---- Speech bubbles ----------------------------------------------------------
+
+void PrepareSpeakBox(Client& c, int16_t seat);
+bool ShapeSpeakBox(Client& c, frmSpeakBox& window, int16_t seat, int32_t& keyColour);
+// The bubble picture of seat s drawn in code: a rounded bubble with a tail on
+// a uniform corner colour.
+Picture BubblePicture(int32_t width, int32_t height, int tailCorner);
+
+// ---- Dialect chooser ---------------------------------------------------------
+
+void Lbl_dialect_Click(Client& c, int16_t index);
+void Lbl_dialect_DblClick(Client& c, int16_t index);
+void Lbl_dialect_MouseMove(Client& c, int16_t index);
+void Img_scr_Click(Client& c, int16_t index);
+void FrmDialect_MouseMove(Client& c);
+void frmTiShi_MouseMove(Client& c);
+// The settings dialog's dialect row: hides the chooser when it shows;
+// otherwise refreshes its colours and page from the per-user file and shows
+// it over the table.
+void ToggleDialectChooser(Client& c);
+
+}  // namespace qv
