@@ -276,12 +276,17 @@ bool Minimised(const MainForm& t) { return t.WindowState() == vbMinimized; }
 
 void MainForm::Form_Load() {
   if (!client.options.runStartup) return;
+  // Any run-time error of the start-up hands the screen back and ends.
+  auto fail = [this](const RuntimeError& err) {
+    RestoreHall(client);
+    client.process.End(1, "start-up failed: run-time error " + std::to_string(err.number) + " " + err.description);
+  };
   try {
     Startup(client, *this);
   } catch (const RuntimeError& err) {
-    // Any run-time error of the start-up hands the screen back and ends.
-    RestoreHall(client);
-    client.process.End(1, "start-up failed: run-time error " + std::to_string(err.number) + " " + err.description);
+    fail(err);
+  } catch (const std::exception& e) {
+    fail(AsRuntimeError(e));
   }
 }
 

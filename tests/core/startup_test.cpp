@@ -3,6 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "core/client.h"
 #include "core/lobby_link.h"
@@ -200,6 +204,46 @@ TEST(StartupTest, RoomTitleFont) {
     ASSERT_TRUE(s.Run(line));
     EXPECT_EQ(s.T().Location.GetFont().size, k.size) << k.title;
     EXPECT_EQ(TextToUtf8(s.T().Location.Caption()), k.title);
+  }
+}
+
+// A lobby directory whose next look-up fails with the exception given.
+struct FailingDirectory : FakeWindowDirectory {
+  std::function<void()> fail;
+  HWND FindWindowA(const std::u16string& title) override {
+    if (auto f = std::exchange(fail, nullptr)) f();
+    return FakeWindowDirectory::FindWindowA(title);
+  }
+};
+
+TEST(StartupTest, EveryKindOfRunTimeErrorTakesTheFailurePath) {
+  struct Case {
+    std::function<void()> fail;
+    int number;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, 7},
+      {[] { throw std::length_error("too long"); }, 7},
+      {[] { std::vector<int>().at(3); }, 9},
+      {[] { throw std::runtime_error("other"); }, 5},
+      {[] { Raise(kErrTypeMismatch); }, 13},
+  };
+  for (const auto& k : cases) {
+    Startup s;
+    auto dir = std::make_unique<FailingDirectory>();
+    HWND lobby = dir->Add(u"Dravik山庄");
+    dir->fail = k.fail;
+    FailingDirectory* raw = dir.get();
+    s.c->windows = std::move(dir);
+    s.c->process.SetCommandLine(Line());
+    try {
+      s.c->forms.MainForm();
+      ADD_FAILURE() << "the start-up went on after error " << k.number;
+    } catch (const ProcessEnded& e) {
+      EXPECT_NE(e.reason.find("run-time error " + std::to_string(k.number) + " "), std::string::npos) << e.reason;
+    }
+    // The lobby gets the screen back.
+    ASSERT_FALSE(raw->Get(lobby)->received.empty()) << k.number;
+    EXPECT_EQ(raw->Get(lobby)->received.back().wParam, SC_RESTORE) << k.number;
   }
 }
 
