@@ -14,6 +14,7 @@
 #include "core/login_task.h"
 #include "core/main_tick.h"
 #include "core/player_info.h"
+#include "core/socks5.h"
 #include "core/transport.h"
 #include "dispatch/dispatch_state.h"
 #include "game/game_state.h"
@@ -25,6 +26,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/resolver.h"
+#include "platform/timer.h"
 #include "platform/ui_window.h"
 #include "platform/window_directory.h"
 #include "platform/winsock.h"
@@ -83,6 +85,8 @@ class Client {
   // The one connection to the game server or the SOCKS5 proxy; its events
   // belong to the table window.
   Winsock Winsock1{loop, resolver};
+  // How long the SOCKS5 proxy has to answer a request.
+  Timer sock5Deadline{loop, kProxyPatienceMs, false};
   SchedulerState sched;
   LobbyLinkState lobby;
   PlayerState players;
