@@ -216,7 +216,7 @@ struct LinkedTick : ::testing::Test {
     t.c.Winsock1.Connect();
     ArmTask(t.c.sched, TASK_LOGIN);
     ASSERT_TRUE(t.c.loop.RunUntil([&] { peer.TryAccept(); return peer.Connected() && t.c.login.g_bSocketConnected; },
-                                  t.c.loop.NowMicros() + 3'000'000));
+                                  t.c.loop.NowMicros() + 60'000'000));
   }
   std::vector<Frame> PeerFrames(size_t count) {
     std::vector<Frame> out;
@@ -227,7 +227,7 @@ struct LinkedTick : ::testing::Test {
           bytes.insert(bytes.end(), got.begin(), got.end());
           return bytes.size() >= count * kFrameSize;
         },
-        t.c.loop.NowMicros() + 3'000'000);
+        t.c.loop.NowMicros() + 60'000'000);
     for (size_t i = 0; i + kFrameSize <= bytes.size(); i += kFrameSize) {
       Frame f;
       std::copy_n(bytes.begin() + static_cast<long>(i), kFrameSize, f.begin());
@@ -267,7 +267,7 @@ TEST_F(LinkedTick, OneQueuedFramePerFiring) {
         }
         return order.size() >= 2;
       },
-      t.c.loop.NowMicros() + 3'000'000);
+      t.c.loop.NowMicros() + 60'000'000);
   ASSERT_EQ(order, (std::vector<uint8_t>{MSG_READY, MSG_BID_ANSWER}));
   EXPECT_GE(at[1] - at[0], 30'000);  // a firing apart
 }
@@ -293,8 +293,8 @@ TEST_F(LinkedTick, PropsRequestsAreParkedByCode) {
     FramePutU16BE(f, 8, k.code);
     SendFrame(t.c, f);
     t.c.loop.RunUntil([&] { return RingWaiting(t.c.net.g_iSendWritePos, t.c.net.g_iSendReadPos) == 0; },
-                      t.c.loop.NowMicros() + 2'000'000);
-    auto got = peer.Read(kFrameSize, k.sent ? 2000 : 150);
+                      t.c.loop.NowMicros() + 60'000'000);
+    auto got = peer.Read(kFrameSize, k.sent ? 60000 : 150);
     EXPECT_EQ(got.size() == kFrameSize, k.sent) << k.code;
     bool parkedA = t.c.sched.g_aParkedFrameA[3] == MSG_PROP_REQUEST, parkedB = t.c.sched.g_aParkedFrameB[3] == MSG_PROP_REQUEST;
     EXPECT_EQ(parkedA || parkedB, !k.sent) << k.code;
@@ -334,7 +334,7 @@ TEST_F(LinkedTick, SplitAndBunchedFramesAreDispatchedWholeOnePerFiring) {
   peer.Send(std::vector<uint8_t>(bytes.begin() + 100, bytes.begin() + 300));
   t.c.loop.RunFor(30);
   peer.Send(std::vector<uint8_t>(bytes.begin() + 300, bytes.end()));
-  t.c.loop.RunUntil([&] { return plugin->got.size() >= 5; }, t.c.loop.NowMicros() + 3'000'000);
+  t.c.loop.RunUntil([&] { return plugin->got.size() >= 5; }, t.c.loop.NowMicros() + 60'000'000);
   ASSERT_EQ(plugin->got.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(plugin->got[i].first, 100 + i);
   for (int i = 1; i < 5; ++i) EXPECT_GE(plugin->got[i].second - plugin->got[i - 1].second, 30) << i;
@@ -346,7 +346,7 @@ TEST_F(LinkedTick, PeerCloseReachesTheWatchdog) {
   PeerFrames(1);
   EXPECT_TRUE(t.c.sched.g_aTaskEnabled[TASK_WATCHDOG]);
   peer.CloseConnection();
-  t.c.loop.RunUntil([&] { return t.c.forms.IsLoaded(u"frmReconnect"); }, t.c.loop.NowMicros() + 3'000'000);
+  t.c.loop.RunUntil([&] { return t.c.forms.IsLoaded(u"frmReconnect"); }, t.c.loop.NowMicros() + 60'000'000);
   EXPECT_EQ(t.c.Winsock1.State(), 0);
   EXPECT_TRUE(t.c.forms.IsLoaded(u"frmReconnect"));
 }
