@@ -36,38 +36,46 @@ std::u16string Credential(std::u16string_view text) {
 
 bool LaunchLineEmpty(std::u16string_view line) { return Trim(line).empty(); }
 
-LaunchArgs ParseLaunchLine(std::u16string_view line) {
+LaunchArgs ParseLaunchLine(std::u16string_view line, const LaunchPartCut& cut) {
   std::u16string_view s = Trim(line);
   if (s.empty()) Raise(kErrInvalidCall, "empty command line");
   LaunchArgs a;
+  auto done = [&](int part) {
+    if (cut) cut(a, part);
+  };
   a.spectator = s.back() != u'$';
+  done(kLaunchWatchingFlag);
 
-  std::u16string_view field[kFields];
-  for (int k = 0; k < kFields; ++k) {
+  for (int k = 1; k <= kFields; ++k) {
     size_t i = s.find(u'$');
-    if (i == std::u16string_view::npos) Raise(kErrInvalidCall, "command line ends before field " + std::to_string(k + 1));
-    field[k] = s.substr(0, i);
+    if (i == std::u16string_view::npos) Raise(kErrInvalidCall, "command line ends before field " + std::to_string(k));
+    std::u16string_view field = s.substr(0, i);
     s = s.substr(i + 1);
+    switch (k) {
+      case 1: a.userName = field; break;
+      case 2: a.password = field; break;
+      case 3: a.serverHost = field; break;
+      case 4: a.serverPort = Port(field); break;
+      case 5: a.roomTitle = field; break;
+      case 6: a.proxyType = Number16(field); break;
+      case 7: a.proxyHost = field; break;
+      case 8: a.proxyPort = Port(field); break;
+      case 9: a.proxyUser = Credential(field); break;
+      case 10: a.proxyPassword = Credential(field); break;
+      case 11: a.altLaunch = Val(field) == 1.0; break;
+      case 12: a.lobbyTitle = field; break;
+      case 13: a.windowCaption = field; break;
+      case 14: a.propSwitch = Number16(field); break;
+      case 15: a.pluginArg = Number16(field); break;
+    }
+    done(k);
   }
-
-  a.userName = field[0];
-  a.password = field[1];
-  a.serverHost = field[2];
-  a.serverPort = Port(field[3]);
-  a.roomTitle = field[4];
-  a.proxyType = Number16(field[5]);
-  a.proxyHost = field[6];
-  a.proxyPort = Port(field[7]);
-  a.proxyUser = Credential(field[8]);
-  a.proxyPassword = Credential(field[9]);
-  a.altLaunch = Val(field[10]) == 1.0;
-  a.lobbyTitle = field[11];
-  a.windowCaption = field[12];
-  a.propSwitch = Number16(field[13]);
-  a.pluginArg = Number16(field[14]);
   // What follows the fifteenth "$" is the seat value of a watching line and
   // is ignored otherwise.
-  if (a.spectator) a.seatValue = CDbl(s);
+  if (a.spectator) {
+    a.seatValue = CDbl(s);
+    done(kLaunchSeatValue);
+  }
   return a;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qv {
@@ -35,11 +36,20 @@ struct LaunchArgs {
   double seatValue = 0;           // watching lines: the number after field 15
 };
 
-// Cuts a line (blanks at both ends dropped) into its fields. A missing
-// field, a number field that is not a number or out of its range, or a proxy
-// credential over 255 characters raise the run-time error that the start-up
-// traps. An empty line is the caller's affair (see `LaunchLineEmpty`).
-LaunchArgs ParseLaunchLine(std::u16string_view line);
+// Which part of the line has just been cut: the watching flag (0), a field
+// (1-15), the seat value of a watching line (16).
+inline constexpr int kLaunchWatchingFlag = 0;
+inline constexpr int kLaunchSeatValue = 16;
+using LaunchPartCut = std::function<void(const LaunchArgs& soFar, int part)>;
+
+// Cuts a line (blanks at both ends dropped) into its fields, in order; after
+// each part is cut, `cut` (when given) may store it, so that the parts before
+// a fault are kept. A missing field, a number field that is not a number or
+// out of its range, a proxy credential over 255 characters, or a watching
+// line's seat value that is not a number raise the run-time error that the
+// start-up traps. An empty line is the caller's affair (see
+// `LaunchLineEmpty`).
+LaunchArgs ParseLaunchLine(std::u16string_view line, const LaunchPartCut& cut = {});
 bool LaunchLineEmpty(std::u16string_view line);
 
 // Where the start-up keeps the launch fields.

@@ -4,9 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "chat/chat_forms.h"
@@ -30,22 +29,91 @@ std::string FsPath(const std::u16string& path) {
   return p;
 }
 
-bool Exists(const std::u16string& path) {
+// What a name in the program's folder holds, looked at without following a
+// symbolic link. A folder is no file: the name is free for the file as far
+// as the existence test goes (creating the file there then fails).
+enum class Found { kNothing, kFile, kOther };
+
+Found Look(const std::u16string& path) {
   struct stat st{};
-  return ::stat(FsPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::lstat(FsPath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Found::kNothing;
+  return S_ISREG(st.st_mode) ? Found::kFile : Found::kOther;
+}
+
+// Opens a file of the program's folder without following a link and without
+// waiting (a FIFO would block an open for ever); anything but a regular file
+// is refused. -1 on failure.
+int OpenAppFile(const std::u16string& path, int flags, mode_t mode = 0) {
+  int fd = ::open(FsPath(path).c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::optional<std::string> ReadAppFile(const std::u16string& path) {
+  int fd = OpenAppFile(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      bytes.append(buf, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      ::close(fd);
+      if (n == 0) return bytes;
+      return std::nullopt;
+    }
+  }
+}
+
+// Creates the file with `bytes`; a file of that name must not exist yet.
+bool CreateAppFile(const std::u16string& path, const std::string& bytes) {
+  int fd = OpenAppFile(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      ok = false;
+    }
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(FsPath(path).c_str());
+  return ok;
 }
 
 // A number read from the leading digits of a text as a 16-bit integer; none
-// when it does not fit.
+// when it does not fit, also when it is beyond any number.
 std::optional<int16_t> Number16(const std::u16string& text) {
-  double v = std::nearbyint(Val(text));
-  if (v < -32768 || v > 32767) return std::nullopt;
+  double v;
+  try {
+    v = std::nearbyint(Val(text));
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+  if (!(v >= -32768 && v <= 32767)) return std::nullopt;
   return static_cast<int16_t>(v);
 }
 
 // Steps 4.1 and 4.3: the dialect from an existing per-user file.
 DialectChoice ReadDialectFile(const std::u16string& path) {
   DialectChoice d;
+  // A name held by something other than a regular file (a link, a FIFO) is
+  // a faulty file; it is not followed or opened.
+  if (Look(path) != Found::kFile) {
+    d.tickerLine = kTickerDialectFileError;
+    return d;
+  }
   classIniFile ini;
   ini.INIFileName(path);
   auto n = Number16(ini.GetIniKey(u"default", u"num"));
@@ -59,8 +127,13 @@ DialectChoice ReadDialectFile(const std::u16string& path) {
   std::u16string key;
   for (char ch : std::to_string(*n)) key += static_cast<char16_t>(ch);
   std::u16string entry = ini.GetIniKey(u"dialect2", key);
-  double v = std::nearbyint(Val(entry));
-  if (v < 1 || v > 2147483647.0) {
+  double v;
+  try {
+    v = std::nearbyint(Val(entry));
+  } catch (const RuntimeError&) {
+    v = 0;
+  }
+  if (!(v >= 1 && v <= 2147483647.0)) {
     d.tickerLine = kTickerDialectFileError;
     return d;
   }
@@ -69,36 +142,34 @@ DialectChoice ReadDialectFile(const std::u16string& path) {
   return d;
 }
 
-// Step 4.2: makes the per-user file from dialect.ini.
+// Step 4.2: makes the per-user file from dialect.ini. Every step is checked:
+// a test file that cannot be removed or made, or a copy that cannot be
+// written, means the folder cannot take the player's file.
 DialectChoice MakeDialectFile(Client& c, const std::u16string& userPath) {
   DialectChoice d;
   std::u16string app = Utf8ToText(c.process.AppPath());
   std::u16string test = app + u"\\test.ini";
-  if (Exists(test)) ::unlink(FsPath(test).c_str());
-  int fd = ::open(FsPath(test).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd >= 0) ::close(fd);
-  if (!Exists(test)) {
+  bool writable = true;
+  if (Look(test) != Found::kNothing) writable = ::unlink(FsPath(test).c_str()) == 0;
+  writable = writable && CreateAppFile(test, {});
+  writable = writable && ::unlink(FsPath(test).c_str()) == 0;
+  if (!writable) {
     d.tickerLine = kTickerNoWriteAccess;
     return d;
   }
-  ::unlink(FsPath(test).c_str());
 
   std::u16string templ = app + u"\\dialect.ini";
-  std::string bytes;
-  bool haveTemplate = false;
-  if (Exists(templ)) {
-    std::ifstream in(FsPath(templ), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    haveTemplate = in.good() || in.eof();
-  }
+  std::optional<std::string> bytes;
+  if (Look(templ) == Found::kFile) bytes = ReadAppFile(templ);
   // An empty template is no list of dialects: it is taken as missing.
-  if (!haveTemplate || bytes.empty()) {
+  if (!bytes || bytes->empty()) {
     d.tickerLine = kTickerDialectFileLost;
     return d;
   }
-  std::ofstream out(FsPath(userPath), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
+  if (!CreateAppFile(userPath, *bytes)) {
+    d.tickerLine = kTickerNoWriteAccess;
+    return d;
+  }
   c.login.g_sDialectIniPath = userPath;
   return d;
 }
@@ -117,7 +188,7 @@ std::u16string DialectFilePath(Client& c, const std::u16string& userName) {
 DialectChoice PickDialect(Client& c) {
   const std::u16string& user = c.game.custom[0].name;
   if (user.empty()) {
-    if (!c.login.g_sDialectIniPath.empty() && Exists(c.login.g_sDialectIniPath))
+    if (!c.login.g_sDialectIniPath.empty() && Look(c.login.g_sDialectIniPath) == Found::kFile)
       return ReadDialectFile(c.login.g_sDialectIniPath);
     return {};
   }
@@ -127,7 +198,7 @@ DialectChoice PickDialect(Client& c) {
     d.tickerLine = kTickerDialectFileError;
     return d;
   }
-  if (Exists(path)) {
+  if (Look(path) != Found::kNothing) {
     DialectChoice d = ReadDialectFile(path);
     if (d.tickerLine.empty()) c.login.g_sDialectIniPath = path;
     return d;
@@ -141,7 +212,14 @@ void LoginTask(Client& c) {
   c.login.g_bSocketConnected = -1;
   PostToHall(c, HALLMSG_CONNECTED);
 
-  DialectChoice d = PickDialect(c);
+  // A dialect problem never stops the login.
+  DialectChoice d;
+  try {
+    d = PickDialect(c);
+  } catch (const RuntimeError&) {
+    d = DialectChoice{};
+    d.tickerLine = kTickerDialectFileError;
+  }
   if (!d.tickerLine.empty()) {
     ListBox& ticker = c.forms.MainForm().Sysmsg(0);
     ticker.Clear();

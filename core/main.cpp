@@ -12,6 +12,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/gbk.h"
+#include "platform/runtime_folder.h"
 #include "platform/unix_window_directory.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,16 @@ int main(int argc, char** argv) {
   // The program's folder is the executable's; QUONVALE_APP_PATH puts it
   // elsewhere (the demo and the end-to-end tests keep their files apart).
   if (const char* app = std::getenv("QUONVALE_APP_PATH"); app && *app) c.process.SetAppPath(app);
-  c.windows = std::make_unique<qv::UnixWindowDirectory>(c.loop);
+  // The folder where the lobby's and the table's windows meet must be the
+  // user's alone; without it the lobby cannot be trusted, nor found: the
+  // client ends as a failed start-up does.
+  qv::RuntimeFolder folder = qv::PrivateRuntimeFolder();
+  if (folder.path.empty()) {
+    std::fprintf(stderr, "quonvale: %s\n", folder.problem.c_str());
+    return 1;
+  }
+  c.windows = std::make_unique<qv::UnixWindowDirectory>(c.loop, folder.path + "/quonvale-windows");
+  c.process.SetInstanceLockPath(folder.path + "/quonvale-table.lock");
 
   // No display here: message boxes are printed and answered with their first
   // button.

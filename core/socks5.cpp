@@ -53,11 +53,9 @@ bool WaitForProxy(Client& c, Winsock& sock) {
 }
 
 // The single-byte code of a character, 0 for one without.
-uint8_t SingleByteCode(char16_t ch) {
-  if (ch < 0x80) return static_cast<uint8_t>(ch);
-  std::string code = TextToGbk(std::u16string_view(&ch, 1));
-  if (code.size() == 1 && code[0] != '?') return static_cast<uint8_t>(code[0]);
-  return 0;
+uint8_t CredentialByte(char16_t ch) {
+  int code = SingleByteCode(ch);
+  return code < 0 ? 0 : static_cast<uint8_t>(code);
 }
 
 // One part of a dotted address: a number from 0 to 255, else 0.
@@ -92,10 +90,10 @@ std::vector<uint8_t> Sock5AuthRequest(Client& c) {
   const LaunchState& l = c.launch;
   std::vector<uint8_t> out{0x01, l.g_iProxyUserLen};
   for (int i = 0; i < l.g_iProxyUserLen; ++i)
-    out.push_back(i < static_cast<int>(l.g_sProxyUser.size()) ? SingleByteCode(l.g_sProxyUser[i]) : 0);
+    out.push_back(i < static_cast<int>(l.g_sProxyUser.size()) ? CredentialByte(l.g_sProxyUser[i]) : 0);
   out.push_back(l.g_iProxyPasswordLen);
   for (int i = 0; i < l.g_iProxyPasswordLen; ++i)
-    out.push_back(i < static_cast<int>(l.g_sProxyPassword.size()) ? SingleByteCode(l.g_sProxyPassword[i]) : 0);
+    out.push_back(i < static_cast<int>(l.g_sProxyPassword.size()) ? CredentialByte(l.g_sProxyPassword[i]) : 0);
   return out;
 }
 

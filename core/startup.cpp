@@ -81,34 +81,49 @@ void ChooseScale(Client& c, MainForm& t) {
   }
 }
 
-// The launch fields, where the rest of the client reads them.
-void StoreLaunchFields(Client& c, MainForm& t, const LaunchArgs& a) {
+// A part of the launch line, stored where the rest of the client reads it
+// as soon as it is cut: a fault further on leaves it stored (the failure path
+// hands the screen back to the window named by field 12 once it is cut).
+void StoreLaunchPart(Client& c, MainForm& t, const LaunchArgs& a, int part) {
   LaunchState& l = c.launch;
-  c.game.custom[0].name = a.userName;
-  l.g_sCmdUser = a.userName;
-  l.g_sCmdPassword = a.password;
-  l.g_sServerHost = a.serverHost;
-  l.g_iServerPort = a.serverPort;
-  // The room title: size 10 at the smaller scale, two points less for a
-  // title over ten characters.
-  if (c.layout.g_dScaleX < 1.0f) t.Location.style.font.size = 10;
-  if (a.roomTitle.size() > 10) t.Location.style.font.size -= 2;
-  t.Location.SetCaption(a.roomTitle);
-  l.roomTitle = a.roomTitle;
-  l.ProxyType = a.proxyType;
-  l.g_sProxyHost = a.proxyHost;
-  l.g_iProxyPort = a.proxyPort;
-  l.g_sProxyUser = a.proxyUser;
-  l.g_iProxyUserLen = static_cast<uint8_t>(a.proxyUser.size());
-  l.g_sProxyPassword = a.proxyPassword;
-  l.g_iProxyPasswordLen = static_cast<uint8_t>(a.proxyPassword.size());
-  l.g_bAltLaunch = a.altLaunch ? -1 : 0;
-  l.g_sLaunchLobbyTitle = a.lobbyTitle;
-  l.g_sWindowCaption = a.windowCaption;
-  l.Prop_swicth = a.propSwitch;
-  l.g_iPluginArg = a.pluginArg;
-  l.g_bSpectator = a.spectator ? -1 : 0;
-  if (a.spectator) c.players.g_aPlayerInfo[0].seatValue = a.seatValue;
+  switch (part) {
+    case kLaunchWatchingFlag: l.g_bSpectator = a.spectator ? -1 : 0; break;
+    case 1:
+      c.game.custom[0].name = a.userName;
+      l.g_sCmdUser = a.userName;
+      break;
+    case 2: l.g_sCmdPassword = a.password; break;
+    case 3: l.g_sServerHost = a.serverHost; break;
+    case 4: l.g_iServerPort = a.serverPort; break;
+    case 5:
+      // The room title: size 10 at the smaller scale, two points less for a
+      // title over ten characters.
+      if (c.layout.g_dScaleX < 1.0f) t.Location.style.font.size = 10;
+      if (a.roomTitle.size() > 10) t.Location.style.font.size -= 2;
+      t.Location.SetCaption(a.roomTitle);
+      l.roomTitle = a.roomTitle;
+      break;
+    case 6: l.ProxyType = a.proxyType; break;
+    case 7: l.g_sProxyHost = a.proxyHost; break;
+    case 8: l.g_iProxyPort = a.proxyPort; break;
+    case 9:
+      l.g_sProxyUser = a.proxyUser;
+      l.g_iProxyUserLen = static_cast<uint8_t>(a.proxyUser.size());
+      break;
+    case 10:
+      l.g_sProxyPassword = a.proxyPassword;
+      l.g_iProxyPasswordLen = static_cast<uint8_t>(a.proxyPassword.size());
+      break;
+    case 11: l.g_bAltLaunch = a.altLaunch ? -1 : 0; break;
+    case 12:
+      l.g_sLaunchLobbyTitle = a.lobbyTitle;
+      c.lobby.g_sLobbyTitle = a.lobbyTitle;
+      break;
+    case 13: l.g_sWindowCaption = a.windowCaption; break;
+    case 14: l.Prop_swicth = a.propSwitch; break;
+    case 15: l.g_iPluginArg = a.pluginArg; break;
+    case kLaunchSeatValue: c.players.g_aPlayerInfo[0].seatValue = a.seatValue; break;
+  }
 }
 
 // vidiosetting.ini: created with 1 when missing; the switch it would set is
@@ -145,11 +160,11 @@ void BuildLoginFrame(Client& c) {
   f[14] = 1;
   auto put = [&](const std::u16string& text, int first) {
     for (size_t i = 0; i < text.size(); ++i) {
-      char16_t ch = text[i];
-      if (ch >= 0x80) Raise(kErrInvalidCall, "a login character without a single-byte code");
+      int code = SingleByteCode(text[i]);
+      if (code < 0) Raise(kErrInvalidCall, "a login character without a single-byte code");
       size_t at = first + i;
       if (at >= kFrameSize) Raise(kErrSubscript, "the login text reaches past the frame");
-      f[at] = static_cast<uint8_t>(ch);
+      f[at] = static_cast<uint8_t>(code);
     }
   };
   put(c.game.custom[0].name, 16);
@@ -237,7 +252,7 @@ void Startup(Client& c, MainForm& t) {
     c.msgbox.MsgBox(u"本游戏需从游戏大厅中启动！", vbOKOnly, u"警告");
     c.process.End(0, "started without the lobby's command line");
   }
-  StoreLaunchFields(c, t, ParseLaunchLine(line));
+  ParseLaunchLine(line, [&](const LaunchArgs& a, int part) { StoreLaunchPart(c, t, a, part); });
 
   ReadVideoSetting(c);
 
@@ -276,12 +291,17 @@ bool Minimised(const MainForm& t) { return t.WindowState() == vbMinimized; }
 
 void MainForm::Form_Load() {
   if (!client.options.runStartup) return;
+  // Any run-time error of the start-up hands the screen back and ends.
+  auto fail = [this](const RuntimeError& err) {
+    RestoreHall(client);
+    client.process.End(1, "start-up failed: run-time error " + std::to_string(err.number) + " " + err.description);
+  };
   try {
     Startup(client, *this);
   } catch (const RuntimeError& err) {
-    // Any run-time error of the start-up hands the screen back and ends.
-    RestoreHall(client);
-    client.process.End(1, "start-up failed: run-time error " + std::to_string(err.number) + " " + err.description);
+    fail(err);
+  } catch (const std::exception& e) {
+    fail(AsRuntimeError(e));
   }
 }
 

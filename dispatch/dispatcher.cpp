@@ -39,6 +39,12 @@ void Route(Client& c, Frame& message) {
 }  // namespace
 
 void DispatchFrame(Client& c, Frame& message) {
+  // Back to the lobby and out, without unload steps; a deliberate end of the
+  // process inside a handler is no run-time error and passes by.
+  auto fail = [&c](const RuntimeError& err) {
+    RestoreHall(c);
+    c.process.End(1, "run-time error " + std::to_string(err.number) + " in the dispatcher");
+  };
   try {
     if (message[kFrameMsgNo] != MSG_RECONNECT_REPLY) {
       c.net.g_aEchoBytes[0] = message[kFrameEchoBytes];
@@ -46,10 +52,9 @@ void DispatchFrame(Client& c, Frame& message) {
     }
     Route(c, message);
   } catch (const RuntimeError& err) {
-    // Back to the lobby and out, without unload steps; a deliberate end of
-    // the process inside a handler is no run-time error and passes by.
-    RestoreHall(c);
-    c.process.End(1, "run-time error " + std::to_string(err.number) + " in the dispatcher");
+    fail(err);
+  } catch (const std::exception& e) {
+    fail(AsRuntimeError(e));
   }
 }
 

@@ -10,6 +10,13 @@
 // socket is connected to a listener on loopback, so the requests and the
 // login frame really go out. The client's program folder holds chat.ini,
 // so quick phrases find their lists, bubbles and voices.
+//
+// Bit 0x40 of byte 0 runs the tick over time instead: the table is logged in
+// on a loopback connection, the keep-alive and the watchdog run, and each
+// chunk is preceded by a time byte, the half-seconds the loop runs before the
+// chunk arrives (0: chunks arrive back to back and can fill the receive
+// ring; many long pauses in a game reach the silence rule). Bit 0x80 then
+// has the peer close the connection at once, for the watchdog to find.
 #include <stdlib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -27,6 +34,7 @@
 #include "chat/sound.h"
 #include "core/client.h"
 #include "core/main_form.h"
+#include "core/main_tick.h"
 #include "core/transport.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
@@ -91,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   const uint8_t mode = data[0];
+  const bool overTime = (mode & 0x40) != 0;
   if (mode & 1) {
     c.props.g_oPropDll = std::make_unique<QuietPlugin>();
     c.props.Prop_GameDllState = 1;
@@ -99,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.game.g_bGameRunning = (mode & 4) ? -1 : 0;
   c.net.g_bDirectReceive = (mode & 8) ? 0 : -1;
   int accepted = -1;
-  if (mode & 8) {
+  if ((mode & 8) || overTime) {
     static constexpr uint8_t kSteps[] = {2, 4, 6};
     int port = 0;
     int listener = ProxyListener(port);
@@ -111,6 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     c.net.g_iSock5Step = kSteps[(mode >> 4) % 3];
   }
+  if (overTime && !(mode & 8)) {
+    // Logged in on this connection: queued frames go out.
+    c.net.loginWrittenOn = c.Winsock1.ConnectionId();
+    c.login.g_bSocketConnected = -1;
+    c.sched.g_bReconnectAllowed = -1;
+    c.forms.MainForm().TimerKeepAlive.SetEnabled(true);
+    qv::ArmTask(c.sched, qv::TASK_WATCHDOG);
+    if ((mode & 0x80) && accepted >= 0) {
+      ::close(accepted);
+      accepted = -1;
+    }
+  }
   struct CloseAccepted {
     int& fd;
     ~CloseAccepted() {
@@ -121,11 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     size_t at = 1;
     while (at < size) {
+      if (overTime) c.loop.RunFor(int64_t{data[at++]} * 500);
+      if (at >= size) break;
       size_t n = data[at++];
       if (n > size - at) n = size - at;
       qv::ReceiveBytes(c, std::vector<uint8_t>(data + at, data + at + n));
       at += n;
-      c.loop.RunFor(120);
+      if (!overTime) c.loop.RunFor(120);
     }
     c.loop.RunFor(2000);
   } catch (const qv::ProcessEnded&) {

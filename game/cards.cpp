@@ -13,12 +13,12 @@ bool CountRanks(std::span<const CardCode> cards, RankCounts& counts) {
   counts.fill(0);
   bool all = true;
   for (CardCode code : cards) {
-    if (IsWildCard(code)) {
-      ++counts[0];
-    } else if (IsCountedRank(CardRankOf(code))) {
-      ++counts[CardRankOf(code)];
-    } else {
+    if (!IsCountedRank(CardRankOf(code))) {
       all = false;
+    } else if (IsWildCard(code)) {
+      ++counts[0];
+    } else {
+      ++counts[CardRankOf(code)];
     }
   }
   return all;

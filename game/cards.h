@@ -95,8 +95,9 @@ inline constexpr int16_t kHighestRank = RANK_BIG_JOKER;
 constexpr bool IsCountedRank(int rank) { return rank >= kLowestRank && rank <= kHighestRank; }
 
 // Counts a set of cards: a wild card in slot 0 only, never at its printed
-// rank; an ordinary card in the slot of its rank. An ordinary card whose rank
-// byte lies outside 3..17 has no slot: it is left out and the result is false.
+// rank; an ordinary card in the slot of its rank. A card, wild or ordinary,
+// whose rank byte lies outside 3..17 is no card of the game: it is left out
+// and the result is false.
 bool CountRanks(std::span<const CardCode> cards, RankCounts& counts);
 
 // ---- Seats ------------------------------------------------------------------

@@ -192,15 +192,16 @@ void PickHintCards(const GameState& g, const HintCandidate& hint, HandMarks& rai
   const SeatRecord& own = g.custom[REL_SEAT_SELF];
   const int held = std::clamp<int>(own.cardCount, 0, kSeatCardCapacity);
   const int n = std::clamp<int>(hint[1], 0, kMaxPlayCards);
+  // The fallback position: the wild cards of a candidate are listed under
+  // the ranks they stand for and sit at the left end of the hand.
+  int w = 0;
   for (int k = 0; k < n; ++k) {
     const int16_t rank = hint[kFirstRankRow + k];
     int pick = -1;
     for (int i = 0; i < held && pick < 0; ++i) {
       if (!raise[i] && CardRankOf(own.cards[i].code) == rank) pick = i;
     }
-    for (int i = 0; i < held && pick < 0; ++i) {
-      if (!raise[i]) pick = i;
-    }
+    if (pick < 0 && w < held) pick = w++;
     if (pick >= 0) raise[pick] = true;
   }
 }

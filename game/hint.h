@@ -41,8 +41,9 @@ void SearchPromptRuns(GameState& g, int16_t type, int16_t count, int16_t groupWi
 using HandMarks = std::array<bool, kSeatCardCapacity>;
 
 // Marks the own cards a hint raises: for each rank of the candidate, the
-// first own card of that rank not yet marked; when none is left, the first
-// own card not yet marked.
+// first own card of that rank not yet marked; when none is left, the card at
+// the next fallback position from the left end of the hand (0, 1, ...),
+// marked or not.
 void PickHintCards(const GameState& g, const HintCandidate& hint, HandMarks& raise);
 
 // What a press of the hint button asks of the table.

@@ -6,10 +6,17 @@
 // error passes to the caller. All of them see one exception type carrying
 // the error's number.
 //
+// A standard exception that reaches a trap (an allocation that failed, a
+// checked index out of range) is a run-time error too: the trap takes it as
+// the error it stands for (AsRuntimeError).
+//
 // Ending the process is a separate type that does not derive from
 // std::exception, so no trap for run-time errors can swallow it.
 #pragma once
 
+#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace qv {
@@ -38,6 +45,19 @@ struct RuntimeError {
 
 [[noreturn]] inline void Raise(int number, std::string description = {}) {
   throw RuntimeError{number, std::move(description)};
+}
+
+// The run-time error a standard exception stands for: out of memory (7) for
+// a failed allocation or a size beyond any allocation, subscript out of
+// range (9) for a range check, invalid procedure call (5) for the rest.
+inline RuntimeError AsRuntimeError(const std::exception& e) {
+  int number = kErrInvalidCall;
+  if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e)) {
+    number = kErrOutOfMemory;
+  } else if (dynamic_cast<const std::out_of_range*>(&e)) {
+    number = kErrSubscript;
+  }
+  return RuntimeError{number, e.what()};
 }
 
 // Thrown by the end-of-process path in test mode; unwinds through nested

@@ -69,6 +69,9 @@ void EventLoop::Guard(const std::function<void()>& fn) {
   } catch (const RuntimeError& err) {
     if (!errorSink_) throw;
     errorSink_(err);
+  } catch (const std::exception& e) {
+    if (!errorSink_) throw;
+    errorSink_(AsRuntimeError(e));
   }
 }
 

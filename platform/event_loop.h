@@ -45,8 +45,9 @@ class EventLoop {
   // default; tests with a real peer on loopback set a little.
   void SetRealPollMicros(int64_t us) { realPollMicros_ = us; }
 
-  // Where a run-time error that escapes a handler goes. The client ends the
-  // process there; without a sink the error passes on to the pump's caller.
+  // Where a run-time error that escapes a handler goes (a standard exception
+  // as the error it stands for). The client ends the process there; without
+  // a sink the error passes on to the pump's caller.
   void SetErrorSink(std::function<void(const RuntimeError&)> sink) { errorSink_ = std::move(sink); }
 
   // Posted events run in the order posted, each once.

@@ -28,6 +28,15 @@ std::u16string GbkToText(std::string_view bytes);
 // written as one "?".
 std::string TextToGbk(std::u16string_view text);
 
+// The character's single-byte code in code page 936, or -1 when it has
+// none: the characters below U+0080 are their own code, the euro sign is
+// 0x80; every other character takes two bytes.
+inline int SingleByteCode(char16_t ch) {
+  if (ch < 0x80) return ch;
+  if (ch == u'\u20AC') return 0x80;
+  return -1;
+}
+
 // UTF-8 to text. A character outside the Basic Multilingual Plane becomes a
 // surrogate pair (two elements), so file names survive the round trip; every
 // byte that is not part of a well-formed sequence becomes one U+FFFD.

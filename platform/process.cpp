@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/runtime_folder.h"
+
 namespace qv {
 
 void Process::SetCommandLine(int argc, char** argv) {
@@ -35,14 +37,9 @@ const std::string& Process::AppPath() const {
 
 const std::string& Process::InstanceLockPath() const {
   if (lockPath_.empty()) {
-    std::string dir;
-    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt) {
-      dir = rt;
-    } else {
-      dir = "/tmp/quonvale-" + std::to_string(::getuid());
-      ::mkdir(dir.c_str(), 0700);
-    }
-    lockPath_ = dir + "/quonvale-table.lock";
+    // No private folder, no lock: the start is not refused for it.
+    RuntimeFolder folder = PrivateRuntimeFolder();
+    if (!folder.path.empty()) lockPath_ = folder.path + "/quonvale-table.lock";
   }
   return lockPath_;
 }
@@ -50,7 +47,9 @@ const std::string& Process::InstanceLockPath() const {
 bool Process::PrevInstance() {
   if (lockChecked_) return lockHeldElsewhere_;
   lockChecked_ = true;
-  lockFd_ = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (InstanceLockPath().empty()) return lockHeldElsewhere_ = false;
+  // A link in its place is not followed; nor does a FIFO hold the start.
+  lockFd_ = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (lockFd_ < 0) return lockHeldElsewhere_ = false;  // no lock to be had: do not refuse the start
   if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
     lockHeldElsewhere_ = (errno == EWOULDBLOCK);

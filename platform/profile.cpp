@@ -195,7 +195,6 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
       // Only the owner of the old file may be lost (not root); the data is kept.
     }
   }
-  ok = ok && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
   ok = ok && rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) unlink(temp.c_str());

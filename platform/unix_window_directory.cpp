@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/gbk.h"
+#include "platform/runtime_folder.h"
 
 namespace qv {
 
@@ -35,15 +36,11 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
   return true;
 }
 
+// "" when the user has no private folder: then no window is registered or
+// found.
 std::string DefaultFolder() {
-  std::string base;
-  if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt) {
-    base = rt;
-  } else {
-    base = "/tmp/quonvale-" + std::to_string(::getuid());
-    ::mkdir(base.c_str(), 0700);
-  }
-  return base + "/quonvale-windows";
+  RuntimeFolder base = PrivateRuntimeFolder();
+  return base.path.empty() ? std::string() : base.path + "/quonvale-windows";
 }
 
 // A datagram socket with an address of its own, so answers can reach it.
@@ -60,7 +57,7 @@ int AnswerSocket() {
 
 UnixWindowDirectory::UnixWindowDirectory(EventLoop& loop, std::string folder)
     : loop_(loop), folder_(folder.empty() ? DefaultFolder() : std::move(folder)) {
-  ::mkdir(folder_.c_str(), 0700);
+  if (!folder_.empty()) ::mkdir(folder_.c_str(), 0700);
 }
 
 UnixWindowDirectory::~UnixWindowDirectory() {
@@ -87,6 +84,7 @@ std::string UnixWindowDirectory::EndpointPath(const std::u16string& title) const
 }
 
 HWND UnixWindowDirectory::RegisterWindow(const std::u16string& title, Handler handler) {
+  if (folder_.empty()) return 0;
   std::string path = EndpointPath(title);
   sockaddr_un addr{};
   if (!MakeAddress(path, addr)) return 0;
@@ -157,6 +155,7 @@ void UnixWindowDirectory::OnDatagram(HWND hwnd) {
 }
 
 HWND UnixWindowDirectory::FindWindowA(const std::u16string& title) {
+  if (folder_.empty()) return 0;
   std::string path = EndpointPath(title);
   for (auto& [h, o] : own_)
     if (o.path == path) return h;

@@ -1,8 +1,8 @@
 // Windows found by title across processes, over Unix-domain datagrams.
 //
 // Every window that must be found binds a datagram endpoint in a private
-// folder of the user (under $XDG_RUNTIME_DIR, else /tmp/quonvale-<uid>,
-// mode 0700), named from its title, so any title makes a safe file name.
+// folder of the user (platform/runtime_folder.h; without one, no window is
+// registered or found), named from its title, so any title makes a safe file name.
 // Finding a window is finding an endpoint that answers; a stale endpoint
 // (its process is gone) counts as not found and is removed. A posted message
 // is one datagram. A sent message waits, without running other events, until

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/errors.h"
 #include "support/print.h"
 
@@ -56,19 +58,36 @@ TEST(LaunchArgsTest, FieldVariants) {
   EXPECT_EQ(ParseLaunchLine(u"a b$" + Line().substr(6)).userName, u"a b");
 }
 
-TEST(LaunchArgsTest, BadLinesRaiseTheStartupError) {
+TEST(LaunchArgsTest, BadLinesRaiseTheStartupErrorAfterTheCutPartsWereHandedOn) {
   std::u16string tooLong(256, u'u');
-  const std::u16string cases[] = {
-      u"alice$pw$host$4000$room$0$",                                        // too few fields
-      Line(u"0", u"65536"),                                                 // port out of range
-      Line(u"0", u"-1"),
-      Line(u"0", u"port"),                                                  // not a number
-      u"alice$pw$h$1$r$zero$$$$$0$L$T$1$7$",                                // field 6
-      u"alice$pw$h$1$r$0$$$" + tooLong + u"$$0$L$T$1$7$",                   // field 9 too long
-      u"alice$pw$h$1$r$0$$$$$0$L$T$40000$7$",                               // field 14 beyond 16 bits
-      Line(u"0", u"4000", u"seat"),                                         // watching, seat not a number
+  struct Case {
+    std::u16string line;
+    int lastCut;  // the last part handed on before the fault
+  } cases[] = {
+      {u"alice$pw$host$4000$room$0$", 6},                       // too few fields
+      {u"alice$pw$host$4000$room$0$$$$$0$L$T$1$", 14},          // ends before its fifteenth "$"
+      {Line(u"0", u"65536"), 3},                                // port out of range
+      {Line(u"0", u"-1"), 3},
+      {Line(u"0", u"port"), 3},                                 // not a number
+      {u"alice$pw$h$1$r$zero$$$$$0$L$T$1$7$", 5},               // field 6
+      {u"alice$pw$h$1$r$0$$$" + tooLong + u"$$0$L$T$1$7$", 8},  // field 9 too long
+      {u"alice$pw$h$1$r$0$$$$$0$L$T$40000$7$", 13},             // field 14 beyond 16 bits
+      {u"alice$pw$h$1$r$0$$$$$0$L$T$1$x$", 14},                 // field 15
+      {Line(u"0", u"4000", u"seat"), 15},                       // watching, seat not a number
   };
-  for (const auto& line : cases) EXPECT_THROW(ParseLaunchLine(line), RuntimeError) << testing::PrintToString(line);
+  for (const auto& k : cases) {
+    std::vector<int> parts;
+    std::u16string lobbyTitle;
+    auto cut = [&](const LaunchArgs& a, int part) {
+      parts.push_back(part);
+      if (part == 12) lobbyTitle = a.lobbyTitle;
+    };
+    EXPECT_THROW(ParseLaunchLine(k.line, cut), RuntimeError) << testing::PrintToString(k.line);
+    std::vector<int> expected;
+    for (int p = kLaunchWatchingFlag; p <= k.lastCut; ++p) expected.push_back(p);
+    EXPECT_EQ(parts, expected) << testing::PrintToString(k.line);
+    EXPECT_EQ(lobbyTitle.empty(), k.lastCut < 12);
+  }
   EXPECT_TRUE(LaunchLineEmpty(u"   "));
   EXPECT_FALSE(LaunchLineEmpty(u"$"));
 }

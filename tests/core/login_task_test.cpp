@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -53,6 +54,12 @@ TEST_F(DialectTest, PerUserFileDecidesTheDialect) {
       {"[default]\nnum=2\n[dialect2]\nnum=5\n2=x\n", 10, true, -1},
       {"[default]\nnum=2\n[dialect2]\nnum=5\n2=-7\n", 10, true, -1},
       {"", 10, true, -1},
+      // Numbers beyond any conversion are faults of the file as well.
+      {"[default]\nnum=1e999\n[dialect2]\nnum=5\n1=7\n", 10, true, -1},
+      {"[default]\nnum=1\n[dialect2]\nnum=5\n1=9e999\n", 10, true, -1},
+      {"[default]\nnum=&H7FFFFFFFF\n[dialect2]\nnum=5\n", 10, true, -1},
+      {"[default]\nnum=1\n[dialect2]\nnum=" + std::string(400, '9') + "\n1=7\n", 10, true, -1},
+      {"[default]\nnum=1\n[dialect2]\nnum=5\n1=" + std::string(400, '9') + "\n", 10, true, -1},
   };
   for (const auto& k : cases) {
     c.login.g_sDialectIniPath.clear();
@@ -103,6 +110,60 @@ TEST_F(DialectTest, UserNamesThatLeaveTheFolderWriteNothing) {
   for (auto& e : fs::recursive_directory_iterator(dir.parent_path() / dir.filename())) (void)e, ++files;
   EXPECT_EQ(files, 1u);  // dialect.ini alone
   EXPECT_FALSE(fs::exists(dir.parent_path() / "evil_dialect.ini"));
+}
+
+TEST_F(DialectTest, ANameHeldByWhatIsNotAFileIsAFaultyFileAndIsNotFollowed) {
+  Write("dialect.ini", "[default]\nnum=1\n");
+  fs::path outside = dir / "elsewhere";
+  fs::create_directory(outside);
+  std::ofstream(outside / "list.ini") << "[default]\nnum=1\n[dialect2]\nnum=1\n1=44\n";
+  fs::path user = dir / "alice_dialect.ini";
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+  } cases[] = {
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(user.c_str(), 0644), 0); }},
+      {"dangling link", [&] { fs::create_symlink(outside / "made.ini", user); }},
+      {"link to a list", [&] { fs::create_symlink(outside / "list.ini", user); }},
+  };
+  for (const auto& k : cases) {
+    fs::remove(user);
+    k.make();
+    c.login.g_sDialectIniPath.clear();
+    DialectChoice d = PickDialect(c);  // returns: nothing waits on the FIFO
+    EXPECT_EQ(d.tickerLine, kTickerDialectFileError) << k.label;
+    EXPECT_EQ(d.dialect, 10) << k.label;
+    EXPECT_TRUE(c.login.g_sDialectIniPath.empty()) << k.label;
+    EXPECT_FALSE(fs::exists(outside / "made.ini")) << k.label;
+  }
+}
+
+TEST_F(DialectTest, EveryFailedStepOfMakingTheFileMeansNoWriteAccess) {
+  Write("dialect.ini", "[default]\nnum=1\n");
+  struct Case {
+    const char* label;
+    std::u16string user;
+    std::function<void()> make;  // what stands in the way
+  } cases[] = {
+      {"test.ini a folder that cannot be removed", u"alice", [&] { fs::create_directories(dir / "test.ini" / "x"); }},
+      {"a folder named as the player's file", u"alice", [&] { fs::create_directory(dir / "alice_dialect.ini"); }},
+      {"a name too long for a file", std::u16string(250, u'n'), [] {}},
+  };
+  for (const auto& k : cases) {
+    k.make();
+    c.game.custom[0].name = k.user;
+    c.login.g_sDialectIniPath.clear();
+    DialectChoice d = PickDialect(c);
+    EXPECT_EQ(d.tickerLine, kTickerNoWriteAccess) << k.label;
+    EXPECT_EQ(d.dialect, 10) << k.label;
+    EXPECT_TRUE(c.login.g_sDialectIniPath.empty()) << k.label;
+    fs::remove_all(dir / "test.ini");
+    fs::remove_all(dir / "alice_dialect.ini");
+  }
+  // Nothing but the template is left behind.
+  size_t files = 0;
+  for (auto& e : fs::directory_iterator(dir)) (void)e, ++files;
+  EXPECT_EQ(files, 1u);
 }
 
 TEST_F(DialectTest, NoUserNameUsesTheKnownFile) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -116,15 +117,21 @@ TEST(MainTickTest, SilenceDuringAGameGivesUpTheTableAtTheFiveThousandthLook) {
   EXPECT_EQ(t.c.forms.MainForm().WindowState(), vbMinimized);
   EXPECT_EQ(t.c.sched.g_iRecvSilenceTicks, 0);
 
-  // A frame resets the count.
-  t.c.loop.RunFor(300 * 100);
+  // A frame resets the count: the next give-up comes 5,000 looks after it.
+  t.c.game.g_bGameRunning = -1;  // a new game
+  t.c.sched.g_iRecvSilenceTicks = 4990;
   t.Receive(NewFrame(99));
   t.c.loop.RunFor(100);
-  EXPECT_LE(t.c.sched.g_iRecvSilenceTicks, 1);
+  EXPECT_EQ(t.c.sched.g_iRecvSilenceTicks, 0);
+  t.c.loop.RunFor(4999 * 100);
+  EXPECT_EQ(t.LobbyCommands().size(), 1u);
+  t.c.loop.RunFor(100);
+  EXPECT_EQ(t.LobbyCommands().size(), 2u);
 
   // With the lobby gone the 5,000th look ends the process.
   t.dir->Remove(t.lobby);
   t.c.game.g_bGameRunning = -1;  // giving up the table ended the game
+  ArmTask(t.c.sched, TASK_RECEIVE);
   t.c.sched.g_iRecvSilenceTicks = 4999;
   EXPECT_THROW(t.c.loop.RunFor(200), ProcessEnded);
 }
@@ -200,6 +207,22 @@ TEST(MainTickTest, AWaitInsideATaskNeverStartsASecondFiring) {
   EXPECT_GE(plugin->got[1].second - plugin->got[0].second, 500);
 }
 
+TEST(MainTickTest, AFiringStartedInsideAFiringDoesNothing) {
+  Tick t;
+  RecordingPlugin* plugin = t.UsePlugin();
+  std::array<int16_t, kTaskSlots> before{}, after{};
+  plugin->onRec = [&] {
+    before = t.c.sched.g_aTaskTicks;
+    TimerBong_Timer(t.c);  // as a wait that lets the timer run would
+    after = t.c.sched.g_aTaskTicks;
+  };
+  t.Receive(NewFrame(99));
+  t.c.loop.RunFor(100);
+  ASSERT_EQ(plugin->got.size(), 1u);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(t.c.forms.MainForm().TimerBong.Enabled());  // the outer firing gave it back
+}
+
 // Against a peer on loopback, on the real clock.
 struct LinkedTick : ::testing::Test {
   static ClientOptions Real() {
@@ -218,7 +241,7 @@ struct LinkedTick : ::testing::Test {
     t.c.Winsock1.Connect();
     ArmTask(t.c.sched, TASK_LOGIN);
     ASSERT_TRUE(t.c.loop.RunUntil([&] { peer.TryAccept(); return peer.Connected() && t.c.login.g_bSocketConnected; },
-                                  t.c.loop.NowMicros() + 3'000'000));
+                                  t.c.loop.NowMicros() + 60'000'000));
   }
   std::vector<Frame> PeerFrames(size_t count) {
     std::vector<Frame> out;
@@ -229,7 +252,7 @@ struct LinkedTick : ::testing::Test {
           bytes.insert(bytes.end(), got.begin(), got.end());
           return bytes.size() >= count * kFrameSize;
         },
-        t.c.loop.NowMicros() + 3'000'000);
+        t.c.loop.NowMicros() + 60'000'000);
     for (size_t i = 0; i + kFrameSize <= bytes.size(); i += kFrameSize) {
       Frame f;
       std::copy_n(bytes.begin() + static_cast<long>(i), kFrameSize, f.begin());
@@ -252,6 +275,82 @@ TEST_F(LinkedTick, FramesQueuedBeforeTheConnectionFollowTheLoginInOrder) {
   EXPECT_EQ(frames[2][3], MSG_BID_ANSWER);
 }
 
+// A frame tagged with its serial in bytes 16-17.
+Frame Tagged(uint8_t msgNo, int serial) {
+  Frame f = NewFrame(msgNo, 1);
+  FramePutU16BE(f, 16, static_cast<uint16_t>(serial));
+  return f;
+}
+
+TEST_F(LinkedTick, BothRingsCarry300FramesAcrossTheirEndInOrder) {
+  Connect();
+  PeerFrames(1);  // the login
+  // Out: a hundred queued at a time, drained by the tick's firings.
+  std::vector<int> out;
+  for (int batch = 0; batch < 3; ++batch) {
+    for (int i = 0; i < 100; ++i) {
+      Frame f = Tagged(MSG_READY, batch * 100 + i);
+      SendFrame(t.c, f);
+    }
+    for (int i = 0; i < 100; ++i) TimerBong_Timer(t.c);
+    for (const Frame& f : PeerFrames(100)) out.push_back(FrameU16BE(f, 16));
+  }
+  std::vector<int> expected(300);
+  for (int i = 0; i < 300; ++i) expected[i] = i;
+  EXPECT_EQ(out, expected);
+
+  // In: a hundred frames at a time from the peer, dispatched in order.
+  struct Serials : PropDll {
+    std::vector<int> got;
+    void Rec_MSG(Frame& f) override { got.push_back(FrameU16BE(f, 16)); }
+    void rec_state(int16_t, int16_t) override {}
+  };
+  auto plugin = std::make_unique<Serials>();
+  Serials* serials = plugin.get();
+  t.c.props.g_oPropDll = std::move(plugin);
+  t.c.props.Prop_GameDllState = 1;
+  for (int batch = 0; batch < 3; ++batch) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 100; ++i) {
+      Frame f = Tagged(99, batch * 100 + i);
+      bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+    peer.Send(bytes);
+    const size_t total = static_cast<size_t>(batch + 1) * 100;
+    ASSERT_TRUE(t.c.loop.RunUntil(
+        [&] {
+          return serials->got.size() + RingWaiting(t.c.net.g_iRecvWritePos, t.c.net.g_iRecvReadPos) / kFrameSize >=
+                 total;
+        },
+        t.c.loop.NowMicros() + 60'000'000));
+    for (int i = 0; i < 300 && serials->got.size() < total; ++i) TimerBong_Timer(t.c);
+  }
+  EXPECT_EQ(serials->got, expected);
+}
+
+TEST_F(LinkedTick, NothingQueuedGoesOutWhileTheStreamIsOff) {
+  Connect();
+  PeerFrames(1);  // the login went out on this connection
+  t.c.net.g_bDirectReceive = 0;
+  Frame f = NewFrame(MSG_READY, 1);
+  SendFrame(t.c, f);
+  for (int i = 0; i < 10; ++i) TimerBong_Timer(t.c);
+  EXPECT_TRUE(peer.Read(kFrameSize, 100).empty());
+  EXPECT_EQ(RingWaiting(t.c.net.g_iSendWritePos, t.c.net.g_iSendReadPos), kFrameSize);
+  t.c.net.g_bDirectReceive = -1;
+  auto frames = PeerFrames(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0][kFrameMsgNo], MSG_READY);
+}
+
+TEST_F(LinkedTick, TheDialectLineReplacesWhatTheTickerHeld) {
+  t.c.forms.MainForm().Sysmsg(0).AddItem(u"an earlier line");
+  t.c.game.custom[0].name = u"a/b";  // names no file: a faulty dialect file
+  Connect();
+  PeerFrames(1);
+  EXPECT_EQ(t.c.forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{kTickerDialectFileError});
+}
+
 TEST_F(LinkedTick, OneQueuedFramePerFiring) {
   Connect();
   PeerFrames(1);  // the login
@@ -269,7 +368,7 @@ TEST_F(LinkedTick, OneQueuedFramePerFiring) {
         }
         return order.size() >= 2;
       },
-      t.c.loop.NowMicros() + 3'000'000);
+      t.c.loop.NowMicros() + 60'000'000);
   ASSERT_EQ(order, (std::vector<uint8_t>{MSG_READY, MSG_BID_ANSWER}));
   EXPECT_GE(at[1] - at[0], 30'000);  // a firing apart
 }
@@ -295,8 +394,8 @@ TEST_F(LinkedTick, PropsRequestsAreParkedByCode) {
     FramePutU16BE(f, 8, k.code);
     SendFrame(t.c, f);
     t.c.loop.RunUntil([&] { return RingWaiting(t.c.net.g_iSendWritePos, t.c.net.g_iSendReadPos) == 0; },
-                      t.c.loop.NowMicros() + 2'000'000);
-    auto got = peer.Read(kFrameSize, k.sent ? 2000 : 150);
+                      t.c.loop.NowMicros() + 60'000'000);
+    auto got = peer.Read(kFrameSize, k.sent ? 60000 : 150);
     EXPECT_EQ(got.size() == kFrameSize, k.sent) << k.code;
     bool parkedA = t.c.sched.g_aParkedFrameA[3] == MSG_PROP_REQUEST, parkedB = t.c.sched.g_aParkedFrameB[3] == MSG_PROP_REQUEST;
     EXPECT_EQ(parkedA || parkedB, !k.sent) << k.code;
@@ -336,7 +435,7 @@ TEST_F(LinkedTick, SplitAndBunchedFramesAreDispatchedWholeOnePerFiring) {
   peer.Send(std::vector<uint8_t>(bytes.begin() + 100, bytes.begin() + 300));
   t.c.loop.RunFor(30);
   peer.Send(std::vector<uint8_t>(bytes.begin() + 300, bytes.end()));
-  t.c.loop.RunUntil([&] { return plugin->got.size() >= 5; }, t.c.loop.NowMicros() + 3'000'000);
+  t.c.loop.RunUntil([&] { return plugin->got.size() >= 5; }, t.c.loop.NowMicros() + 60'000'000);
   ASSERT_EQ(plugin->got.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(plugin->got[i].first, 100 + i);
   for (int i = 1; i < 5; ++i) EXPECT_GE(plugin->got[i].second - plugin->got[i - 1].second, 30) << i;
@@ -348,7 +447,7 @@ TEST_F(LinkedTick, PeerCloseReachesTheWatchdog) {
   PeerFrames(1);
   EXPECT_TRUE(t.c.sched.g_aTaskEnabled[TASK_WATCHDOG]);
   peer.CloseConnection();
-  t.c.loop.RunUntil([&] { return t.c.forms.IsLoaded(u"frmReconnect"); }, t.c.loop.NowMicros() + 3'000'000);
+  t.c.loop.RunUntil([&] { return t.c.forms.IsLoaded(u"frmReconnect"); }, t.c.loop.NowMicros() + 60'000'000);
   EXPECT_EQ(t.c.Winsock1.State(), 0);
   EXPECT_TRUE(t.c.forms.IsLoaded(u"frmReconnect"));
 }

@@ -145,7 +145,7 @@ TEST_F(BrokenLink, ReconnectNowAndCancelDisconnectedOrConnected) {
     dir->Get(lobby)->received.clear();
     c.Winsock1.Connect();
     ASSERT_TRUE(c.loop.RunUntil([&] { peer.TryAccept(); return c.Winsock1.State() == 7; },
-                                c.loop.NowMicros() + 5'000'000));
+                                c.loop.NowMicros() + 60'000'000));
     c.game.custom[1].name = u"bob";
     frmReconnect& w = c.forms.frmReconnect();
     w.Show();

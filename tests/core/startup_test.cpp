@@ -3,6 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "core/client.h"
 #include "core/lobby_link.h"
@@ -130,6 +134,8 @@ TEST(StartupTest, LoginFrameBytes) {
       {"ab12", {{16, 0x61}, {17, 0x62}, {18, 0x31}, {19, 0x32}, {20, 0}, {32, 'p'}, {33, 'w'}, {34, 0}}},
       // A name over 16 characters runs into the credential, which overwrites it.
       {"abcdefghijklmnopQRST", {{31, 'p'}, {32, 'p'}, {33, 'w'}, {34, 'S'}, {35, 'T'}, {36, 0}}},
+      // The euro sign's single-byte code in code page 936.
+      {"a€b", {{16, 0x61}, {17, 0x80}, {18, 0x62}, {19, 0}}},
   };
   for (const auto& k : cases) {
     Startup s;
@@ -143,36 +149,53 @@ TEST(StartupTest, LoginFrameBytes) {
 }
 
 TEST(StartupTest, CommandLines) {
+  // Line() names "Alt Lobby" in field 12; the lobby that runs is
+  // "Dravik山庄" unless the alternative launch names the other.
   struct Case {
     std::string line;
-    bool starts;  // or which hand-overs the error path makes
+    bool starts;
     std::u16string lobbyTitle;
     std::u16string caption;
     int16_t spectator;
-    bool restoresLobby;  // on the error path
+    std::u16string restored;  // on the error path: the window handed the screen, "" for none
   } cases[] = {
-      {Line(), true, u"Dravik山庄", u"Quonvale", 0, false},
-      {Line("ab12", "3", "1"), true, u"Alt Lobby", u"Alt Table", 0, false},
-      {"  " + Line() + "  ", true, u"Dravik山庄", u"Quonvale", 0, false},
-      {Line("ab12", "3", "0", "40000"), true, u"Dravik山庄", u"Quonvale", 0, false},
-      {Line() + "extra$", true, u"Dravik山庄", u"Quonvale", 0, false},
-      {Line() + "2", true, u"Dravik山庄", u"Quonvale", -1, false},  // watching
-      // Faults of the command line come before the lobby's title is known.
-      {"ab12$pw$127.0.0.1$4000$room$", false, u"", u"", 0, false},  // too few fields
-      {Line("ab12", "x"), false, u"", u"", 0, false},                // not a number
-      {Line("ab12", "3", "0", "70000"), false, u"", u"", 0, false},  // port out of range
-      // Faults of the login frame come after it.
-      {Line("中文"), false, u"", u"", 0, true},                    // no single-byte code
-      {Line(std::string(257, 'u')), false, u"", u"", 0, true},     // past the login frame
+      {Line(), true, u"Dravik山庄", u"Quonvale", 0, u""},
+      {Line("ab12", "3", "1"), true, u"Alt Lobby", u"Alt Table", 0, u""},
+      {"  " + Line() + "  ", true, u"Dravik山庄", u"Quonvale", 0, u""},
+      {Line("ab12", "3", "0", "40000"), true, u"Dravik山庄", u"Quonvale", 0, u""},
+      {Line() + "extra$", true, u"Dravik山庄", u"Quonvale", 0, u""},
+      {Line() + "2", true, u"Dravik山庄", u"Quonvale", -1, u""},  // watching
+      {Line("a€"), true, u"Dravik山庄", u"Quonvale", 0, u""},    // the euro sign has a single-byte code
+      // Faults before field 12 come before the lobby's title is known.
+      {"ab12$pw$127.0.0.1$4000$room$", false, u"", u"", 0, u""},  // too few fields
+      {Line("ab12", "x"), false, u"", u"", 0, u""},                // not a number
+      {Line("ab12", "3", "0", "70000"), false, u"", u"", 0, u""},  // port out of range
+      // Faults after it hand the screen to the window field 12 names.
+      {"ab12$pw$127.0.0.1$4000$r$3$$$$$0$Alt Lobby$Alt Table$x$7$", false, u"", u"", 0, u"Alt Lobby"},
+      {"ab12$pw$127.0.0.1$4000$r$3$$$$$0$Alt Lobby$Alt Table$1$x$", false, u"", u"", 0, u"Alt Lobby"},
+      {"ab12$pw$127.0.0.1$4000$r$3$$$$$0$Alt Lobby$Alt Table$1$", false, u"", u"", 0, u"Alt Lobby"},
+      {Line() + "seat", false, u"", u"", 0, u"Alt Lobby"},  // watching, the seat no number
+      // Faults of the login frame come after the lobby title is settled.
+      {Line("中文"), false, u"", u"", 0, u"Dravik山庄"},                 // no single-byte code
+      {Line(std::string(257, 'u')), false, u"", u"", 0, u"Dravik山庄"},  // past the login frame
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.line);
     Startup s{ScreenInfo{}, k.starts && k.lobbyTitle == u"Alt Lobby" ? u"Alt Lobby" : u"Dravik山庄"};
+    HWND other = s.lobbyDir->Add(s.lobby == s.lobbyDir->FindWindowA(u"Alt Lobby") ? u"Dravik山庄" : u"Alt Lobby");
     EXPECT_EQ(s.Run(k.line), k.starts);
+    auto restores = [&](HWND w) {
+      for (const auto& m : s.lobbyDir->Get(w)->received)
+        if (m.msg == WM_SYSCOMMAND && m.wParam == SC_RESTORE) return true;
+      return false;
+    };
     if (!k.starts) {
       // The error path ends without a message, handing the screen back
       // once the lobby's title is known.
-      EXPECT_EQ(s.LobbyCommands(), k.restoresLobby ? std::vector<int64_t>{SC_RESTORE} : std::vector<int64_t>{});
+      for (HWND w : {s.lobby, other}) {
+        const std::u16string& title = s.lobbyDir->Get(w)->title;
+        EXPECT_EQ(restores(w), title == k.restored) << TextToUtf8(title);
+      }
       EXPECT_TRUE(s.c->msgbox.Shown().empty());
       continue;
     }
@@ -200,6 +223,46 @@ TEST(StartupTest, RoomTitleFont) {
     ASSERT_TRUE(s.Run(line));
     EXPECT_EQ(s.T().Location.GetFont().size, k.size) << k.title;
     EXPECT_EQ(TextToUtf8(s.T().Location.Caption()), k.title);
+  }
+}
+
+// A lobby directory whose next look-up fails with the exception given.
+struct FailingDirectory : FakeWindowDirectory {
+  std::function<void()> fail;
+  HWND FindWindowA(const std::u16string& title) override {
+    if (auto f = std::exchange(fail, nullptr)) f();
+    return FakeWindowDirectory::FindWindowA(title);
+  }
+};
+
+TEST(StartupTest, EveryKindOfRunTimeErrorTakesTheFailurePath) {
+  struct Case {
+    std::function<void()> fail;
+    int number;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, 7},
+      {[] { throw std::length_error("too long"); }, 7},
+      {[] { std::vector<int>().at(3); }, 9},
+      {[] { throw std::runtime_error("other"); }, 5},
+      {[] { Raise(kErrTypeMismatch); }, 13},
+  };
+  for (const auto& k : cases) {
+    Startup s;
+    auto dir = std::make_unique<FailingDirectory>();
+    HWND lobby = dir->Add(u"Dravik山庄");
+    dir->fail = k.fail;
+    FailingDirectory* raw = dir.get();
+    s.c->windows = std::move(dir);
+    s.c->process.SetCommandLine(Line());
+    try {
+      s.c->forms.MainForm();
+      ADD_FAILURE() << "the start-up went on after error " << k.number;
+    } catch (const ProcessEnded& e) {
+      EXPECT_NE(e.reason.find("run-time error " + std::to_string(k.number) + " "), std::string::npos) << e.reason;
+    }
+    // The lobby gets the screen back.
+    ASSERT_FALSE(raw->Get(lobby)->received.empty()) << k.number;
+    EXPECT_EQ(raw->Get(lobby)->received.back().wParam, SC_RESTORE) << k.number;
   }
 }
 

@@ -52,6 +52,21 @@ struct Table {
   }
 };
 
+TEST(TableWindowProcTest, TheLobbyMessagesKeepTheirNumbersOnTheWire) {
+  struct Case {
+    const char* name;
+    uint32_t value, wire;
+  } cases[] = {
+      {"HALLMSG_CONNECT", HALLMSG_CONNECT, 22},
+      {"HALLMSG_CONNECTED", HALLMSG_CONNECTED, 771},
+      {"HALLMSG_LEAVE", HALLMSG_LEAVE, 1024},
+      {"HALLMSG_IN_GAME", HALLMSG_IN_GAME, 1125},
+      {"HALLMSG_STILL_CONNECTED", HALLMSG_STILL_CONNECTED, 1126},
+      {"HALLMSG_HAND_STARTED", HALLMSG_HAND_STARTED, 1127},
+  };
+  for (const auto& k : cases) EXPECT_EQ(k.value, k.wire) << k.name;
+}
+
 TEST(TableWindowProcTest, AnswersTheLobbysQuestions) {
   struct Case {
     uint32_t msg;

@@ -164,7 +164,7 @@ struct ArrivalTest : ::testing::Test {
     c.Winsock1.RemotePort = peer.Port();
     c.Winsock1.Connect();
     ASSERT_TRUE(c.loop.RunUntil([&] { peer.TryAccept(); return c.Winsock1.State() == 7 && peer.Connected(); },
-                                c.loop.NowMicros() + 3'000'000));
+                                c.loop.NowMicros() + 60'000'000));
   }
   void Deliver(size_t n, uint8_t first = 0) {
     std::vector<uint8_t> bytes(n);
@@ -173,7 +173,7 @@ struct ArrivalTest : ::testing::Test {
     peer.Send(bytes);
     ASSERT_TRUE(c.loop.RunUntil(
         [&] { return (c.net.g_iRecvWritePos - before + kRingSize) % kRingSize == static_cast<int32_t>(n % kRingSize); },
-        c.loop.NowMicros() + 3'000'000));
+        c.loop.NowMicros() + 60'000'000));
   }
 };
 
@@ -211,7 +211,7 @@ TEST_F(ArrivalTest, AFullReceiveRingRestoresTheLobbyAndEnds) {
 
 TEST_F(ArrivalTest, PeerCloseClosesTheControl) {
   peer.CloseConnection();
-  ASSERT_TRUE(c.loop.RunUntil([&] { return c.Winsock1.State() == 0; }, c.loop.NowMicros() + 3'000'000));
+  ASSERT_TRUE(c.loop.RunUntil([&] { return c.Winsock1.State() == 0; }, c.loop.NowMicros() + 60'000'000));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/client.h"
@@ -86,17 +89,33 @@ TEST_F(DispatchTest, PluginGetsItsFramesOnlyWhileRunning) {
 }
 
 TEST_F(DispatchTest, RuntimeErrorRestoresTheLobbyAndEnds) {
-  c.props.Prop_GameDllState = 1;
-  plugin->onRec = [] { Raise(kErrObjectRequired, "plug-in call failed"); };
-  Frame f = Msg(MSG_PROP_CHEST_INFO);
-  try {
-    DispatchFrame(c, f);
-    ADD_FAILURE() << "the dispatcher went on";
-  } catch (const ProcessEnded&) {
+  // Errors the client raises and those the standard library throws alike.
+  struct Case {
+    std::function<void()> fail;
+    int number;
+  } cases[] = {
+      {[] { Raise(kErrObjectRequired, "plug-in call failed"); }, 424},
+      {[] { throw std::bad_alloc(); }, 7},
+      {[] { std::vector<int>().at(1); }, 9},
+      {[] { std::string().reserve(std::string().max_size() + 1); }, 7},
+      {[] { throw std::logic_error("other"); }, 5},
+  };
+  for (const auto& k : cases) {
+    dir->Get(lobby)->received.clear();
+    c.props.Prop_GameDllState = 1;
+    c.props.g_bAskScoreInfo = 0;
+    plugin->onRec = k.fail;
+    Frame f = Msg(MSG_PROP_CHEST_INFO);
+    try {
+      DispatchFrame(c, f);
+      ADD_FAILURE() << "the dispatcher went on after error " << k.number;
+    } catch (const ProcessEnded& e) {
+      EXPECT_EQ(e.reason, "run-time error " + std::to_string(k.number) + " in the dispatcher");
+    }
+    EXPECT_EQ(c.props.g_bAskScoreInfo, -1) << k.number;  // set before the call failed
+    ASSERT_EQ(dir->Get(lobby)->received.size(), 1u) << k.number;
+    EXPECT_EQ(dir->Get(lobby)->received[0].wParam, SC_RESTORE);
   }
-  EXPECT_EQ(c.props.g_bAskScoreInfo, -1);  // set before the call failed
-  ASSERT_EQ(dir->Get(lobby)->received.size(), 1u);
-  EXPECT_EQ(dir->Get(lobby)->received[0].wParam, SC_RESTORE);
 }
 
 TEST_F(DispatchTest, ADeliberateEndPassesTheTrapUntouched) {

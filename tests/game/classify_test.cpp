@@ -179,12 +179,24 @@ TEST(ClassifyHand, SelectionsThatCannotBePlaysGetNoReading) {
   EXPECT_EQ(ClassifyHand(g, HAND_STRAIGHT, 6, sixWithFive), 0);
   EXPECT_EQ(g.g_iCandidateCount, 0);
 
-  // An ordinary card without a rank slot.
-  const std::vector<CardCode> odd{Card(5), Card(6), MakeCardCode(SUIT_SPADE, 200)};
-  EXPECT_EQ(ClassifyHand(g, HAND_NONE, 3, odd), 0);
-  const std::vector<CardCode> low{MakeCardCode(SUIT_SPADE, 2)};
-  EXPECT_EQ(ClassifyHand(g, HAND_NONE, 1, low), 0);
-  EXPECT_EQ(g.g_iCandidateCount, 0);
+  // A card, ordinary or wild, whose rank lies outside 3..17 is no card of
+  // the game: the selection reads as nothing.
+  struct Odd {
+    const char* label;
+    int16_t prevType;
+    std::vector<CardCode> cards;
+  } odds[] = {
+      {"an ordinary card of rank 200", HAND_NONE, {Card(5), Card(6), MakeCardCode(SUIT_SPADE, 200)}},
+      {"an ordinary card of rank 2", HAND_NONE, {MakeCardCode(SUIT_SPADE, 2)}},
+      {"a wild card of rank 0", HAND_NONE, {Wild(0)}},
+      {"two wild cards of rank 200 on a pair", HAND_PAIR, {Wild(200, 1), Wild(200, 2)}},
+      {"a wild card of rank 18 in a pair", HAND_NONE, {Card(9), Wild(18)}},
+      {"a wild card of rank 2 in a straight", HAND_NONE, {Card(5), Card(6), Card(7), Card(8), Wild(2)}},
+  };
+  for (const Odd& o : odds) {
+    EXPECT_EQ(ClassifyHand(g, o.prevType, static_cast<int16_t>(o.cards.size()), o.cards), 0) << o.label;
+    EXPECT_EQ(g.g_iCandidateCount, 0) << o.label;
+  }
 }
 
 TEST(MatchChain, LeavesTheCountsAndAppendsAfterEarlierReadings) {

@@ -265,23 +265,40 @@ TEST(PressHint, RaisesTheCandidatesInTurnAndSearchesOncePerTurn) {
   EXPECT_EQ(g.g_bHintSearched, 0);
 }
 
-TEST(PickHintCards, TakesTheNextUnraisedCardWhenARankRunsOut) {
-  GameState g;
-  test::GiveOwnHand(g, Cards({7, 5, 7, 8}));
-  HintCandidate hint{};
-  hint[0] = HAND_TRIPLE;
-  hint[1] = 3;
-  hint[5] = hint[6] = hint[7] = 7;
-  HandMarks raise{};
-  PickHintCards(g, hint, raise);
-  EXPECT_TRUE(raise[0] && raise[1] && raise[2]);
-  EXPECT_FALSE(raise[3]);
-
-  hint[1] = 900;  // more ranks than a candidate holds: stays within the hand
-  raise.fill(false);
-  PickHintCards(g, hint, raise);
-  EXPECT_TRUE(raise[0] && raise[1] && raise[2] && raise[3]);
-  EXPECT_FALSE(raise[4]);
+TEST(PickHintCards, ARankMissingFromTheHandTakesTheNextFallbackPositionFromTheLeft) {
+  struct Case {
+    const char* label;
+    std::vector<int> hand;
+    std::vector<int16_t> ranks;
+    int count;  // row 1: more than the ranks listed reads the rows after them (0)
+    std::vector<int> raised;
+  } cases[] = {
+      {"every rank found", {7, 5, 7, 8}, {7, 7}, 2, {0, 2}},
+      // The third 7 is missing: position 0 again, already raised.
+      {"fallback onto a raised card", {7, 5, 7, 8}, {7, 7, 7}, 3, {0, 2}},
+      // A wild card at the left end stands for the missing rank.
+      {"the wild card at the left end", {15, 7, 7, 8}, {7, 7, 7}, 3, {0, 1, 2}},
+      {"two missing ranks", {15, 15, 9, 9, 4}, {9, 9, 9, 9}, 4, {0, 1, 2, 3}},
+      // More ranks than a candidate holds: the fallback stops at the hand's end.
+      {"past the hand", {7, 5, 7, 8}, {7, 7, 7}, 900, {0, 1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    GameState g;
+    std::vector<CardCode> hand;
+    for (int r : c.hand) hand.push_back(r == 15 ? test::Wild(r, SUIT_HEART, 90 + static_cast<int>(hand.size()))
+                                                : test::Card(r, SUIT_SPADE, static_cast<int>(hand.size()) + 1));
+    test::GiveOwnHand(g, hand);
+    HintCandidate hint{};
+    hint[0] = HAND_TRIPLE;
+    hint[1] = static_cast<int16_t>(c.count);
+    for (size_t k = 0; k < c.ranks.size(); ++k) hint[5 + k] = c.ranks[k];
+    HandMarks raise{};
+    PickHintCards(g, hint, raise);
+    std::vector<int> got;
+    for (int i = 0; i < static_cast<int>(raise.size()); ++i)
+      if (raise[i]) got.push_back(i);
+    EXPECT_EQ(got, c.raised) << c.label;
+  }
 }
 
 // The hints, raised as the button raises them and collected as the play action

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -148,8 +150,16 @@ TEST_F(Loop, RuntimeErrorInAHandlerGoesToTheSinkAndEndsPassThrough) {
   std::vector<int> sunk;
   loop.SetErrorSink([&](const RuntimeError& e) { sunk.push_back(e.number); });
   loop.Post([] { Raise(kErrSubscript); });
-  loop.DoEvents();
-  EXPECT_EQ(sunk, (std::vector<int>{9}));
+  // A standard exception is the run-time error it stands for.
+  loop.Post([] { throw std::bad_alloc(); });
+  loop.Post([] { std::vector<int>().at(2); });
+  Timer failing{loop, 10};
+  failing.onTimer = [&] {
+    failing.SetEnabled(false);
+    throw std::invalid_argument("bad");
+  };
+  loop.RunFor(20);
+  EXPECT_EQ(sunk, (std::vector<int>{9, 7, 9, 5}));
 
   // The end of the process is no run-time error: it unwinds through a
   // handler's trap and through nested pumps to the caller.
@@ -178,6 +188,8 @@ TEST_F(Loop, WithoutASinkTheErrorReachesThePumpsCaller) {
   } catch (const RuntimeError& e) {
     EXPECT_EQ(e.number, 6);
   }
+  loop.Post([] { throw std::out_of_range("x"); });
+  EXPECT_THROW(loop.DoEvents(), std::out_of_range);
 }
 
 TEST_F(Loop, VirtualClockRuns500SecondsOfTicksQuickly) {

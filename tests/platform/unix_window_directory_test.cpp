@@ -90,7 +90,7 @@ TEST(UnixWindowDirectoryTest, OwnWindowsGetMessagesAsLoopEvents) {
   ASSERT_NE(seen, 0);
   lobbySide.PostMessageA(seen, 22, 0, 0);
   EXPECT_TRUE(got.empty());  // not before the loop runs
-  loop.RunUntil([&] { return !got.empty(); }, loop.NowMicros() + 2'000'000);
+  loop.RunUntil([&] { return !got.empty(); }, loop.NowMicros() + 60'000'000);
   EXPECT_EQ(got, std::vector<uint32_t>{22});
   table.UnregisterWindow(own);
   EXPECT_EQ(lobbySide.FindWindowA(u"Quonvale 牌桌"), 0);

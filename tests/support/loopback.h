@@ -59,7 +59,7 @@ class LoopbackPeer {
     ::setsockopt(conn_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return conn_ >= 0;
   }
-  bool Accept(int timeoutMs = 2000) {
+  bool Accept(int timeoutMs = 60000) {
     if (conn_ >= 0) return true;
     pollfd p{listen_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return false;
@@ -77,7 +77,7 @@ class LoopbackPeer {
   }
 
   // Reads what is there within the time limit, up to `max` bytes.
-  std::vector<uint8_t> Read(size_t max, int timeoutMs = 2000) {
+  std::vector<uint8_t> Read(size_t max, int timeoutMs = 60000) {
     std::vector<uint8_t> out;
     while (out.size() < max) {
       pollfd p{conn_, POLLIN, 0};

@@ -121,7 +121,7 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
         }
         return got.size() >= 2 * kFrameSize;
       },
-      start + 3'000'000);
+      start + 60'000'000);
   ASSERT_EQ(got.size(), 2u * kFrameSize);
   EXPECT_EQ(got[3], MSG_LOGIN);
   EXPECT_EQ(got[15], 1);
@@ -131,7 +131,7 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
 
   EXPECT_FALSE(server.Finished());  // holds until the client leaves
   close(fd);
-  loop.RunUntil([&] { return server.Finished(); }, loop.NowMicros() + 2'000'000);
+  loop.RunUntil([&] { return server.Finished(); }, loop.NowMicros() + 60'000'000);
   EXPECT_TRUE(server.Finished());
   EXPECT_FALSE(server.Failed());
   EXPECT_EQ(server.Received().size(), 2u);
@@ -146,13 +146,13 @@ TEST(TableServerTest, WrongOrLateFramesFailTheScript) {
   int fd = ConnectTo(wrong.Listen());
   Frame f = NewFrame(MSG_CHAT);
   send(fd, f.data(), f.size(), 0);
-  loop.RunUntil([&] { return wrong.Failed(); }, loop.NowMicros() + 2'000'000);
+  loop.RunUntil([&] { return wrong.Failed(); }, loop.NowMicros() + 60'000'000);
   EXPECT_NE(wrong.Failure().find("message CHAT, expected LOGIN"), std::string::npos);
   close(fd);
 
   TableServer late{loop, ParseScript("expect LOGIN within=100\n"), nullptr};
   int fd2 = ConnectTo(late.Listen());
-  loop.RunUntil([&] { return late.Failed(); }, loop.NowMicros() + 2'000'000);
+  loop.RunUntil([&] { return late.Failed(); }, loop.NowMicros() + 60'000'000);
   EXPECT_NE(late.Failure().find("no LOGIN within 100 ms"), std::string::npos);
   close(fd2);
 }

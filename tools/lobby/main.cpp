@@ -16,6 +16,7 @@
 
 #include "lobby.h"
 #include "lobby_options.h"
+#include "platform/runtime_folder.h"
 #include "platform/unix_window_directory.h"
 
 namespace {
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
 
   std::signal(SIGPIPE, SIG_IGN);  // a closed output must not end the lobby before its client
   qv::EventLoop loop{qv::Clock::Real()};
+  if (options.windowsFolder.empty()) {
+    qv::RuntimeFolder folder = qv::PrivateRuntimeFolder();
+    if (folder.path.empty()) {
+      std::cerr << "lobby: " << folder.problem << "\n";
+      return 1;
+    }
+    options.windowsFolder = folder.path + "/quonvale-windows";
+  }
   qv::UnixWindowDirectory windows{loop, options.windowsFolder};
   qv::tools::Lobby lobby{loop, windows, std::move(options), client, std::cout, std::cerr};
   return lobby.Run();
