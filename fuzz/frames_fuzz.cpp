@@ -22,6 +22,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/transport.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace {
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
   qv::FillPictureTables(c);
+  qv::LayoutPlayArea(c);
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   const uint8_t mode = data[0];

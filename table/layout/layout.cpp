@@ -23,17 +23,22 @@ void LayoutSeatArea(Client& c) {
 }
 
 // Until the full layout is built, the play area gets the members the card
-// game counts on: the card images 0 to 26 of each seat and the wild-card
-// frames 0 to 3, and the wild-card pictures beside the hand 0 to 3.
+// game counts on: the card images 0 to 26 of each seat, the wild-card frames
+// and pictures 0 to 3, the action buttons 0 to 5, the bid buttons 0 to 3,
+// both bottom cards and both warning animations.
 void LayoutPlayArea(Client& c) {
   MainForm& t = c.forms.MainForm();
-  for (auto* cards : {&t.cardImage0, &t.cardImage1, &t.cardImage2})
-    for (int i = 1; i <= 26; ++i)
-      if (!cards->Exists(i)) cards->Load(i);
-  for (int i = 1; i <= 3; ++i) {
-    if (!t.imgDravikkuang.Exists(i)) t.imgDravikkuang.Load(i);
-    if (!t.imgDravik.Exists(i)) t.imgDravik.Load(i);
-  }
+  auto loadUpTo = [](auto& array, int last) {
+    for (int i = 1; i <= last; ++i)
+      if (!array.Exists(i)) array.Load(i);
+  };
+  for (auto* cards : {&t.cardImage0, &t.cardImage1, &t.cardImage2}) loadUpTo(*cards, 26);
+  loadUpTo(t.imgDravikkuang, 3);
+  loadUpTo(t.imgDravik, 3);
+  loadUpTo(t.Operation, 5);
+  loadUpTo(t.btnJiaofen, 3);
+  loadUpTo(t.imgDipai, 1);
+  loadUpTo(t.Waring, 1);
 }
 
 }  // namespace qv
