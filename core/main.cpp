@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
   c.msgbox.onShow = [](const qv::MessageBoxRecord& box) {
     std::fprintf(stderr, "[%s] %s\n", qv::TextToUtf8(box.title).c_str(), qv::TextToUtf8(box.text).c_str());
   };
+  // So is the notice after another player's exit, a closed table or a
+  // failed reconnection, each time it is shown.
+  c.core.onNoticeShown = [](const std::u16string& text) {
+    std::fprintf(stderr, "[notice] %s\n", qv::TextToUtf8(text).c_str());
+  };
   c.process.onEnd = [](int code, const std::string& reason) {
     if (!reason.empty()) std::fprintf(stderr, "quonvale: %s (exit %d)\n", reason.c_str(), code);
   };

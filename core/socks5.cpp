@@ -1,5 +1,8 @@
 #include "core/socks5.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/client.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
@@ -69,6 +72,72 @@ uint8_t AddressPart(const std::u16string& part) {
   return v <= 255 ? static_cast<uint8_t>(v) : 0;
 }
 
+// True for a host given as digits and dots, whose parts go out as they
+// stand; any other host is a name to look up.
+bool DigitsAndDots(const std::u16string& host) {
+  for (char16_t ch : host)
+    if (ch != u'.' && (ch < u'0' || ch > u'9')) return false;
+  return true;
+}
+
+// The first IPv4 address among looked-up addresses, as four bytes; 0.0.0.0
+// when there is none (the proxy then refuses the CONNECT).
+std::array<uint8_t, 4> FirstIpv4(const std::vector<std::string>& addresses) {
+  for (const std::string& a : addresses) {
+    if (a.find(':') != std::string::npos) continue;
+    std::array<uint8_t, 4> out{};
+    int part = 0, value = 0, digits = 0;
+    bool ok = true;
+    for (char ch : a + ".") {
+      if (ch == '.') {
+        if (digits == 0 || value > 255 || part > 3) {
+          ok = false;
+          break;
+        }
+        out[part++] = static_cast<uint8_t>(value);
+        value = digits = 0;
+      } else if (ch >= '0' && ch <= '9') {
+        value = value * 10 + (ch - '0');
+        if (++digits > 3) ok = false;
+      } else {
+        ok = false;
+      }
+    }
+    if (ok && part == 4) return out;
+  }
+  return {};
+}
+
+// Sends a request and gives its answer its time, from now, on this
+// connection.
+void SendRequest(Client& c, Winsock& sock, const std::vector<uint8_t>& request) {
+  try {
+    sock.SendData(request);
+  } catch (const RuntimeError&) {
+  }
+  c.net.sock5Connection = sock.ConnectionId();
+  c.sock5Deadline.SetEnabled(false);
+  c.sock5Deadline.SetEnabled(true);
+}
+
+// The CONNECT request for a named server: the name is looked up here, and
+// the request goes out with its first IPv4 address when the answer comes,
+// while the connection is still the one that asked.
+void SendConnectForName(Client& c, Winsock& sock) {
+  std::string name;
+  for (char16_t ch : c.launch.g_sServerHost) name += ch < 0x80 ? static_cast<char>(ch) : '?';
+  const uint64_t connection = sock.ConnectionId();
+  if (c.net.sock5Lookup) c.resolver.Cancel(c.net.sock5Lookup);
+  c.net.sock5Lookup = c.resolver.Lookup(name, [&c, &sock, connection](int, std::vector<std::string> addresses) {
+    c.net.sock5Lookup = 0;
+    if (sock.ConnectionId() != connection || c.net.g_bDirectReceive || c.net.g_iSock5Step != 6) return;
+    std::vector<uint8_t> request = Sock5ConnectRequest(c);
+    std::array<uint8_t, 4> address = FirstIpv4(addresses);
+    std::copy(address.begin(), address.end(), request.begin() + 4);
+    SendRequest(c, sock, request);
+  });
+}
+
 // The link is up: the frame stream takes over, the lobby is told and the
 // login (or reconnect) frame goes out, the queued frames behind it.
 void LinkUp(Client& c) {
@@ -118,6 +187,8 @@ std::vector<uint8_t> Sock5ConnectRequest(Client& c) {
 }
 
 void ConnectToSock5Server(Client& c, Winsock& sock) {
+  if (c.net.sock5Lookup) c.resolver.Cancel(c.net.sock5Lookup);
+  c.net.sock5Lookup = 0;
   Statement([&] { ResetRings(c); });
   Statement([&] { c.net.g_bDirectReceive = 0; });
   Statement([&] { sock.RemoteHost = c.launch.g_sProxyHost; });
@@ -134,6 +205,7 @@ void ConnectToSock5Server(Client& c, Winsock& sock) {
 
 void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
   std::vector<uint8_t> request;
+  bool lookUp = false;
   Statement([&] {
     switch (step) {
       case 1:
@@ -145,20 +217,20 @@ void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
         step = 4;
         break;
       case 5:
-        request = Sock5ConnectRequest(c);
         step = 6;
+        if (DigitsAndDots(c.launch.g_sServerHost)) request = Sock5ConnectRequest(c);
+        else lookUp = true;
         break;
       default:
         break;
     }
   });
   Statement([&] { ResetProxyRing(c); });
-  if (request.empty()) return;
-  Statement([&] { sock.SendData(request); });
-  // The answer has its time from now, on this connection.
-  c.net.sock5Connection = sock.ConnectionId();
-  c.sock5Deadline.SetEnabled(false);
-  c.sock5Deadline.SetEnabled(true);
+  if (lookUp) {
+    SendConnectForName(c, sock);
+  } else if (!request.empty()) {
+    SendRequest(c, sock, request);
+  }
 }
 
 int32_t Sock5AnswerLength(uint8_t step, const std::array<uint8_t, kProxyRingSize>& buffer, int32_t readPos,

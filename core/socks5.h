@@ -46,7 +46,9 @@ void HandleSock5Reply(Client& c, uint8_t& step, std::array<uint8_t, kProxyRingSi
 int32_t Sock5AnswerLength(uint8_t step, const std::array<uint8_t, kProxyRingSize>& buffer, int32_t readPos,
                           int32_t have);
 
-// The bytes of the requests.
+// The bytes of the requests; the CONNECT request with the address parts
+// of a host of digits and dots (a named host is looked up when the request
+// is sent).
 std::vector<uint8_t> Sock5Greeting();
 std::vector<uint8_t> Sock5AuthRequest(Client& c);
 std::vector<uint8_t> Sock5ConnectRequest(Client& c);

@@ -14,6 +14,7 @@
 #include "core/table_window_proc.h"
 #include "platform/gbk.h"
 #include "support/loopback.h"
+#include "support/name_server.h"
 #include "support/print.h"
 #include "support/socks5_peer.h"
 #include "table/layout/layout.h"
@@ -123,7 +124,7 @@ Outcome RunHandshake(const std::vector<Answer>& answers) {
   const bool up = c.net.g_bDirectReceive != 0;
   o.linkUp = up;
   if (up) {
-    // In the Part's order: the stream, the lobby, the ticker, the login
+    // In order: the stream, the lobby, the ticker, the login
     // frame on the wire, the main tick.
     EXPECT_EQ(run.LobbyMessages(), std::vector<uint32_t>{HALLMSG_CONNECTED});
     EXPECT_EQ(c.forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{u"连接代理服务器成功！"});
@@ -324,6 +325,61 @@ TEST(Socks5Test, ALobbyConnectRequestInsideTheWaitGivesOneGreeting) {
   EXPECT_TRUE(run.Boxes().empty());
   EXPECT_EQ(c.net.g_bDirectReceive, -1);
   EXPECT_EQ(c.Winsock1.State(), Winsock::sckConnected);
+}
+
+TEST(Socks5Test, ANamedServerGoesOutAsItsFirstIpv4Address) {
+  struct Case {
+    std::u16string host;
+    Bytes address;  // in the CONNECT request
+    bool refused;   // the proxy cannot reach 0.0.0.0
+  } cases[] = {
+      {u"game.test", {198, 51, 100, 7}, false},
+      {u"localhost", {127, 0, 0, 1}, false},
+      {u"v6only.test", {0, 0, 0, 0}, true},
+      {u"nosuch.test", {0, 0, 0, 0}, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(TextToUtf8(k.host));
+    ProxyRun run;
+    Client& c = run.c;
+    test::StandInNameServer dns{c.loop};
+    dns.Add("game.test", {"2001:db8::7", "198.51.100.7", "198.51.100.8"});
+    dns.Add("v6only.test", {"2001:db8::1"});
+    ASSERT_TRUE(c.resolver.UseNameServers(dns.Address()));
+    test::ScriptedSocks5Peer peer{c.loop};
+    Bytes refusal{5, 4, 0, 1, 0, 0, 0, 0, 0, 0};
+    peer.answers = {{{{5, 0}}}, {{k.refused ? refusal : kReply}}};
+    c.launch.g_iProxyPort = peer.Port();
+    c.launch.g_sServerHost = k.host;
+    ConnectToSock5Server(c, c.Winsock1);
+    c.loop.RunUntil([&] { return !c.msgbox.Shown().empty() || peer.afterHandshake.size() >= kFrameSize; },
+                    c.loop.NowMicros() + 60'000'000);
+    ASSERT_EQ(peer.requests.size(), 2u);
+    EXPECT_EQ(peer.requests[1], Cat(Cat({5, 1, 0, 1}, k.address), {0x17, 0x70}));
+    EXPECT_EQ(run.Boxes(), k.refused ? std::vector<std::u16string>{u"通过代理连接主站失败！"}
+                                     : std::vector<std::u16string>{});
+    EXPECT_EQ(c.net.g_bDirectReceive != 0, !k.refused);
+  }
+}
+
+TEST(Socks5Test, ALookupAnsweredAfterItsConnectionWentSendsNothing) {
+  ProxyRun run;
+  Client& c = run.c;
+  test::StandInNameServer dns{c.loop};
+  dns.Add("late.test", {"198.51.100.9"}, test::StandInNameServer::Mode::Hold);
+  ASSERT_TRUE(c.resolver.UseNameServers(dns.Address()));
+  test::ScriptedSocks5Peer peer{c.loop};
+  peer.answers = {{{{5, 0}}}};
+  c.launch.g_iProxyPort = peer.Port();
+  c.launch.g_sServerHost = u"late.test";
+  ConnectToSock5Server(c, c.Winsock1);
+  c.loop.RunUntil([&] { return c.net.g_iSock5Step == 6; }, c.loop.NowMicros() + 10'000'000);
+  ASSERT_EQ(c.net.g_iSock5Step, 6);
+  c.Winsock1.Close();  // the lobby or the watchdog ends this connection
+  dns.Release();
+  c.loop.RunFor(12'000);
+  EXPECT_EQ(peer.requests, std::vector<Bytes>{kGreeting});
+  EXPECT_TRUE(run.Boxes().empty());  // the closed connection's answer has no time limit left
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class ScriptedSocks5Peer {
   struct Answer {
     std::vector<std::vector<uint8_t>> segments;  // sent one by one
     bool closeAfter = false;                     // then the connection closes
+    int delayMs = 0;                             // before the first segment
   };
 
   explicit ScriptedSocks5Peer(EventLoop& loop) : loop_(loop), pace_(loop, 20, false) {
@@ -60,6 +61,9 @@ class ScriptedSocks5Peer {
   // The answers to the requests of each connection, in order; a request
   // beyond them gets none.
   std::vector<Answer> answers;
+  // Answers for the connections in turn (the first connection's, the
+  // second's, ...); a connection beyond them takes `answers`.
+  std::vector<std::vector<Answer>> answersByConnection;
   // After an accepted CONNECT reply: relay both ways to 127.0.0.1:relayPort
   // (0: keep the client's bytes in `afterHandshake`).
   int relayPort = 0;
@@ -166,8 +170,11 @@ class ScriptedSocks5Peer {
       ++greetings;
     }
     requests.push_back(req);
-    if (answered_ < answers.size()) {
-      const Answer& a = answers[answered_];
+    const std::vector<Answer>& script =
+        static_cast<size_t>(connections) <= answersByConnection.size() ? answersByConnection[connections - 1] : answers;
+    if (answered_ < script.size()) {
+      const Answer& a = script[answered_];
+      for (int waited = 0; waited < a.delayMs; waited += 20) queue_.push_back({{}, false});
       for (const auto& s : a.segments) queue_.push_back({s, false});
       if (a.closeAfter) queue_.push_back({{}, true});
       std::vector<uint8_t> whole;
@@ -196,7 +203,7 @@ class ScriptedSocks5Peer {
       CloseConnection();
       return;
     }
-    SendAll(conn_, bytes.data(), bytes.size());
+    if (!bytes.empty()) SendAll(conn_, bytes.data(), bytes.size());
     if (queue_.empty()) pace_.SetEnabled(false);
   }
 

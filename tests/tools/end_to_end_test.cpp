@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "lobby_process.h"
+#include "support/microsocks.h"
 #include "table_server.h"
 
 namespace qv::tools {
@@ -130,6 +131,45 @@ TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {
   LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--line", "   ", "--timeout", "40"});
   EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
   EXPECT_NE(lobby.output().find("本游戏需从游戏大厅中启动！"), std::string::npos) << lobby.output();
+}
+
+TEST_F(EndToEnd, TheClientLogsInThroughARealSocks5Proxy) {
+  test::Microsocks proxy("user", "secret");
+  ASSERT_TRUE(proxy.Ready());
+  ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nwait 1000\nclose\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "carol", "--password", "pw", "--mode", "5", "--proxy-host", "127.0.0.1",
+                      "--proxy-port", std::to_string(proxy.Port()), "--proxy-user", "user", "--proxy-password",
+                      "secret", "--timeout", "40", "--", "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(server.WaitForFrames(1)) << lobby.output();
+  ASSERT_TRUE(lobby.WaitFor("<- HALLMSG_CONNECTED(771)")) << lobby.output();
+  Frame got = server.Received()[0];
+  EXPECT_EQ(got[3], MSG_LOGIN);
+  EXPECT_EQ(got[16], 'c');
+  EXPECT_EQ(FrameU32BE(got, 8), 0u);  // no dialect on the proxy path
+  EXPECT_EQ(lobby.output().find("请求代理失败"), std::string::npos) << lobby.output();
+  // The lobby goes; the link goes down and the client ends.
+  lobby.Type("quit\n");
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+}
+
+TEST_F(EndToEnd, AServerThatStaysDownGetsTheNoticeAfterTwentyOneAttempts) {
+  ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nwait 300\nclose\ndown\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "dave", "--timeout", "120", "--", "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(server.WaitForFrames(1)) << lobby.output();
+  const int64_t broke = NowMs() + 300;  // the server closes 0.3 s after the login
+  ASSERT_TRUE(lobby.WaitFor("[notice] 重连失败，请检查您的网络！", 90'000)) << lobby.output();
+  const double after = static_cast<double>(NowMs() - broke) / 1000.0;
+  EXPECT_GE(after, 65.0);
+  EXPECT_LE(after, 70.0);
+  // The notice waits for the player; a close from outside ends the client.
+  size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
+  ASSERT_GT(client, 0);
+  ::kill(client, SIGTERM);
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
 }
 
 }  // namespace

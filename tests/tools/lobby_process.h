@@ -83,9 +83,10 @@ class LobbyProcess {
 
   void Type(const std::string& text) { ASSERT_EQ(::write(in_, text.data(), text.size()), ssize_t(text.size())); }
 
-  // Reads the output until it holds `text`, the lobby has ended, or 20 s.
-  bool WaitFor(const std::string& text) {
-    int64_t deadline = NowMs() + 20000;
+  // Reads the output until it holds `text`, the lobby has ended, or the
+  // time limit (20 s unless given).
+  bool WaitFor(const std::string& text, int64_t limitMs = 20000) {
+    int64_t deadline = NowMs() + limitMs;
     while (output_.find(text) == std::string::npos) {
       if (status_ || NowMs() >= deadline) return false;
       Pump(deadline);

@@ -13,6 +13,7 @@
 #include "core/transport.h"
 #include "lobby_process.h"
 #include "platform/gbk.h"
+#include "support/socks5_peer.h"
 #include "table_server.h"
 
 namespace qv::tools {
@@ -48,8 +49,11 @@ struct ReconnectRun {
     server = std::make_unique<TableServer>(c->loop, ParseScript(script), nullptr);
     port = server->Listen();
   }
-  void Start() {
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+  // Starts the client, directly or through a proxy on loopback.
+  void Start(int proxyPort = 0) {
+    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$" +
+                              (proxyPort ? "5$127.0.0.1$" + std::to_string(proxyPort) : std::string("0$$")) +
+                              "$$$0$$$0$0$");
     start = c->loop.NowMicros();
     c->forms.MainForm();
   }
@@ -204,6 +208,42 @@ TEST(ReconnectTest, AfterAGiveUpANewLoginAndASecondBreakStartAFreshRound) {
   EXPECT_TRUE(fresh.TimerCount.Enabled());
   EXPECT_EQ(run.c->core.ReconnectCount, 2);
   EXPECT_EQ(run.c->forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{u"正在重新连接服务器..."});
+}
+
+TEST(ReconnectTest, ThroughTheProxyTheWindowGoesBeforeAFailingHandshakeAndTheWatchdogStartsAgain) {
+  ReconnectRun run(
+      "ignore KEEP_ALIVE\n"
+      "expect LOGIN within=10000\n"
+      "send LOGIN b15=1\n"
+      "wait 300\n"
+      "close\n"
+      "expect RECONNECT within=60000\n"
+      "hold\n");
+  test::ScriptedSocks5Peer proxy{run.c->loop};
+  proxy.relayPort = run.port;
+  const std::vector<uint8_t> reply{5, 0, 0, 1, 127, 0, 0, 1, 0, 80};
+  using Answer = test::ScriptedSocks5Peer::Answer;
+  proxy.answersByConnection = {
+      {Answer{{{5, 0}}}, Answer{{reply}}},                             // the login
+      {Answer{{{5, 0}}, false, 4000}, Answer{{{5, 1, 0, 1, 0, 0, 0, 0, 0, 0}}}},  // slow, then refused
+  };
+  proxy.answers = {Answer{{{5, 0}}}, Answer{{reply}}};  // every later connection
+  run.Start(proxy.Port());
+  run.RunUntil([&] { return run.Received(MSG_RECONNECT) > 0; }, 60);
+  ASSERT_GE(run.linkBroke, 0);
+  // The first attempt connects to the proxy at about 3 s: the window goes at
+  // 6 s, while the proxy has not answered yet.
+  EXPECT_NEAR(run.windowUnloaded - run.linkBroke, 6.0, 0.3);
+  EXPECT_EQ(run.c->msgbox.Shown().size(), 1u);
+  EXPECT_EQ(run.c->msgbox.Shown()[0].text, u"通过代理连接主站失败！");
+  // The failed handshake closed the socket; the watchdog loaded a fresh
+  // window whose first attempt, 3 s later, got through.
+  EXPECT_EQ(proxy.connections, 3);
+  EXPECT_NEAR(run.Now() - run.linkBroke, 7.1 + 3.1, 0.5);
+  const Frame& last = run.server->Received().back();
+  EXPECT_EQ(last[kFrameMsgNo], MSG_RECONNECT);
+  EXPECT_EQ(FrameU32BE(last, 8), 0u);
+  EXPECT_FALSE(run.server->Failed()) << run.server->Failure();
 }
 
 }  // namespace

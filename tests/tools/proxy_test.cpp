@@ -1,0 +1,101 @@
+// The login through a real SOCKS5 proxy (microsocks): the client started from
+// a lobby line in this process, the stand-in server on the same loop.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+
+#include "core/client.h"
+#include "core/main_form.h"
+#include "lobby_process.h"
+#include "platform/gbk.h"
+#include "support/microsocks.h"
+#include "table_server.h"
+
+namespace qv::tools {
+namespace {
+
+struct ProxyLogin {
+  TempDir tmp;
+  std::unique_ptr<Client> c;
+  std::unique_ptr<TableServer> server;
+  FakeWindowDirectory* dir = nullptr;
+  HWND lobby = 0;
+
+  ProxyLogin() {
+    ClientOptions o;
+    o.virtualClock = false;
+    o.runStartup = true;
+    c = std::make_unique<Client>(o);
+    ::mkdir((tmp / "app").c_str(), 0755);
+    c->process.SetAppPath(tmp / "app");
+    c->process.SetInstanceLockPath(tmp / "lock");
+    dir = static_cast<FakeWindowDirectory*>(c->windows.get());
+    lobby = dir->Add(u"Dravik山庄");
+    server = std::make_unique<TableServer>(
+        c->loop, ParseScript("ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nhold\n"), nullptr);
+  }
+  // Starts the client through the proxy at `proxyPort` to the game port.
+  void Start(int proxyPort, int gamePort, const std::string& user, const std::string& password) {
+    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(gamePort) + "$room$5$127.0.0.1$" +
+                              std::to_string(proxyPort) + "$" + user + "$" + password + "$0$$$0$0$");
+    c->forms.MainForm();
+    c->loop.RunUntil([&] { return !server->Received().empty() || !c->msgbox.Shown().empty(); },
+                     c->loop.NowMicros() + 30'000'000);
+    c->loop.RunFor(300);
+  }
+  std::vector<uint32_t> LobbyMessages() {
+    std::vector<uint32_t> out;
+    for (const auto& m : dir->Get(lobby)->received)
+      if (m.msg != WM_SYSCOMMAND) out.push_back(m.msg);
+    return out;
+  }
+  std::vector<std::u16string> Boxes() {
+    std::vector<std::u16string> out;
+    for (const auto& b : c->msgbox.Shown()) out.push_back(b.text);
+    return out;
+  }
+};
+
+TEST(ProxyLoginTest, ThroughMicrosocks) {
+  struct Case {
+    const char* name;
+    bool proxyWantsPassword;
+    std::string password;  // the client's
+    bool gamePortOpen;
+    std::u16string box;    // "" for a login
+  } cases[] = {
+      {"user and password", true, "secret", true, u""},
+      // A proxy without credentials never asks for them: the wrong password
+      // is never sent.
+      {"no authentication", false, "wrong", true, u""},
+      {"wrong password", true, "wrong", true, u"代理服务器用户验证失败！"},
+      {"closed game port", true, "secret", false, u"通过代理连接主站失败！"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    test::Microsocks proxy = k.proxyWantsPassword ? test::Microsocks("user", "secret") : test::Microsocks();
+    ASSERT_TRUE(proxy.Ready());
+    ProxyLogin run;
+    int gamePort = k.gamePortOpen ? run.server->Listen() : test::Microsocks::FreePort();
+    run.Start(proxy.Port(), gamePort, "user", k.password);
+    if (k.box.empty()) {
+      ASSERT_EQ(run.server->Received().size(), 1u) << run.server->Failure();
+      // The login frame byte for byte, bytes 8-11 as built (0).
+      EXPECT_EQ(run.server->Received()[0], run.c->login.g_aLoginFrame);
+      EXPECT_EQ(FrameU32BE(run.server->Received()[0], 8), 0u);
+      EXPECT_EQ(run.LobbyMessages(), std::vector<uint32_t>{HALLMSG_CONNECTED});
+      EXPECT_TRUE(run.Boxes().empty());
+      EXPECT_EQ(run.c->forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{u"连接代理服务器成功！"});
+    } else {
+      EXPECT_TRUE(run.server->Received().empty());
+      EXPECT_EQ(run.Boxes(), std::vector<std::u16string>{k.box});
+      EXPECT_EQ(run.c->Winsock1.State(), Winsock::sckClosed);
+      EXPECT_TRUE(run.LobbyMessages().empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::tools
