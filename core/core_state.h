@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace qv {
 
@@ -22,6 +24,15 @@ struct CoreState {
   int16_t g_bVideoOn = 0;          // the video switch: off whatever vidiosetting.ini holds
   int16_t g_bVideoSettingDirty = 0;
   int64_t g_iTableDirectoryHandle = 0;  // the table window as other programs find it
+  int16_t g_bLeaving = 0;          // -1 once the player confirmed leaving the table
+
+  // The reconnect window's attempts and countdown.
+  int16_t ReconnectCount = 0;
+  int16_t g_iReconnectCountdown = 0;
+
+  // Called with the notice's text whenever frmOtherExit is shown (the
+  // program prints it, as it prints message boxes).
+  std::function<void(const std::u16string&)> onNoticeShown;
 };
 
 }  // namespace qv

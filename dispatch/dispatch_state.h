@@ -13,6 +13,7 @@ struct DispatchState {
   int16_t g_iInHand = 0;
   int16_t g_bRecvBacklog = 0;
   int16_t g_iHandCount = 0;
+  int32_t g_iGameSerial = 0;  // the serial of the last deal
   int16_t g_iChangeNum = 0;
   std::array<std::u16string, 2> g_aPeerNames;
   // The seat-change display.

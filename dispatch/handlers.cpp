@@ -1,4 +1,5 @@
-// Branches whose handling is not built yet take the frame and do nothing.
+// Branches whose handling is not built yet take the frame and do no more
+// than the link and the reconnection need of them.
 #include "dispatch/handlers.h"
 
 #include "core/client.h"
@@ -9,6 +10,10 @@
 #include "game/show_play.h"
 
 namespace qv {
+
+namespace {
+constexpr int kReplyResult = 15;
+}  // namespace
 
 // The hand start around the deal. Opening the camera, the parked plug-in
 // frames, restoring a minimised table, the ready marks and the action
@@ -58,12 +63,27 @@ void HandleCoinsOther(Client&, Frame&) {}
 void HandleBid(Client&, Frame&) {}
 void HandleSettlement(Client&, Frame&) {}
 void HandlePlayerState(Client&, Frame&) {}
-void HandleLoginReply(Client&, Frame&) {}
+// Stands for the login reply: an accepted login allows reconnecting and
+// starts the countdowns.
+void HandleLoginReply(Client& c, Frame& f) {
+  c.core.g_bLeaving = 0;
+  if (f[kReplyResult] == 1) {
+    c.sched.g_bCountdownsOn = -1;
+    c.sched.g_bReconnectAllowed = -1;
+  }
+}
 void HandleChat(Client&, Frame&) {}
 void HandlePlayerInfo(Client&, Frame&) {}
 void HandlePlayerRemoved(Client&, Frame&) {}
 void HandleTableClosed(Client&, Frame&) {}
 void HandleReady(Client&, Frame&) {}
-void HandleReconnectReply(Client&, Frame&) {}
+// Stands for the reconnect reply: an accepted request starts the countdowns
+// and lengthens the leave wait.
+void HandleReconnectReply(Client& c, Frame& f) {
+  if (f[kReplyResult] == 1) {
+    c.sched.g_bCountdownsOn = -1;
+    c.core.g_bReconnected = -1;
+  }
+}
 
 }  // namespace qv

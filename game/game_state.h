@@ -72,6 +72,9 @@ struct GameState {
   int16_t g_iPlayerInfoMsgs = 0;              // player-information messages since the reset
   int16_t g_bGameRunning = 0;                 // -1 while a game runs at this table
   int16_t g_bTableCleared = 0;                // -1 once the table is ready for the next hand
+  int16_t g_bGameOverPending = 0;             // -1 after the table was closed, until the next ready
+  std::array<double, kSeatCount> g_aTotalScore{};
+  std::array<double, 4> g_aWealthFactor{};    // by seat, entry 3 spare
 
   // The hand on the table: the play the next play must beat (type 0: a free
   // lead). Ranks are those each card stood for.

@@ -11,6 +11,8 @@ struct InteractionState {
   int16_t g_bMyTurn = 0;
   int16_t g_bReadyPressed = 0;
   int16_t g_aAnNiuState2 = 0;       // the ready button's state
+  int16_t g_bWord1Hover = 0;
+  int16_t g_bWord2Hover = 0;
 
   // The own turn: set by the play message that gives it, cleared by a play
   // or a pass.

@@ -6,12 +6,20 @@
 namespace qv {
 
 // Until the seat area's layout is built, it keeps its design places and
-// gets the table buttons AnNiu(1) to AnNiu(8) that the rest of the table
-// counts on.
+// gets the members the rest of the table counts on: the table buttons
+// AnNiu(1) to AnNiu(8), and the avatar, name, coins, level and ready mark of
+// seats 1 and 2.
 void LayoutSeatArea(Client& c) {
   MainForm& t = c.forms.MainForm();
   for (int i = 1; i <= 8; ++i)
     if (!t.AnNiu.Exists(i)) t.AnNiu.Load(i);
+  for (int seat = 1; seat <= 2; ++seat) {
+    if (!t.Tou.Exists(seat)) t.Tou.Load(seat);
+    if (!t.Nid.Exists(seat)) t.Nid.Load(seat);
+    if (!t.Cash.Exists(seat)) t.Cash.Load(seat);
+    if (!t.Level.Exists(seat)) t.Level.Load(seat);
+    if (!t.OK.Exists(seat)) t.OK.Load(seat);
+  }
 }
 
 // Until the full layout is built, the play area gets the members the card
