@@ -14,7 +14,6 @@ struct CoreState {
   int16_t g_bAutoPlay = 0;         // plays go out by themselves (alternative launch, boss key)
   int16_t g_iTurnSeconds = 1;
   int16_t g_iCountdown = 0;        // seconds left on the running turn or bid countdown
-  int16_t g_bLeaving = 0;          // -1 once the player chose to leave the table
   int16_t g_bFastBid = 0;
   int16_t g_bHiddenByBossKey = 0;
   int16_t g_iIdleTurns = 0;

@@ -23,7 +23,6 @@ struct DispatchState {
   std::array<std::u16string, 4> g_aShuffleCaptions;
 
   // The hand under way.
-  int32_t g_iGameSerial = 0;          // the deal's game serial, echoed by the reconnect
   int16_t g_bFirstPlayMsg = -1;       // the next play message is the hand's first
   int16_t g_bBiddingPhase = 0;        // -1 from the bidding until the first play
   int16_t g_iFeeTextOnly = 0;         // 1: the winners' fee line is the fee text alone
