@@ -30,6 +30,11 @@ struct DispatchState {
   std::u16string g_sWealthMultiple;   // the wealth multiple of this hand, as text
   int32_t isWealthMutiple = 0;        // the room doubles by wealth (message 20)
   std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
+  // Per seat the nickname (0) and avatar number (1) message 20 gave last.
+  std::array<std::array<std::u16string, 3>, 2> g_aSheetPlayers;
+  // The last settlement, and whether it still waits for the chest round.
+  std::array<uint8_t, 272> g_aPendingSettlement{};
+  int16_t g_bSettlementPending = 0;
 };
 
 }  // namespace qv
