@@ -35,6 +35,7 @@ struct DispatchState {
   // The last settlement, and whether it still waits for the chest round.
   std::array<uint8_t, 272> g_aPendingSettlement{};
   int16_t g_bSettlementPending = 0;
+  std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 
 }  // namespace qv

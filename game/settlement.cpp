@@ -234,7 +234,7 @@ void ShowSettlement(Client& c, const Frame& frame) {
   // 13. The ticker and the state of the game.
   t.Sysmsg(0).Clear();
   t.Sysmsg(0).AddItem(u"请点击【继续】按钮继续游戏！");
-  c.interaction.g_aAnNiuState2 = 0;
+  c.interaction.g_aAnNiuState[2] = 0;
   g.g_bGameRunning = 0;
   c.interaction.g_bReadyPressed = 0;
   g.g_bTableCleared = 0;

@@ -387,7 +387,6 @@ class HostOf : public HostControl {
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
 };
-using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
 // The place of the animated picture control, with the members the card game
 // sets on it. The control that plays the animation is not built yet: the
 // place keeps the animation's bytes and the two settings.
@@ -408,7 +407,18 @@ class AnimatedPictureHost : public HostControl {
   std::vector<uint8_t> animation_;
   bool loaded_ = false;
 };
-using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
+// The place of a video display pane; it records the display setting the
+// table's layout gives it (`vshow.Setting1`) for the video component.
+class VideoDisplayHost : public HostControl {
+ public:
+  VideoDisplayHost(Container& parent, std::u16string name, Geometry g = {})
+      : HostControl(ControlKind::VideoDisplay, parent, std::move(name), g) {}
+  bool Setting1() const { return setting1_; }
+  void SetSetting1(bool v) { setting1_ = v; }
+
+ private:
+  bool setting1_ = false;
+};
 
 // The video component's camera and link controls, with the calls the table
 // makes on them; they stand for the component, which is not here.

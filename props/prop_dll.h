@@ -26,6 +26,10 @@ class PropDll {
   // A settlement arrived: the plug-in runs its end of the hand (the chest
   // round) before the client shows it.
   virtual void InitShowEnd() {}
+  // F1 to F6 pressed on the table (key codes 112 to 117).
+  virtual void SetKeyDown(int16_t& /*keyCode*/) {}
+  // The player is about to open or close the leave dialog (state 2).
+  virtual void setbankstate(int16_t /*state*/) {}
 };
 
 }  // namespace qv

@@ -10,7 +10,9 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
+#include "core/main_tick.h"
 #include "game/clear_table.h"
+#include "game/panel_forms.h"
 #include "game/play_forms.h"
 #include "game/seats.h"
 #include "lobby_process.h"
@@ -122,6 +124,68 @@ TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
   }
   // The last play is the one listed as shown.
   EXPECT_EQ(c.interaction.g_aShownCards[0][20], 3);
+}
+
+}  // namespace
+}  // namespace qv::tools
+
+namespace qv::tools {
+namespace {
+
+TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
+  HandRun run(ReadScript("whole_hand.txt"));
+  Client& c = *run.c;
+  test::UiDriver ui{c.desktop};
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  // What message 20, the login reply and the ready button would do.
+  c.game.custom[0].seatFlag = 2;
+  c.sched.g_bCountdownsOn = -1;
+  c.dispatch.g_aSheetPlayers[0] = {u"alice", u"bob", u"carol"};
+  c.dispatch.g_aSheetPlayers[1] = {u"1", u"2", u"3"};
+  c.players.g_aPlayerInfo[0].coins = 1000;
+  ClearTable(c);
+  InitHandState(c.game);
+  c.game.g_bTableCleared = -1;
+
+  ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iHandCount == 1; })) << run.log.str();
+  // The plays on the way: the chain with its wild card, the bomb, the cards taken.
+  EXPECT_EQ(c.game.custom[1].cardCount, 0) << "counted off, then settled";
+  EXPECT_EQ(c.game.g_aRevealCount[0], 3);
+  EXPECT_EQ(c.game.g_aRevealCount[1], 4);
+  EXPECT_EQ(c.game.g_vLastPlayType, HAND_BOMB);
+  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x50000801)) << "laid open after the played three";
+  EXPECT_EQ(c.game.g_iNextCardImage, 19);
+
+  // The sheets, the hero rows, the labels and the countdown.
+  Score& score = c.forms.Score();
+  EXPECT_TRUE(score.Visible());
+  EXPECT_EQ(score.State(0).List(0), u"房间底金：100金币");
+  EXPECT_EQ(score.State(0).List(score.State(0).ListCount() - 1), u"最终分：180金币");
+  EXPECT_EQ(score.State(4).Items(), std::vector<std::u16string>{u"  最终分：180金币"});
+  EXPECT_EQ(score.ID(2).Caption(), u"carol");
+  Hero& hero = c.forms.Hero();
+  EXPECT_EQ(hero.Num.Items(), std::vector<std::u16string>{u"        1"});
+  EXPECT_EQ(hero.Grade(1).Items(), std::vector<std::u16string>{u"    -100金币"});
+  EXPECT_EQ(t.Level(0).Caption(), u"第五级");
+  EXPECT_EQ(t.Cash(0).Caption(), u"1180金币");
+  EXPECT_TRUE(c.sched.g_aTaskEnabled[TASK_BID_COUNTDOWN]);
+  EXPECT_TRUE(t.Number.Visible());
+
+  // The history file holds the section; a double-click loads it back.
+  std::ifstream in(run.tmp / "app/info.dravik", std::ios::binary);
+  std::stringstream file;
+  file << in.rdbuf();
+  EXPECT_NE(file.str().find("[juNum:1]"), std::string::npos);
+  EXPECT_NE(file.str().find("name( 2 )=carol"), std::string::npos);
+  for (int j : {0, 1, 2, 4, 5, 6}) score.State(j).Clear();
+  score.Hide();
+  hero.Show();
+  ASSERT_TRUE(ui.DblClickItem(hero.Num, 0));
+  EXPECT_TRUE(score.Visible());
+  EXPECT_EQ(score.State(0).List(0), u"房间底金：100金币");
+  EXPECT_EQ(score.State(4).Items(), std::vector<std::u16string>{u"最终分：180金币"}) << "trimmed on the way back";
+  EXPECT_EQ(run.server->Failure(), "");
 }
 
 }  // namespace
