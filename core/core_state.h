@@ -15,7 +15,6 @@ struct CoreState {
   int16_t g_bAutoPlay = 0;         // plays go out by themselves (alternative launch, boss key)
   int16_t g_iTurnSeconds = 1;
   int16_t g_iCountdown = 0;        // seconds left on the running turn or bid countdown
-  int16_t g_bLeaving = 0;          // -1 once the player chose to leave the table
   int16_t g_bFastBid = 0;
   int16_t g_bHiddenByBossKey = 0;
   int16_t g_iIdleTurns = 0;
@@ -34,6 +33,7 @@ struct CoreState {
   int16_t g_bVideoOn = 0;          // the video switch: off whatever vidiosetting.ini holds
   int16_t g_bVideoSettingDirty = 0;
   int64_t g_iTableDirectoryHandle = 0;  // the table window as other programs find it
+  int16_t g_bLeaving = 0;          // -1 once the player confirmed leaving the table
 
   // The reconnect window's attempts and countdown.
   int16_t ReconnectCount = 0;

@@ -64,20 +64,45 @@ void classIniFile::WriteIniKey(std::u16string_view strSection, std::u16string_vi
   WriteProfileString(Gbk(strSection), std::string_view(Gbk(strKey)), std::string_view(value), FilePath(path_));
 }
 
-std::u16string classIniFile::GetIniKey(std::u16string_view strSection, std::u16string_view strKey) {
-  // A buffer of blanks; the value and its terminating NUL are written over
-  // its start, the rest stays blanks.
+namespace {
+
+// A value as the client sees it from the platform's buffer: a buffer of
+// blanks, the value and its terminating NUL written over its start, the rest
+// staying blanks; the text without blanks around it and without NULs.
+std::u16string FromBuffer(const std::string& value) {
   std::string buffer(kBufferSize, ' ');
-  const std::string value = ReadProfileString(Gbk(strSection), Gbk(strKey), "", kBufferSize, FilePath(path_));
   buffer.replace(0, value.size(), value);
   buffer[value.size()] = '\0';
-
   std::u16string text = GbkToText(buffer);
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) return {};
   text = text.substr(first, text.find_last_not_of(u' ') - first + 1);
   std::erase(text, u'\0');
   return text;
+}
+
+}  // namespace
+
+std::u16string classIniFile::GetIniKey(std::u16string_view strSection, std::u16string_view strKey) {
+  return FromBuffer(ReadProfileString(Gbk(strSection), Gbk(strKey), "", kBufferSize, FilePath(path_)));
+}
+
+void classIniFile::WriteIniKeys(std::u16string_view strSection,
+                                const std::vector<std::pair<std::u16string, std::u16string>>& keyValues) {
+  std::vector<std::pair<std::string, std::string>> gbk;
+  gbk.reserve(keyValues.size());
+  for (const auto& [key, value] : keyValues) gbk.emplace_back(Gbk(key), Gbk(value));
+  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_));
+}
+
+classIniFile::Section classIniFile::GetIniSection(std::u16string_view strSection) {
+  Section s;
+  s.keys_ = ReadProfileSection(Gbk(strSection), kBufferSize, FilePath(path_));
+  return s;
+}
+
+std::u16string classIniFile::Section::GetIniKey(std::u16string_view strKey) const {
+  return FromBuffer(keys_.Get(Gbk(strKey), ""));
 }
 
 void classIniFile::DelIniKey(std::u16string_view SectionName, std::u16string_view KeyWord) {

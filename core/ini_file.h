@@ -7,6 +7,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/profile.h"
 
 namespace qv {
 
@@ -20,6 +24,23 @@ class classIniFile {
   // it and without NUL characters; "" when the file, section or key is
   // missing.
   std::u16string GetIniKey(std::u16string_view strSection, std::u16string_view strKey);
+
+  // Many keys of one section at once: the file ends as the same WriteIniKey
+  // calls in this order would leave it, but is replaced only once.
+  void WriteIniKeys(std::u16string_view strSection,
+                    const std::vector<std::pair<std::u16string, std::u16string>>& keyValues);
+
+  // A section read from the file at once; its GetIniKey answers as the
+  // class's own would have for the file as it was read.
+  class Section {
+   public:
+    std::u16string GetIniKey(std::u16string_view strKey) const;
+
+   private:
+    friend class classIniFile;
+    ProfileSection keys_;
+  };
+  Section GetIniSection(std::u16string_view strSection);
 
   void INIFileName(std::u16string New_IniPath) { path_ = std::move(New_IniPath); }
   const std::u16string& INIFileName() const { return path_; }

@@ -13,6 +13,7 @@ struct DispatchState {
   int16_t g_iInHand = 0;
   int16_t g_bRecvBacklog = 0;
   int16_t g_iHandCount = 0;
+  int32_t g_iGameSerial = 0;  // the serial of the last deal
   int16_t g_iChangeNum = 0;
   std::array<std::u16string, 2> g_aPeerNames;
   // The seat-change display.
@@ -22,7 +23,6 @@ struct DispatchState {
   std::array<std::u16string, 4> g_aShuffleCaptions;
 
   // The hand under way.
-  int32_t g_iGameSerial = 0;          // the deal's game serial, echoed by the reconnect
   int16_t g_bFirstPlayMsg = -1;       // the next play message is the hand's first
   int16_t g_bBiddingPhase = 0;        // -1 from the bidding until the first play
   int16_t g_iFeeTextOnly = 0;         // 1: the winners' fee line is the fee text alone
@@ -30,6 +30,11 @@ struct DispatchState {
   std::u16string g_sWealthMultiple;   // the wealth multiple of this hand, as text
   int32_t isWealthMutiple = 0;        // the room doubles by wealth (message 20)
   std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
+  // Per seat the nickname (0) and avatar number (1) message 20 gave last.
+  std::array<std::array<std::u16string, 3>, 2> g_aSheetPlayers;
+  // The last settlement, and whether it still waits for the chest round.
+  std::array<uint8_t, 272> g_aPendingSettlement{};
+  int16_t g_bSettlementPending = 0;
   std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 

@@ -9,6 +9,8 @@
 #include "core/main_tick.h"
 #include "game/deal.h"
 #include "game/messages.h"
+#include "game/panel_forms.h"
+#include "game/settlement.h"
 #include "game/show_play.h"
 
 namespace qv {
@@ -38,16 +40,74 @@ void HandleDeal(Client& c, Frame& message) {
   c.game.g_bGameRunning = c.core.g_bLeaving == -1 ? 0 : -1;
 }
 
-// A play or pass reported by the server. The pass pictures, the new lead's
-// hides, the clock at the next seat and the first play's branch are not
-// built yet.
+// The end of the hand. Showing a kept-back settlement after the chest round,
+// the video's end and the rest of the hand's close are not built yet.
+void HandleSettlement(Client& c, Frame& message) {
+  MainForm& t = c.forms.MainForm();
+  SchedulerState& s = c.sched;
+  PropsState& p = c.props;
+  s.g_bParkMsg45A = -1;
+  s.g_bParkMsg45B = -1;
+  s.g_aParkedFrameA = {};
+  s.g_aParkedFrameB = {};
+  s.g_bHoldMsg21 = -1;
+  t.Time_Img.SetVisible(false);
+  t.Number.SetVisible(false);
+  DisarmTask(s, TASK_TURN_COUNTDOWN);
+  s.g_aTaskTicks[TASK_TURN_COUNTDOWN] = 0;
+  Score& score = c.forms.Score();
+  for (int i = 0; i < 3; ++i) {
+    score.State(i).Clear();
+    score.State(i + 4).Clear();
+  }
+  if (p.Prop_GameDllState > 0) {
+    // The settlement waits for the chest round; only then is it pending.
+    p.g_iSettlementStage = 1;
+    p.g_aSeatExtraValue = {};
+    p.g_aSeatExtraLines = {};
+    p.g_aChestSeatText = {};
+    if (p.g_oPropDll) p.g_oPropDll->InitShowEnd();
+    c.dispatch.g_bSettlementPending = -1;
+  } else {
+    ShowSettlement(c, message);
+  }
+  c.dispatch.g_aPendingSettlement = message;
+  c.dispatch.g_iPlayersPresent = 0;
+}
+
+// A play or pass reported by the server. The pass pictures, the clock at
+// the next seat and the first play's branch are not built yet.
 void HandlePlay(Client& c, Frame& message) {
   PlayMessage play;
   if (BodyFault fault = DecodePlay(message, play); fault != BodyFault::kNone)
     Raise(kErrSubscript, std::string("play refused: ") + BodyFaultText(fault));
-  if (play.cardCount > 0) ShowPlay(c, message);
+  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+  MainForm& t = c.forms.MainForm();
+  InteractionState& in = c.interaction;
+  c.dispatch.g_bBiddingPhase = 0;
+  c.game.g_iHintIndex = 0;
+  c.game.g_bHintSearched = 0;
+  auto hideShown = [&](int seat) {
+    ControlArray<Image>& images = seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
+    const auto& list = in.g_aShownCards[seat];
+    for (int k = 0; k < list[20] && k < 20; ++k)
+      if (list[k] >= 0 && list[k] <= 25) images(list[k]).SetVisible(false);
+  };
+  if (play.newLead == 1) {
+    for (int seat = 0; seat < 3; ++seat) {
+      hideShown(seat);
+      const auto& frames = in.g_aSeatSlots6[seat];
+      for (int i = 0; i < frames[5] && i < 5; ++i)
+        if (frames[i] >= 0 && frames[i] <= 3) t.imgDravikkuang(frames[i]).SetVisible(false);
+    }
+  }
+  if (play.cardCount > 0) {
+    if (c.game.g_iLastPlaySeat >= 0 && c.game.g_iLastPlaySeat <= 2) hideShown(c.game.g_iLastPlaySeat);
+    c.game.g_iLastPlaySeat = -1;
+    // A player who left during the display's waits is back at the lobby.
+    if (!ShowPlay(c, message)) return;
+  }
   if (play.nextSeatFlag == c.game.custom[REL_SEAT_SELF].seatFlag) {
-    MainForm& t = c.forms.MainForm();
     if (play.newLead == 1) c.game.g_vLastPlayType = HAND_NONE;
     for (int i = 0; i < 3; ++i) {
       t.Operation(i).SetEnabled(true);  // a committed play left them disabled
@@ -63,7 +123,6 @@ void HandlePlay(Client& c, Frame& message) {
 void HandleCoinsSelf(Client&, Frame&) {}
 void HandleCoinsOther(Client&, Frame&) {}
 void HandleBid(Client&, Frame&) {}
-void HandleSettlement(Client&, Frame&) {}
 void HandlePlayerState(Client&, Frame&) {}
 // Stands for the login reply: an accepted login allows reconnecting and
 // starts the countdowns.

@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
   qv::FillPictureTables(c);
+  c.process.SetAppPath("/nonexistent-quonvale-folder");  // settlements save no history here
   qv::LayoutSeatArea(c);
   qv::LayoutPlayArea(c);
   c.process.SetAppPath(AppFolder());

@@ -85,11 +85,13 @@ void DealCards(Client& c, const Frame& frame) {
 
   SortHandByRank(c, 0, own.cardCount, false, 0);
   MainForm& t = c.forms.MainForm();
-  for (int i = 0; i < own.cardCount; ++i) t.cardImage0(own.cards[i].slot).SetTop(c.game.g_iCardTop);
+  // Cards held from before the deal (no reset in between) have no image.
+  for (int i = 0; i < own.cardCount; ++i)
+    if (own.cards[i].slot >= 0) t.cardImage0(own.cards[i].slot).SetTop(c.game.g_iCardTop);
   // The hand's middle: entry 8, or the row's ninth place in a hand of fewer
   // cards.
-  c.interaction.g_iCardSpacing =
-      CInt(own.cardCount > 8 ? t.cardImage0(own.cards[8].slot).Left() : RowLeft(c, 8, own.cardCount));
+  const int16_t middle = own.cardCount > 8 ? own.cards[8].slot : -1;
+  c.interaction.g_iCardSpacing = CInt(middle >= 0 ? t.cardImage0(middle).Left() : RowLeft(c, 8, own.cardCount));
 
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,8 @@
 #include "game/panel_forms.h"
 
 #include "core/client.h"
+#include "core/exit_forms.h"
+#include "game/history.h"
 
 namespace qv {
 
@@ -17,7 +19,28 @@ Score::Score(Client& c) : Window(c.desktop, u"Score"), client(c) {
     Tou(s).SetLeft(touLeft[s]);
     Tou(s).SetStretch(true);
   }
+  Image1.on.Click = [this](int16_t) { Hide(); };
 }
+
+namespace {
+// The system moves the window with the mouse from a press on its background.
+void StartDrag(Client& c, Window& w, int16_t button) {
+  if (button != vbLeftButton) return;
+  c.desktop.ReleaseCapture();
+  c.desktop.SendMessageA(w.hWnd(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+// Selects `row` and scrolls to `top` in a list that has the row.
+void FollowRow(ListBox& list, int16_t row, int16_t top) {
+  if (row < 0 || row >= list.ListCount()) return;
+  list.SetListIndex(row);
+  list.SetTopIndex(top);
+}
+}  // namespace
+
+void Score::Form_Load() { MakePopupTranslucent(client, *this); }
+
+void Score::Form_MouseDown(int16_t button, int16_t, float, float) { StartDrag(client, *this, button); }
 
 Hero::Hero(Client& c) : Window(c.desktop, u"Hero"), client(c) {
   SetCaption(u"英雄榜");
@@ -30,6 +53,39 @@ Hero::Hero(Client& c) : Window(c.desktop, u"Hero"), client(c) {
     Tou(s).SetLeft(gradeLeft[s]);
     Tou(s).SetStretch(true);
   }
+  Image1.on.Click = [this] { Hide(); };
+  Num.on.Click = [this] { Num_Click(); };
+  Num.on.DblClick = [this] { Num_DblClick(); };
+  Grade.on.Click = [this](int16_t i) { Grade_Click(i); };
+  Grade.on.DblClick = [this](int16_t i) {
+    LoadRoundSheet(client, static_cast<int16_t>(Grade(i).ListIndex() + 1));
+    client.forms.Score().Show();
+  };
+}
+
+void Hero::Form_Load() {
+  MakePopupTranslucent(client, *this);
+  SetWindowState(vbNormal);
+  for (int i = 0; i < 3; ++i)
+    if (Grade(i).ListCount() > 0) Grade(i).SetTopIndex(Grade(i).ListCount() - 1);
+}
+
+void Hero::Form_MouseDown(int16_t button, int16_t, float, float) { StartDrag(client, *this, button); }
+
+void Hero::Num_Click() {
+  for (int i = 0; i < 3; ++i) FollowRow(Grade(i), Num.ListIndex(), Num.TopIndex());
+}
+
+void Hero::Grade_Click(int16_t index) {
+  const ListBox& from = Grade(index);
+  FollowRow(Num, from.ListIndex(), from.TopIndex());
+  for (int i = 0; i < 3; ++i)
+    if (i != index) FollowRow(Grade(i), from.ListIndex(), from.TopIndex());
+}
+
+void Hero::Num_DblClick() {
+  LoadRoundSheet(client, static_cast<int16_t>(Num.ListIndex() + 1));
+  client.forms.Score().Show();
 }
 
 Information::Information(Client& c) : Window(c.desktop, u"Information"), client(c) {
@@ -43,6 +99,24 @@ Information::Information(Client& c) : Window(c.desktop, u"Information"), client(
     captions[i]->Move(330, 600 + 480.0f * static_cast<float>(i));
     Inf(i).Move(1920, 600 + 480.0f * static_cast<float>(i));
   }
+}
+
+void Information::Form_Load() {
+  MakePopupTranslucent(client, *this);
+  for (int i = 0; i < 9; ++i) {
+    Inf(i).SetAutoSize(true);
+    Inf(i).style.font.size = 12;
+    Inf(i).SetBackStyle(vbTransparent);
+  }
+}
+
+int32_t MinWealthFactor(const Client& c) {
+  int32_t least = 0;
+  for (double f : c.game.g_aWealthFactor) {
+    const auto v = static_cast<int32_t>(f);
+    if (v > 0 && (least == 0 || v < least)) least = v;
+  }
+  return least;
 }
 
 }  // namespace qv

@@ -203,6 +203,13 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
 
 bool FitsOnOneLine(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
 
+// A key line's value, without one pair of matching quotes around it.
+std::string ValueOf(const Line& line) {
+  std::string_view v = Parse(line.text).value;
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
 }  // namespace
 
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -219,76 +226,147 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
   std::string value;
   if (const auto span = FindSection(lines, section)) {
     if (const auto at = FindKey(lines, *span, key)) {
-      std::string_view v = Parse(lines[*at].text).value;
-      if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
-      value = std::string(v);
+      value = ValueOf(lines[*at]);
       result = value;
     }
   }
   return std::string(result.substr(0, size - 1));
 }
 
-bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path) {
-  section = Trim(section);
-  if (key) key = Trim(*key);
-  if (!FitsOnOneLine(section) || section.find(']') != std::string_view::npos) return false;
-  if (key && (key->empty() || !FitsOnOneLine(*key) || key->find('=') != std::string_view::npos || key->front() == '['))
-    return false;
-  if (value && !FitsOnOneLine(*value)) return false;
-  if (path.empty()) return false;
+namespace {
 
-  // Write through a symbolic link to the file it names.
-  std::string target = path;
-  struct stat st {};
-  const bool exists = lstat(path.c_str(), &st) == 0;
+// The file's lines and how new lines end.
+struct Edit {
+  std::vector<Line> lines;
+  std::string nl = "\r\n";
+
+  explicit Edit(const std::string& content) : lines(SplitLines(content)) {
+    if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
+  }
+
+  // A lone CR (only possible after the last line) ends the file's text but
+  // is no line end to write new lines with: it is completed to CRLF, which
+  // reads the same, so the line's own text (a CR before it included) stays.
+  void EndLastLine(size_t i) {
+    if (lines[i].end.empty()) lines[i].end = nl;
+    if (lines[i].end == "\r") lines[i].end = "\r\n";
+  }
+
+  // One write, as WriteProfileString makes it; false when the names or the
+  // value cannot stand on one line (nothing changes then).
+  bool Apply(std::string_view section, std::optional<std::string_view> key, std::optional<std::string_view> value) {
+    section = Trim(section);
+    if (key) key = Trim(*key);
+    if (!FitsOnOneLine(section) || section.find(']') != std::string_view::npos) return false;
+    if (key && (key->empty() || !FitsOnOneLine(*key) || key->find('=') != std::string_view::npos || key->front() == '['))
+      return false;
+    if (value && !FitsOnOneLine(*value)) return false;
+    const auto span = FindSection(lines, section);
+    if (!key) {
+      if (!span) return true;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header), lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+    } else if (!value) {
+      if (!span) return true;
+      const auto at = FindKey(lines, *span, *key);
+      if (!at) return true;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+    } else if (!span) {
+      if (!lines.empty()) EndLastLine(lines.size() - 1);
+      lines.push_back({"[" + std::string(section) + "]", nl});
+      lines.push_back({std::string(*key) + "=" + std::string(*value), nl});
+    } else if (const auto at = FindKey(lines, *span, *key)) {
+      Line& line = lines[*at];
+      line.text = line.text.substr(0, Parse(line.text).eq + 1) + std::string(*value);
+    } else {
+      size_t after = span->header;
+      for (size_t i = span->header + 1; i < span->end; ++i)
+        if (!Trim(lines[i].text).empty()) after = i;
+      EndLastLine(after);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{std::string(*key) + "=" + std::string(*value), nl});
+    }
+    return true;
+  }
+};
+
+// The file a write goes to (through a symbolic link to the file it names),
+// with its status; false when it cannot be written.
+bool WriteTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  if (path.empty()) return false;
+  target = path;
+  exists = lstat(path.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) return false;
     target = resolved;
     if (stat(target.c_str(), &st) != 0) return false;
   }
-  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  return !(exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0));
+}
 
+}  // namespace
+
+bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (!WriteTarget(path, target, st, exists)) return false;
   std::string content;
   const ReadResult read = ReadFile(target, content);
   if (read == ReadResult::kFailed) return false;
-  std::vector<Line> lines = SplitLines(content);
-
-  // A lone CR (only possible after the last line) ends the file's text but
-  // is no line end to write new lines with: it is completed to CRLF, which
-  // reads the same, so the line's own text (a CR before it included) stays.
-  std::string nl = "\r\n";
-  if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
-  auto endLastLine = [&](size_t i) {
-    if (lines[i].end.empty()) lines[i].end = nl;
-    if (lines[i].end == "\r") lines[i].end = "\r\n";
-  };
-
-  const auto span = FindSection(lines, section);
-  if (!key) {
-    if (!span) return true;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header), lines.begin() + static_cast<std::ptrdiff_t>(span->end));
-  } else if (!value) {
-    if (!span) return true;
-    const auto at = FindKey(lines, *span, *key);
-    if (!at) return true;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
-  } else if (!span) {
-    if (!lines.empty()) endLastLine(lines.size() - 1);
-    lines.push_back({"[" + std::string(section) + "]", nl});
-    lines.push_back({std::string(*key) + "=" + std::string(*value), nl});
-  } else if (const auto at = FindKey(lines, *span, *key)) {
-    Line& line = lines[*at];
-    line.text = line.text.substr(0, Parse(line.text).eq + 1) + std::string(*value);
-  } else {
-    size_t after = span->header;
-    for (size_t i = span->header + 1; i < span->end; ++i)
-      if (!Trim(lines[i].text).empty()) after = i;
-    endLastLine(after);
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{std::string(*key) + "=" + std::string(*value), nl});
+  Edit edit(content);
+  if (!edit.Apply(section, key, value)) return false;
+  if (!key && !FindSection(SplitLines(content), Trim(section))) return true;
+  if (key && !value) {
+    const auto lines = SplitLines(content);
+    const auto span = FindSection(lines, Trim(section));
+    if (!span || !FindKey(lines, *span, Trim(*key))) return true;
   }
-  return ReplaceFile(target, JoinLines(lines), read == ReadResult::kOk ? &st : nullptr);
+  return ReplaceFile(target, JoinLines(edit.lines), read == ReadResult::kOk ? &st : nullptr);
+}
+
+bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
+                         const std::string& path) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (!WriteTarget(path, target, st, exists)) return false;
+  std::string content;
+  const ReadResult read = ReadFile(target, content);
+  if (read == ReadResult::kFailed) return false;
+  Edit edit(content);
+  bool any = false;
+  for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;
+  if (!any) return false;
+  return ReplaceFile(target, JoinLines(edit.lines), read == ReadResult::kOk ? &st : nullptr);
+}
+
+ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
+  ProfileSection out;
+  out.size_ = size;
+  std::string content;
+  if (ReadFile(path, content) != ReadResult::kOk) return out;
+  const std::vector<Line> lines = SplitLines(content);
+  const auto span = FindSection(lines, Trim(section));
+  if (!span) return out;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    const Parsed p = Parse(lines[i].text);
+    if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
+  }
+  return out;
+}
+
+std::string ProfileSection::Get(std::string_view key, std::string_view defaultValue) const {
+  if (size_ == 0) return {};
+  std::string_view result = defaultValue;
+  while (!result.empty() && IsBlank(result.back())) result.remove_suffix(1);
+  key = Trim(key);
+  for (const auto& [name, value] : entries_)
+    if (SameName(name, key)) {
+      result = value;
+      break;
+    }
+  return std::string(result.substr(0, size_ - 1));
 }
 
 std::string ToLinuxPath(std::u16string_view path) {

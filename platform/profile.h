@@ -40,6 +40,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -48,6 +50,26 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
 
 bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
                         std::optional<std::string_view> value, const std::string& path);
+
+// Many writes of keys of one section, with the bytes the same writes made
+// one at a time would leave, the file replaced once. A key or value that
+// cannot stand on one line is left out, as its own write would fail; false
+// when nothing could be written or the file cannot be written.
+bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
+                         const std::string& path);
+
+// The keys of a section read from the file at once; Get answers as
+// ReadProfileString would have for the file as it was read.
+class ProfileSection {
+ public:
+  std::string Get(std::string_view key, std::string_view defaultValue = {}) const;
+
+ private:
+  friend ProfileSection ReadProfileSection(std::string_view, std::size_t, const std::string&);
+  std::vector<std::pair<std::string, std::string>> entries_;  // in file order, values unquoted
+  std::size_t size_ = 0;
+};
+ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path);
 
 // A path as the client writes it ("\" or "/" between the parts) as a Linux
 // file name: "\" becomes "/", the text becomes UTF-8.

@@ -23,6 +23,9 @@ class PropDll {
   virtual void FixBuffPos() {}
   // The player leaves: the plug-in saves the player's props.
   virtual void UpdataMyProp(bool /*inGame*/) {}
+  // A settlement arrived: the plug-in runs its end of the hand (the chest
+  // round) before the client shows it.
+  virtual void InitShowEnd() {}
   // F1 to F6 pressed on the table (key codes 112 to 117).
   virtual void SetKeyDown(int16_t& /*keyCode*/) {}
   // The player is about to open or close the leave dialog (state 2).

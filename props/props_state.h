@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <string>
 
 #include "props/prop_dll.h"
 
@@ -22,6 +24,12 @@ struct PropsState {
   int16_t g_bPropReady = 0;                    // the plug-in has been initialised
   int16_t g_iSettlementStage = 0;              // 1: a settlement waits for the chest round
   int16_t g_bPropStopPending = 0;              // stop the plug-in once the settlement shows
+  // The chest round's score information, per seat: extra sheet lines joined
+  // by "|" (each ending in an 8-character colour), the prize, and the round's
+  // display texts.
+  std::array<std::u16string, 3> g_aSeatExtraLines;
+  std::array<double, 3> g_aSeatExtraValue{};
+  std::array<std::array<std::u16string, 3>, 2> g_aChestSeatText;
 };
 
 }  // namespace qv

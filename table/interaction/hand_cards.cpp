@@ -81,6 +81,7 @@ void AnimatePlayedCards(Client& c, int16_t count, int16_t seat) {
       if (entry >= kSeatCardCapacity) break;
       slot = rec.cards[entry].slot;
     }
+    if (slot < 0) break;  // the table was cleared under the animation
     Image& image = SeatImages(t, seat)(slot);
     const float rise = image.Top() - line;
     if (rise > 0) {
@@ -91,6 +92,7 @@ void AnimatePlayedCards(Client& c, int16_t count, int16_t seat) {
     }
     image.SetVisible(true);
     WaitMilliseconds(c.loop, 1);
+    if (c.core.g_bLeaving == -1) break;
   }
 }
 

@@ -32,6 +32,7 @@ struct GameTable : TableDriver {
     LayoutPlayArea(c);
     // What the table's layout gives the elements the card game sizes from.
     t.cardImage1(0).Move(0, 0, 80 * scale, 108 * scale);
+    t.cardImage2(0).Move(0, 0, 80 * scale, 108 * scale);
     for (int i = 0; i < 6; ++i) t.Operation(i).Move(0, 500 * scale, 69 * scale, 23 * scale);
     t.Show();  // hands the screen over: the lobby is minimised
     LobbyGot().clear();

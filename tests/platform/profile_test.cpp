@@ -271,6 +271,45 @@ TEST_F(ProfileTest, KeepsTheFilesModeAndWritesThroughALink) {
   EXPECT_EQ(Content(), "[s]\nk=2\n");
 }
 
+// Many keys of a section written at once leave the bytes the same writes
+// made one at a time leave; a section read at once answers as the key reads.
+TEST_F(ProfileTest, ASectionWrittenAtOnceMatchesKeyByKeyWrites) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // nothing: no file
+  } cases[] = {
+      {"no file", std::nullopt},
+      {"another section, CRLF", "[other]\r\nx=1\r\n"},
+      {"the section in the middle, LF, a blank line", "[a]\nk=1\n[juNum:2]\nname( 0 )=old\ncount( 0 )(9)=stale\n\n[z]\nq=2\n"},
+      {"a last line ending in a lone CR", "[juNum:2]\r\ncount( 0 )=3\r"},
+      {"a last line without an end", "[juNum:2]\nname( 1 )=x"},
+  };
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"name( 0 )", "alice"},   {"PicIndex( 0 )", ""},     {"name( 1 )", "bob"},
+      {"count( 0 )", "2"},      {"count( 0 )( 0 )", "  房间底金：100金币"},
+      {"count( 0 )( 1 )", ""},  {"bad", "two\nlines"},     {"count( 0 ) ForeColor", "65280"},
+      {"Name( 0 )", "ALICE"},
+  };
+  for (const Case& k : cases) {
+    const std::string one = dir_ + "/one.ini", all = dir_ + "/all.ini";
+    if (k.before) {
+      Put(*k.before, one);
+      Put(*k.before, all);
+    }
+    for (const auto& [key, value] : writes) WriteProfileString("juNum:2", key, value, one);
+    EXPECT_TRUE(WriteProfileStrings("juNum:2", writes, all)) << k.label;
+    EXPECT_EQ(Content(all), Content(one)) << k.label;
+
+    const ProfileSection section = ReadProfileSection("juNum:2", 1024, all);
+    for (const char* key : {"name( 0 )", "NAME( 0 )", "PicIndex( 0 )", "count( 0 )( 0 )", "count( 0 )(9)", "bad", "none"})
+      EXPECT_EQ(section.Get(key, "dflt "), ReadProfileString("juNum:2", key, "dflt ", 1024, all)) << k.label << " " << key;
+    EXPECT_EQ(ReadProfileSection("juNum:2", 4, all).Get("name( 1 )"), "bob");
+    EXPECT_EQ(ReadProfileSection("missing", 1024, all).Get("name( 1 )", "d"), "d");
+  }
+  EXPECT_FALSE(WriteProfileStrings("s", {{"k", "a\rb"}}, path_)) << "nothing could be written";
+  EXPECT_FALSE(Content().has_value());
+}
+
 TEST(ToLinuxPath, MapsBackslashesAndWritesUtf8) {
   EXPECT_EQ(ToLinuxPath(u"/opt/qv\\vidiosetting.ini"), "/opt/qv/vidiosetting.ini");
   EXPECT_EQ(ToLinuxPath(u"\\\\a/b\\"), "//a/b/");

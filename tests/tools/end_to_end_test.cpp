@@ -127,6 +127,28 @@ TEST_F(EndToEnd, TheClientEndsWhenTheLinkIsDownAndTheLobbyIsGone) {
   EXPECT_EQ(server.Received()[0][11], 10);
 }
 
+TEST_F(EndToEnd, TheLobbyHearsOfEachDealOnce) {
+  // Two deals of 8 cards (the second joins the first: no ready in between).
+  const std::string deal = "send DEAL u32be8=0x3C010904 b15=8 u32le16=0x0B000401 u32le20=0x0C000502 "
+                           "u32le24=0x0D000704 u32le28=0x0E000808 u32le32=0x15000501 u32le36=0x16000601 "
+                           "u32le40=0x1E000B01 u32le44=0x1F000C01 u32le88=0x27001001 u32le92=0x28001101\n";
+  ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nwait 300\n" + deal +
+                      "wait 1000\n" + deal + "hold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--timeout", "40", "--", "QUONVALE_APP_PATH=" + app});
+  const std::string notice = "<- HALLMSG_HAND_STARTED(1127)";
+  const int64_t deadline = NowMs() + 30000;
+  while (lobby.Count(notice, 20) < 2 && NowMs() < deadline) {
+  }
+  EXPECT_EQ(lobby.Count(notice, 500), 2u) << lobby.output();
+  EXPECT_EQ(server.Failure(), "");
+  // The server holds the link: the client ends with its window's unload.
+  size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  ::kill(static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5)), SIGTERM);
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+}
+
 TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {
   LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--line", "   ", "--timeout", "40"});
   EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();

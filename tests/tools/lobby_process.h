@@ -94,6 +94,17 @@ class LobbyProcess {
     return true;
   }
 
+  // How many times the output holds `text`, after reading what has come for
+  // `ms` milliseconds.
+  size_t Count(const std::string& text, int ms = 0) {
+    int64_t deadline = NowMs() + ms;
+    do Pump(deadline);
+    while (NowMs() < deadline && !status_);
+    size_t n = 0;
+    for (size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++n;
+    return n;
+  }
+
   // Waits (20 s at most) for the lobby to end; its exit status, 128 + N
   // when signal N ended it.
   std::optional<int> Wait() {

@@ -77,6 +77,19 @@ TEST(ScriptTest, MismatchSaysWhatDiffers) {
   EXPECT_NE(Mismatch(s.steps[0], NewFrame(24)).find("KEEP_ALIVE"), std::string::npos);
 }
 
+TEST(ScriptTest, AnExactExpectWantsEveryOtherByteZero) {
+  Script s = ParseScript("expect PLAY_CARDS exact seat=2 b15=1 u32le40=0x01020304\n");
+  Frame f = NewFrame(MSG_PLAY_CARDS, 2);
+  f[15] = 1;
+  FramePutU32LE(f, 40, 0x01020304);
+  EXPECT_EQ(Mismatch(s.steps[0], f), "");
+  f[271] = 9;
+  EXPECT_NE(Mismatch(s.steps[0], f).find("byte 271 is 9"), std::string::npos);
+  f[271] = 0;
+  f[44] = 1;  // just past the named field
+  EXPECT_NE(Mismatch(s.steps[0], f).find("byte 44 is 1"), std::string::npos);
+}
+
 int ConnectTo(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

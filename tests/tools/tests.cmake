@@ -8,7 +8,8 @@ if(TARGET tools_tests)
   target_compile_definitions(tools_tests PRIVATE
     QV_LOBBY_PROGRAM="$<TARGET_FILE:lobby>"
     QV_FAKE_TABLE_PROGRAM="$<TARGET_FILE:fake_table>"
-    QV_CLIENT_PROGRAM="$<TARGET_FILE:quonvale>")
+    QV_CLIENT_PROGRAM="$<TARGET_FILE:quonvale>"
+    QV_TABLE_SCRIPTS="${PROJECT_SOURCE_DIR}/tools/table-server/scripts")
 endif()
 # The chat's run uses the build's program folder and sound set.
 if(TARGET tools_tests)

@@ -1,6 +1,7 @@
 #include "script.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -191,6 +192,10 @@ Script ParseScript(const std::string& text) {
       if (no < 0) Fault(line, "unknown message: " + words[1]);
       step.msgNo = static_cast<uint8_t>(no);
       for (size_t i = 2; i < words.size(); ++i) {
+        if (words[i] == "exact" && step.verb == Step::Verb::Expect) {
+          step.exact = true;
+          continue;
+        }
         if (words[i].rfind("within=", 0) == 0 && step.verb == Step::Verb::Expect) {
           step.withinMs = static_cast<int>(Number(words[i].substr(7), line));
           continue;
@@ -249,6 +254,19 @@ std::string Mismatch(const Step& step, const Frame& frame) {
     }
     if (got != fs.value) out << "field at " << fs.at << " is " << got << ", expected " << fs.value << "; ";
   }
+  if (step.exact) {
+    std::array<bool, kFrameSize> named{};
+    named[kFrameMsgNo] = true;
+    for (const auto& fs : step.fields) {
+      size_t width = fs.kind == FieldSpec::Kind::Byte    ? 1
+                     : fs.kind == FieldSpec::Kind::U16BE ? 2
+                     : fs.kind == FieldSpec::Kind::Text  ? TextToGbk(Utf8ToText(fs.text)).size() + 1
+                                                         : 4;
+      for (size_t i = 0; i < width && fs.at + i < kFrameSize; ++i) named[fs.at + i] = true;
+    }
+    for (int i = 0; i < kFrameSize; ++i)
+      if (!named[i] && frame[i] != 0) out << "byte " << i << " is " << int{frame[i]} << ", expected 0; ";
+  }
   return out.str();
 }
 
@@ -279,6 +297,16 @@ std::string Describe(const Frame& f) {
       break;
     case MSG_PLAYER_INFO:
       out << " b226=" << int{f[226]};
+      break;
+    case MSG_PLAY_CARDS:
+      out << " b15=" << int{f[15]} << " wild=" << int{f[16]} << " cards=" << int{f[17]} << " type=" << int{f[18]};
+      if (f[17] > 0 && f[17] <= 20) {
+        out << " ids=";
+        for (int k = 0; k < f[17]; ++k) out << (k ? "," : "") << int{f[20 + k]};
+      }
+      break;
+    case MSG_DEAL:
+      out << " cards=" << int{f[15]};
       break;
     default:
       break;

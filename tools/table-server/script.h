@@ -4,6 +4,7 @@
 //   # a comment
 //   ignore KEEP_ALIVE                  frames of these messages pass unmatched
 //   expect LOGIN b14=1 text16="alice" within=5000
+//   expect PLAY_CARDS exact b15=1 seat=2   every byte not named must be 0
 //   send LOGIN b15=1
 //   send PLAYER_INFO seat=2 text16="bob" b226=2
 //   wait 500                           milliseconds
@@ -39,6 +40,7 @@ struct Step {
   uint8_t msgNo = 0;
   std::vector<FieldSpec> fields;
   int withinMs = 5000;  // expect
+  bool exact = false;   // expect: the bytes not named are all 0
   int waitMs = 0;       // wait
   int line = 0;         // in the script, for messages
 };

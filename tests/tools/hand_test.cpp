@@ -1,0 +1,192 @@
+// One hand from the player's side, against the stand-in game server on
+// loopback: the client started from a lobby line in this process, the server
+// on the same loop playing tools/table-server/scripts/hand.txt, which checks
+// every play the client sends byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/client.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "game/clear_table.h"
+#include "game/panel_forms.h"
+#include "game/play_forms.h"
+#include "game/seats.h"
+#include "lobby_process.h"
+#include "support/ui_driver.h"
+#include "table_server.h"
+
+namespace qv::tools {
+namespace {
+
+std::string ReadScript(const std::string& name) {
+  std::ifstream in(std::string(QV_TABLE_SCRIPTS) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct HandRun {
+  TempDir tmp;
+  std::unique_ptr<Client> c;
+  std::unique_ptr<TableServer> server;
+  std::ostringstream log;
+
+  explicit HandRun(const std::string& script) {
+    ClientOptions o;
+    o.virtualClock = false;
+    o.runStartup = true;
+    c = std::make_unique<Client>(o);
+    ::mkdir((tmp / "app").c_str(), 0755);
+    c->process.SetAppPath(tmp / "app");
+    c->process.SetInstanceLockPath(tmp / "lock");
+    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
+    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
+    int port = server->Listen();
+    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+    c->forms.MainForm();
+  }
+  bool RunUntil(const std::function<bool()>& done) {
+    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + 60'000'000) &&
+           !server->Failed();
+  }
+  Image& OwnCard(CardCode code) {
+    const SeatRecord& own = c->game.custom[0];
+    for (int i = 0; i < own.cardCount; ++i)
+      if (own.cards[i].code == code) return c->forms.MainForm().cardImage0(own.cards[i].slot);
+    Raise(kErrSubscript, "no such card in the hand");
+  }
+  void RaiseCards(std::initializer_list<CardCode> codes) {
+    for (CardCode code : codes) OwnCard(code).SetTop(c->game.g_iCardTop - 24);
+  }
+  bool MyTurn() { return c->interaction.g_bMyTurn == -1 && c->interaction.g_bAwaitingPlay == -1; }
+};
+
+TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
+  HandRun run(ReadScript("hand.txt"));
+  Client& c = *run.c;
+  test::UiDriver ui{c.desktop};
+  MainForm& t = c.forms.MainForm();
+
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  // What message 20, the login reply and the ready button would do: the own
+  // seat, the countdowns, the table cleared for the hand.
+  c.game.custom[0].seatFlag = 2;
+  c.sched.g_bCountdownsOn = -1;
+  ClearTable(c);
+  InitHandState(c.game);
+  c.game.g_bTableCleared = -1;
+
+  // The deal, then the turn on a new lead: the wild straight 4-8.
+  ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+  EXPECT_EQ(c.game.custom[0].cardCount, 17);
+  EXPECT_EQ(c.game.g_iWildCard, MakeCardCode(SUIT_HEART, 9, CARD_KIND_WILD, 60));
+  EXPECT_TRUE(t.imgDipai(0).Visible() && t.imgDipai(1).Visible());
+  run.RaiseCards({0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904});
+  ASSERT_TRUE(ui.Click(t.Operation(0)));
+  EXPECT_EQ(c.game.custom[0].cardCount, 12);
+
+  // The next lead: 5, 6 and the wild 9 of spades read as 4-5-6 or 5-6-7.
+  ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+  run.RaiseCards({0x15000501, 0x16000601, 0x33010908});
+  ASSERT_TRUE(ui.Click(t.Pic1, vbRightButton));
+  ASSERT_TRUE(c.forms.IsLoaded(u"frmSelect"));
+  frmSelect& chooser = c.forms.frmSelect();
+  ASSERT_EQ(chooser.lbSelect(1).Caption(), u"567");
+  EXPECT_FALSE(t.Enabled());
+  ASSERT_TRUE(ui.Click(chooser.lbSelect(1)));
+  EXPECT_FALSE(c.forms.IsLoaded(u"frmSelect"));
+
+  // A play lies on the table: a right click with nothing raised passes.
+  ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+  ASSERT_TRUE(ui.Click(t.Pic1, vbRightButton));
+  ASSERT_TRUE(run.RunUntil([&] { return run.server->Received().size() >= 4; })) << run.log.str();
+  c.loop.RunFor(200);
+  EXPECT_EQ(run.server->Failure(), "") << run.log.str();
+  EXPECT_EQ(run.server->Received().size(), 4u) << run.log.str();
+
+  // The hand and the controls after it.
+  EXPECT_EQ(c.game.custom[0].cardCount, 9);
+  EXPECT_TRUE(t.Enabled());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(t.Operation(i).Visible()) << i;
+  EXPECT_FALSE(c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
+  EXPECT_EQ(c.interaction.g_bRightClickPlay, 0);
+  EXPECT_EQ(c.interaction.g_bAwaitingPlay, 0);
+  EXPECT_FALSE(c.forms.IsLoaded(u"ChuPai") && c.forms.ChuPai().Visible());
+  const SeatRecord& own = c.game.custom[0];
+  for (int i = 0; i < own.cardCount; ++i) {
+    EXPECT_TRUE(t.cardImage0(own.cards[i].slot).Visible()) << i;
+    EXPECT_FLOAT_EQ(t.cardImage0(own.cards[i].slot).Top(), c.game.g_iCardTop) << i;
+    EXPECT_TRUE(t.cardImage0(own.cards[i].slot).Enabled()) << i;
+  }
+  // The last play is the one listed as shown.
+  EXPECT_EQ(c.interaction.g_aShownCards[0][20], 3);
+}
+
+}  // namespace
+}  // namespace qv::tools
+
+namespace qv::tools {
+namespace {
+
+TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
+  HandRun run(ReadScript("whole_hand.txt"));
+  Client& c = *run.c;
+  test::UiDriver ui{c.desktop};
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  // What message 20, the login reply and the ready button would do.
+  c.game.custom[0].seatFlag = 2;
+  c.sched.g_bCountdownsOn = -1;
+  c.dispatch.g_aSheetPlayers[0] = {u"alice", u"bob", u"carol"};
+  c.dispatch.g_aSheetPlayers[1] = {u"1", u"2", u"3"};
+  c.players.g_aPlayerInfo[0].coins = 1000;
+  ClearTable(c);
+  InitHandState(c.game);
+  c.game.g_bTableCleared = -1;
+
+  ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iHandCount == 1; })) << run.log.str();
+  // The plays on the way: the chain with its wild card, the bomb, the cards taken.
+  EXPECT_EQ(c.game.custom[1].cardCount, 0) << "counted off, then settled";
+  EXPECT_EQ(c.game.g_aRevealCount[0], 3);
+  EXPECT_EQ(c.game.g_aRevealCount[1], 4);
+  EXPECT_EQ(c.game.g_vLastPlayType, HAND_BOMB);
+  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x50000801)) << "laid open after the played three";
+  EXPECT_EQ(c.game.g_iNextCardImage, 19);
+
+  // The sheets, the hero rows, the labels and the countdown.
+  Score& score = c.forms.Score();
+  EXPECT_TRUE(score.Visible());
+  EXPECT_EQ(score.State(0).List(0), u"房间底金：100金币");
+  EXPECT_EQ(score.State(0).List(score.State(0).ListCount() - 1), u"最终分：180金币");
+  EXPECT_EQ(score.State(4).Items(), std::vector<std::u16string>{u"  最终分：180金币"});
+  EXPECT_EQ(score.ID(2).Caption(), u"carol");
+  Hero& hero = c.forms.Hero();
+  EXPECT_EQ(hero.Num.Items(), std::vector<std::u16string>{u"        1"});
+  EXPECT_EQ(hero.Grade(1).Items(), std::vector<std::u16string>{u"    -100金币"});
+  EXPECT_EQ(t.Level(0).Caption(), u"第五级");
+  EXPECT_EQ(t.Cash(0).Caption(), u"1180金币");
+  EXPECT_TRUE(c.sched.g_aTaskEnabled[TASK_BID_COUNTDOWN]);
+  EXPECT_TRUE(t.Number.Visible());
+
+  // The history file holds the section; a double-click loads it back.
+  std::ifstream in(run.tmp / "app/info.dravik", std::ios::binary);
+  std::stringstream file;
+  file << in.rdbuf();
+  EXPECT_NE(file.str().find("[juNum:1]"), std::string::npos);
+  EXPECT_NE(file.str().find("name( 2 )=carol"), std::string::npos);
+  for (int j : {0, 1, 2, 4, 5, 6}) score.State(j).Clear();
+  score.Hide();
+  hero.Show();
+  ASSERT_TRUE(ui.DblClickItem(hero.Num, 0));
+  EXPECT_TRUE(score.Visible());
+  EXPECT_EQ(score.State(0).List(0), u"房间底金：100金币");
+  EXPECT_EQ(score.State(4).Items(), std::vector<std::u16string>{u"最终分：180金币"}) << "trimmed on the way back";
+  EXPECT_EQ(run.server->Failure(), "");
+}
+
+}  // namespace
+}  // namespace qv::tools
