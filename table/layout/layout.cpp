@@ -15,15 +15,18 @@ void LayoutSeatArea(Client& c) {
 }
 
 // Until the full layout is built, the play area gets the members the card
-// game counts on: the card images 0 to 26 of each seat and the wild-card
-// frames 0 to 3.
+// game counts on: the card images 0 to 26 of each seat, the wild-card frames
+// 0 to 3, the action buttons 0 to 2 and the bid buttons 0 to 3.
 void LayoutPlayArea(Client& c) {
   MainForm& t = c.forms.MainForm();
-  for (auto* cards : {&t.cardImage0, &t.cardImage1, &t.cardImage2})
-    for (int i = 1; i <= 26; ++i)
-      if (!cards->Exists(i)) cards->Load(i);
-  for (int i = 1; i <= 3; ++i)
-    if (!t.imgDravikkuang.Exists(i)) t.imgDravikkuang.Load(i);
+  auto loadUpTo = [](auto& array, int last) {
+    for (int i = 1; i <= last; ++i)
+      if (!array.Exists(i)) array.Load(i);
+  };
+  for (auto* cards : {&t.cardImage0, &t.cardImage1, &t.cardImage2}) loadUpTo(*cards, 26);
+  loadUpTo(t.imgDravikkuang, 3);
+  loadUpTo(t.Operation, 2);
+  loadUpTo(t.btnJiaofen, 3);
 }
 
 }  // namespace qv
