@@ -1,6 +1,9 @@
 #include "core/countdowns.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "chat/sound.h"
@@ -11,9 +14,11 @@
 #include "core/transport.h"
 #include "game/cards.h"
 #include "game/clear_table.h"
+#include "game/messages.h"
+#include "game/play.h"
 #include "game/seats.h"
 #include "platform/gbk.h"
-#include "table/interaction/card_pictures.h"
+#include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {
@@ -22,8 +27,6 @@ namespace {
 
 constexpr Colour kBlack = 0;
 constexpr Colour kRed = 255;
-constexpr uint8_t kPlayActionPass = 1;
-constexpr uint8_t kPlayActionPlay = 2;
 
 // Whether a second has passed since `stamp`; when it has, the stamp moves to
 // the reading.
@@ -70,22 +73,17 @@ void LowerRaisedCards(Client& c) {
       card->SetTop(c.game.g_iCardTop);
 }
 
-Frame PlayCardsFrame(Client& c, uint8_t action) {
-  Frame f = NewFrame(MSG_PLAY_CARDS, c.game.custom[0].seatFlag);
-  f[15] = action;
-  return f;
-}
-
 void AutoPass(Client& c) {
-  Frame f = PlayCardsFrame(c, kPlayActionPass);
+  Frame f = EncodePass(c.game.custom[0].seatFlag);
   LowerRaisedCards(c);
   c.interaction.g_iRaisedCount = 0;
   SendFrame(c, f);
 }
 
-// The last card of the hand played as a single on a free lead. A hand
-// without cards, or a wild card whose slot byte (the wild rank × 16 + byte 0
-// of the card) would not fit a byte, sends nothing.
+// The last card of the hand played as a single on a free lead; a wild card
+// stands for the hand's wild rank. A hand without cards, or a wild card
+// whose slot byte (the wild rank × 16 + its suit) would not fit a byte,
+// sends nothing.
 void AutoLead(Client& c) {
   MainForm& t = c.forms.MainForm();
   SeatRecord& own = c.game.custom[0];
@@ -93,24 +91,14 @@ void AutoLead(Client& c) {
   if (held <= 0) return;
   const CardEntry card = own.cards[held - 1];
   const CardCode code = card.code;
-  const uint8_t byte0 = static_cast<uint8_t>(code & 0xFF);
-  const uint8_t rank = static_cast<uint8_t>((code >> 8) & 0xFF);
-
-  Frame f = PlayCardsFrame(c, kPlayActionPlay);
-  if (IsWildCard(code)) {
-    const int wildRank = (c.game.g_iWildCard >> 8) & 0xFF;
-    const int slotByte = wildRank * 16 + byte0;
-    if (slotByte > 255) return;
-    f[16] = 1;
-    f[40] = static_cast<uint8_t>(slotByte);
-    f[41] = rank;
-    f[42] = static_cast<uint8_t>((code >> 16) & 0xFF);
-    f[43] = static_cast<uint8_t>((code >> 24) & 0xFF);
-  }
-  f[17] = 1;
-  f[18] = HAND_SINGLE;
-  f[19] = 0;
-  f[20] = static_cast<uint8_t>((code >> 24) & 0xFF);
+  const bool wild = IsWildCard(code);
+  PlayReading single{};
+  single[0] = HAND_SINGLE;
+  single[kFirstRankRow] = static_cast<int16_t>(wild ? (c.game.g_iWildCard >> 8) & 0xFF : CardRankOf(code));
+  std::array<CardEntry, 1> position{};
+  std::optional<Frame> f = EncodePlay(own.seatFlag, single, std::span<const CardEntry>(&card, 1),
+                                      wild ? 1 : 0, position);
+  if (!f) return;
 
   // The own play shown before leaves the table.
   auto& shown = c.interaction.g_aShownCards[0];
@@ -120,26 +108,24 @@ void AutoLead(Client& c) {
       if (Image* image = OwnCardImage(c, shown[j])) image->SetVisible(false);
 
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const uint8_t byte0 = static_cast<uint8_t>(code & 0xFF);
   if (Image* image = OwnCardImage(c, card.slot)) {
     image->SetWidth(90 * sx);
     image->SetHeight(120 * sy);
     image->SetTop(own.playTop);
     image->SetLeft(own.playLeft - 45 * sx);
-    ShowCardPicture(c, 0, card.slot, static_cast<int16_t>(rank + Log2Floor(byte0) * 16));
+    ShowCardPicture(c, 0, card.slot, static_cast<int16_t>(CardRankOf(code) + Log2Floor(byte0) * 16));
     image->ZOrder(0);
   }
   shown[20] = 1;
   shown[0] = card.slot;
   --own.cardCount;
 
-  // The action buttons shift as after any lead.
-  const float passWidth = t.Operation(2).Width();
-  t.Operation(0).SetLeft(t.Operation(0).Left() - 0.5f * passWidth);
-  t.Operation(1).SetLeft(t.Operation(1).Left() - 0.8f * passWidth);
+  ShiftActionButtonsForLead(t);
 
   c.interaction.g_iRaisedCount = 0;
   LowerRaisedCards(c);
-  SendFrame(c, f);
+  SendFrame(c, *f);
 }
 
 void TurnTimeOut(Client& c) {

@@ -25,6 +25,8 @@ class PropDll {
   virtual void SetKeyDown(int16_t& /*keyCode*/) {}
   // The player is about to open or close the leave dialog (state 2).
   virtual void setbankstate(int16_t /*state*/) {}
+  // The player leaves: the plug-in saves the player's props.
+  virtual void UpdataMyProp(bool /*inGame*/) {}
 };
 
 }  // namespace qv

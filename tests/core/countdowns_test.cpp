@@ -229,8 +229,10 @@ TEST(CountdownsTest, TurnTimeOuts) {
       {"wild rank 16", HAND_NONE, -1, MakeCardCode(SUIT_SPADE, 16, CARD_KIND_WILD, 3), {pairCard, wildHeart}, {}, {},
        2},
       {"no wild card dealt", HAND_NONE, -1, -1, {pairCard, wildHeart}, {}, {}, 2},
-      {"high bits in byte 0", HAND_NONE, -1, MakeCardCode(SUIT_SPADE, RANK_9, CARD_KIND_WILD, 3),
-       {pairCard, wildHeart | 0xF0}, {}, {}, 2},
+      {"a wild card's suit is the low bits of byte 0", HAND_NONE, -1,
+       MakeCardCode(SUIT_SPADE, RANK_9, CARD_KIND_WILD, 3), {pairCard, wildHeart | 0xF0}, {},
+       {Expected(MSG_PLAY_CARDS, {{15, 2}, {16, 1}, {17, 1}, {18, 1}, {20, 77}, {40, 148}, {41, 9}, {42, 1}, {43, 77}})},
+       1},
       {"a free lead without cards", HAND_NONE, -1, -1, {}, {}, {}, 0},
   };
   ServedTable s;
@@ -478,8 +480,9 @@ TEST(CountdownsTest, AnyHandGivesNoFrameOrAWellFormedOne) {
       want[20] = static_cast<uint8_t>(CardId(last));
       if (IsWildCard(last)) {
         want[16] = 1;
-        want[40] = static_cast<uint8_t>(((s.c.game.g_iWildCard >> 8) & 0xFF) * 16 + (last & 0xFF));
-        EXPECT_LE(((s.c.game.g_iWildCard >> 8) & 0xFF) * 16 + (last & 0xFF), 255) << round;
+        const int slotByte = ((s.c.game.g_iWildCard >> 8) & 0xFF) * 16 + CardSuit(last);
+        EXPECT_LE(slotByte, 255) << round;
+        want[40] = static_cast<uint8_t>(slotByte);
         want[41] = static_cast<uint8_t>(CardRankOf(last));
         want[42] = static_cast<uint8_t>((last >> 16) & 0xFF);
         want[43] = static_cast<uint8_t>(CardId(last));
