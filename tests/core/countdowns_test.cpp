@@ -10,6 +10,7 @@
 #include "core/main_tick.h"
 #include "core/transport.h"
 #include "game/cards.h"
+#include "game/play_forms.h"
 #include "platform/gbk.h"
 #include "support/print.h"
 #include "support/seated_table.h"
@@ -315,8 +316,10 @@ TEST(CountdownsTest, TurnTimeOutWaitsForTheSocket) {
   s.c.interaction.g_bMyTurn = -1;
   s.Hand({MakeCardCode(SUIT_CLUB, RANK_8, CARD_KIND_NORMAL, 11)});
   s.c.forms.MainForm().SetEnabled(false);  // the reading chooser disabled it
+  s.c.forms.frmSelect().Show();
   s.ArmTurn(0);
   s.c.loop.RunFor(3000);
+  EXPECT_FALSE(s.c.forms.IsLoaded(u"frmSelect"));  // closed even with the socket down
   EXPECT_TRUE(s.c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
   EXPECT_EQ(s.c.interaction.g_bMyTurn, -1);
   EXPECT_TRUE(s.Table().Enabled());
@@ -389,11 +392,13 @@ TEST(CountdownsTest, ReadyTimeOutClearsTheTableOnce) {
   s.c.game.g_bTableCleared = 0;
   for (int round = 0; round < 2; ++round) {
     s.c.game.custom[1].cardCount = 5;  // left from the hand before
+    s.Table().cardImage1(3).SetVisible(true);
     s.ArmBid(0);
     auto frames = s.FramesAfter(1100);
     ASSERT_EQ(frames.size(), static_cast<size_t>(round + 1));
     EXPECT_EQ(Differences(frames.back(), Expected(MSG_PLAYER_STATE, {{15, 1}})), std::vector<std::string>{});
     EXPECT_EQ(s.c.game.custom[1].cardCount, round == 0 ? 0 : 5) << round;  // the new hand's reset, once
+    EXPECT_EQ(s.Table().cardImage1(3).Visible(), round != 0) << round;      // the table cleared, once
     EXPECT_EQ(s.c.game.g_bTableCleared, -1);
   }
   EXPECT_EQ(s.c.interaction.g_aAnNiuState2, -1);
