@@ -19,11 +19,11 @@ struct SoundState {
   int16_t g_bSoundOn = -1;
   int16_t g_bVoiceOn = -1;
   int16_t g_bChatAllowed = -1;
-  int16_t g_bChatHasFocus = 0;  // -1 while the chat input has the focus
   // The sound the card and deal code plays at once (0) and the one queued
   // with the bomb animation (1).
   std::array<std::u16string, 2> g_aSoundPath;
   int16_t g_iDialectHover = -1;  // the dialect chooser's label under the mouse, -1 none
+  int16_t g_bChatHasFocus = 0;  // -1 while the chat input has the focus
   // What the engine was asked to do, in order (there is no audio device).
   std::vector<std::u16string> played;
 };

@@ -94,13 +94,29 @@ void PicBossKeyOnly(Client& c, int16_t keyCode, const BossKey& k) {
   if (keyCode == KEY_F1) PressBossKey(c, k, true);
 }
 
-// Esc on the table: the plug-in hears of it, then the leave dialog, centred
-// over the table, opens or closes.
-void EscOnTable(Client& c) {
+// Esc on the table: the leave dialog, centred over the table, opened or
+// closed.
+void EscapeLeaveDialog(Client& c) {
   Step(true, [&] {
     if (PluginRuns(c)) Plugin(c).setbankstate(2);
   });
-  Step(true, [&] { ToggleLeaveDialog(c); });
+  bool closed = false;
+  Step(true, [&] {
+    frmExit& dialog = c.forms.frmExit();
+    if (dialog.Visible()) {
+      dialog.Hide();
+      closed = true;
+    }
+  });
+  if (closed) return;
+  Step(true, [&] {
+    MainForm& t = c.forms.MainForm();
+    frmExit& dialog = c.forms.frmExit();
+    dialog.SetTop(t.Top() + (t.Height() - dialog.Height()) / 2);
+    dialog.SetLeft(t.Left() + (t.Width() - dialog.Width()) / 2);
+  });
+  Step(true, [&] { ChooseLeaveDialogPicture(c, c.forms.frmExit()); });
+  Step(true, [&] { c.forms.frmExit().Show(); });
 }
 
 // Alt then C: the chat history over the lower part of the table.
@@ -153,7 +169,7 @@ void Chat_KeyDown(Client& c, int16_t& keyCode, int16_t) {
 void Pic1_KeyDown(Client& c, int16_t& keyCode, int16_t) {
   if (keyCode == KEY_F1) PressBossKey(c, kPic1BossKey, true);
   if (keyCode == KEY_ESCAPE) {
-    EscOnTable(c);
+    EscapeLeaveDialog(c);
     return;
   }
   AltThenC(c, keyCode);

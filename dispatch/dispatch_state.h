@@ -13,7 +13,6 @@ struct DispatchState {
   int16_t g_iInHand = 0;
   int16_t g_bRecvBacklog = 0;
   int16_t g_iHandCount = 0;
-  int32_t g_iGameSerial = 0;  // the serial of the last deal
   int16_t g_iChangeNum = 0;
   std::array<std::u16string, 2> g_aPeerNames;
   // The seat-change display.
@@ -21,9 +20,9 @@ struct DispatchState {
   int16_t g_bShuffleRequested = 0;
   int16_t g_bShuffling = 0;
   std::array<std::u16string, 4> g_aShuffleCaptions;
-  std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 
   // The hand under way.
+  int32_t g_iGameSerial = 0;          // the deal's game serial, echoed by the reconnect
   int16_t g_bFirstPlayMsg = -1;       // the next play message is the hand's first
   int16_t g_bBiddingPhase = 0;        // -1 from the bidding until the first play
   int16_t g_iFeeTextOnly = 0;         // 1: the winners' fee line is the fee text alone
@@ -31,6 +30,7 @@ struct DispatchState {
   std::u16string g_sWealthMultiple;   // the wealth multiple of this hand, as text
   int32_t isWealthMutiple = 0;        // the room doubles by wealth (message 20)
   std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
+  std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 
 }  // namespace qv

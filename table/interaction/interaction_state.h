@@ -11,7 +11,6 @@ struct InteractionState {
   int16_t g_bMyTurn = 0;
   int16_t g_bReadyPressed = 0;
   int16_t g_aAnNiuState2 = 0;       // the ready button's state
-
   int16_t g_bWord1Hover = 0;
   int16_t g_bWord2Hover = 0;
 

@@ -25,10 +25,16 @@ void AnNiu_Click(Client& c, int16_t index) {
     c.forms.VosSet().Hide();
   } else if (index == 8) {
     if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->setbankstate(2);
-    // A dialog about to open comes in front of everything.
-    if (Window* open = c.forms.Loaded(u"frmExit"); !open || !open->Visible())
-      SetWindowTopmost(c, c.forms.frmExit(), true);
-    ToggleLeaveDialog(c);
+    frmExit& dialog = c.forms.frmExit();
+    if (dialog.Visible()) {
+      dialog.Hide();
+      return;
+    }
+    SetWindowTopmost(c, dialog, true);
+    dialog.SetLeft(t.Left() + (t.Width() - dialog.Width()) / 2);
+    dialog.SetTop(t.Top() + (t.Height() - dialog.Height()) / 2);
+    ChooseLeaveDialogPicture(c, dialog);
+    dialog.Show();
   }
 }
 
