@@ -441,6 +441,43 @@ TEST(CountdownsTest, SeatChangeShownOnlyWhenAskedAndAllowed) {
   }
 }
 
+TEST(CountdownsTest, TheServerGivesTheTurnAndTheTimeOutLeads) {
+  // The login reply switches the countdowns on; a play message gives the
+  // own seat a free lead of 2 seconds; nobody acts, so the client leads its
+  // last card.
+  CountdownTable s;
+  s.c.loop.SetRealPollMicros(2000);
+  tools::TableServer server{s.c.loop,
+                            tools::ParseScript("ignore KEEP_ALIVE\n"
+                                               "expect LOGIN\n"
+                                               "send LOGIN b15=1\n"
+                                               "send PLAY seat=1 b11=2 b15=1 b255=2\n"
+                                               "expect PLAY_CARDS seat=2 b15=2 b16=0 b17=1 b18=1 b20=42 within=5000\n"
+                                               "hold\n"),
+                            nullptr};
+  s.c.sched.g_bCountdownsOn = 0;
+  s.c.game.g_vLastPlayType = HAND_PAIR;  // the new lead clears it
+  s.Hand({MakeCardCode(SUIT_CLUB, RANK_8, CARD_KIND_NORMAL, 11), MakeCardCode(SUIT_SPADE, RANK_5, 0, 42)});
+  s.c.Winsock1.RemoteHost = u"127.0.0.1";
+  s.c.Winsock1.RemotePort = server.Listen();
+  s.c.Winsock1.Connect();
+  ASSERT_TRUE(s.c.loop.RunUntil([&] { return s.c.Winsock1.State() == Winsock::sckConnected; },
+                                s.c.loop.NowMicros() + 60'000'000));
+  s.c.net.g_bDirectReceive = -1;
+  WriteFrameToSocket(s.c, NewFrame(MSG_LOGIN));
+  const int64_t start = s.c.loop.NowMicros();
+  auto played = [&] {
+    for (const Frame& f : server.Received())
+      if (f[kFrameMsgNo] == MSG_PLAY_CARDS) return true;
+    return false;
+  };
+  ASSERT_TRUE(s.c.loop.RunUntil([&] { return played() || server.Failed(); }, start + 60'000'000));
+  s.c.loop.RunFor(100);  // the server matches what it read
+  EXPECT_FALSE(server.Failed()) << server.Failure();
+  EXPECT_GE(s.c.loop.NowMicros() - start, 2'000'000);  // not before the two seconds ran out
+  EXPECT_EQ(s.c.game.custom[0].cardCount, 1);
+}
+
 // Random hands and tables, one turn time-out each: never a run-time error,
 // and either nothing queued or one well-formed message 7.
 TEST(CountdownsTest, AnyHandGivesNoFrameOrAWellFormedOne) {
