@@ -196,7 +196,7 @@ void BidTimeOut(Client& c) {
   } else {
     if (!c.game.g_bTableCleared) {
       LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[6], u"GIF", t.AnNiu(2));
-      c.interaction.g_aAnNiuState2 = -1;
+      c.interaction.g_aAnNiuState[2] = -1;
       ClearTable(c);
       InitHandState(c.game);
       c.game.g_bTableCleared = -1;

@@ -401,7 +401,7 @@ TEST(CountdownsTest, ReadyTimeOutClearsTheTableOnce) {
     EXPECT_EQ(s.Table().cardImage1(3).Visible(), round != 0) << round;      // the table cleared, once
     EXPECT_EQ(s.c.game.g_bTableCleared, -1);
   }
-  EXPECT_EQ(s.c.interaction.g_aAnNiuState2, -1);
+  EXPECT_EQ(s.c.interaction.g_aAnNiuState[2], -1);
   EXPECT_EQ(s.Table().AnNiu(2).GetPicture().resourceId, std::stoi(TextToUtf8(s.c.layout.g_aAnNiuPicIds[6])));
 }
 
@@ -430,13 +430,13 @@ TEST(CountdownsTest, SeatChangeShownOnlyWhenAskedAndAllowed) {
     EXPECT_EQ(t.WebBrowser3.Visible(), k.shown) << label;
     EXPECT_EQ(t.TimerShuffle.Enabled(), k.shown) << label;
     if (k.shown) {
-      EXPECT_EQ(t.WebBrowser3.Pages(), std::vector<std::u16string>{u"http://127.0.0.1/shuffle.htm"});
+      EXPECT_EQ(t.WebBrowser3.Navigations(), std::vector<std::u16string>{u"http://127.0.0.1/shuffle.htm"});
       EXPECT_EQ(t.LblShuffle.Caption(), u"正在随机换座中..");
       EXPECT_EQ(t.TimerShuffle.Interval(), 300);
       EXPECT_EQ(s.c.dispatch.g_iShuffleCaption, 0);
       EXPECT_EQ(s.c.dispatch.g_bShuffleRequested, 0);
     } else {
-      EXPECT_TRUE(t.WebBrowser3.Pages().empty()) << label;
+      EXPECT_TRUE(t.WebBrowser3.Navigations().empty()) << label;
     }
   }
 }
