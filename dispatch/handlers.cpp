@@ -117,6 +117,9 @@ void HandlePlay(Client& c, Frame& message) {
     ArmTask(c.sched, TASK_TURN_COUNTDOWN);
     c.interaction.g_bMyTurn = -1;
     c.interaction.g_bAwaitingPlay = -1;
+    c.core.g_bCountIdleTurns = -1;  // the time-out answers for the player
+  } else {
+    c.core.g_bCountIdleTurns = 0;
   }
 }
 

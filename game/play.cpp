@@ -139,6 +139,16 @@ void FrameWildCard(Client& c, const Image& image) {
   ++slots[0][5];
 }
 
+}  // namespace
+
+void ShiftActionButtonsForLead(MainForm& t) {
+  const float passWidth = t.Operation(2).Width();
+  t.Operation(0).SetLeft(t.Operation(0).Left() - 0.5f * passWidth);
+  t.Operation(1).SetLeft(t.Operation(1).Left() - 0.8f * passWidth);
+}
+
+namespace {
+
 // Commits reading `index` of the selection. `placed`: the cards go straight
 // to their resting places (a reading chosen in the chooser); otherwise they
 // slide there. False when the reading cannot be written into message 7.
@@ -164,10 +174,7 @@ bool Commit(Client& c, int index, const Selection& sel, bool placed) {
     t.Operation(i).SetEnabled(false);
   }
   in.g_iRaisedCount = 0;
-  if (g.g_vLastPlayType == HAND_NONE) {
-    t.Operation(0).SetLeft(t.Operation(0).Left() - 0.5f * t.Operation(2).Width());
-    t.Operation(1).SetLeft(t.Operation(1).Left() - 0.8f * t.Operation(2).Width());
-  }
+  if (g.g_vLastPlayType == HAND_NONE) ShiftActionButtonsForLead(t);
   g.g_vLastPlayType = type;
 
   if (t.Timerformer.Enabled()) {

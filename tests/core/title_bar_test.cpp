@@ -109,6 +109,10 @@ TEST(TitleBarTest, TitleControlsTakeTheirPlaces) {
   ASSERT_EQ(t.Width(), 15600);
   PaintSkinFrame(s.c);
   EXPECT_EQ(Painted(t), Border(15600, 11940));
+  // Covered and restored, the window keeps what was painted.
+  t.SetWindowState(vbMinimized);
+  t.SetWindowState(vbNormal);
+  EXPECT_EQ(Painted(t), Border(15600, 11940));
   EXPECT_EQ(t.ImgClose(0).Left(), t.ScaleWidth() - 310);
   EXPECT_EQ(t.ImgClose(0).Top(), 25);
   EXPECT_EQ(t.ImgMin(0).Left(), t.ImgClose(0).Left() - 270);
