@@ -34,7 +34,7 @@ objects=()
 for f in "${sources[@]}" "${generated[@]}" "$src/fuzz/frames_fuzz.cpp"; do
   objects+=("$work/obj/$(echo "$f" | tr / _).o")
 done
-"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" -o "$work/frames_fuzzer"
+"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs libcares) -o "$work/frames_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/frames" "$work/corpus"

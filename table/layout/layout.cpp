@@ -7,10 +7,6 @@ namespace qv {
 
 namespace {
 
-// The animated picture control's "AnimatedGIF = nothing" (stop and show no
-// picture); a least body until the control is built: the clock shows
-// nothing yet.
-void ClearAnimatedGIF(AnimatedPictureHost& /*control*/) {}
 
 // The video component's camera: it stands behind the video switches, which
 // the start-up leaves off. A least body until the video component is built:
@@ -234,7 +230,7 @@ void LayoutSeatControls(Client& c, MainForm& t, float sx, float sy) {
   // The turn clock below the wild-card indicator, its digits on it.
   t.Time_Img.SetLeft(t.Dravik.Left());
   t.Time_Img.SetTop(t.Dravik.Top() + t.Dravik.Height() + 20 * sy);
-  ClearAnimatedGIF(t.Time_Img);
+  t.Time_Img.ClearAnimatedGIF();
   ToFront(t.Time_Img);
   t.Number.SetLeft(t.Time_Img.Left() + 26 * sx);
   t.Number.SetTop(t.Time_Img.Top() + 26 * sy);

@@ -12,6 +12,7 @@
 #include "core/transport.h"
 #include "core/waits.h"
 #include "support/loopback.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {
@@ -36,6 +37,9 @@ struct Tick {
     dir = static_cast<FakeWindowDirectory*>(c.windows.get());
     lobby = dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
+    // The table as the start-up lays it out: giving the table up clears it.
+    LayoutSeatArea(c);
+    LayoutPlayArea(c);
     c.forms.MainForm().TimerBong.SetEnabled(true);
   }
   Client c;
@@ -78,7 +82,8 @@ TEST(MainTickTest, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
 
 TEST(MainTickTest, ChatButtonFlashesThenRestsOnItsNormalPicture) {
   Tick t;
-  Image& button = t.c.forms.MainForm().AnNiu.Load(1);
+  Image& button = t.c.forms.MainForm().AnNiu(1);
+  button.SetPicture(Picture{});  // from no picture, so that every flash shows
   std::vector<int32_t> shown;
   t.c.sched.g_iChatFlashCount = 5;
   ArmTask(t.c.sched, TASK_FLASH);
