@@ -1,7 +1,9 @@
 #include "core/main_form.h"
 
 #include "core/client.h"
+#include "core/hotkeys.h"
 #include "core/main_tick.h"
+#include "core/title_bar.h"
 #include "core/transport.h"
 #include "table/interaction/play_buttons.h"
 #include "table/layout/banners.h"
@@ -17,13 +19,14 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
-  ConnectBannerEvents(c, *this);
   Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
   cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
   Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
   Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
   bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
+  ConnectBannerEvents(c, *this);
   SetCaption(u"Quonvale");
+  SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));
   Move(0, 0, 15600, 11940);
 
   // The table surface and the backgrounds it can take.
@@ -66,6 +69,8 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   }
   ImgMin(0).SetToolTipText(u"最小化");
   ImgClose(0).SetToolTipText(u"关闭");
+  BindTitleBar(*this);
+  BindHotkeys(*this);
 
   // Seats.
   ImgReplace(0).Move(674, 196, 212, 87);

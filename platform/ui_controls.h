@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -397,9 +396,6 @@ class AnimatedPictureHost : public HostControl {
       : HostControl(ControlKind::AnimatedPicture, parent, std::move(name), g) {}
   // Loads an animation from the bytes of a "GIF" resource.
   void LoadAnimatedGIF_Array(const std::vector<uint8_t>& bytes) { animation_ = bytes, loaded_ = true; }
-  void LoadAnimatedGIF_Array(std::span<const uint8_t> bytes) {
-    animation_.assign(bytes.begin(), bytes.end()), loaded_ = true;
-  }
   // AnimatedGIF = Nothing: no animation, no picture.
   void ClearAnimatedGIF() { animation_.clear(), loaded_ = false; }
   bool HasAnimation() const { return loaded_; }

@@ -7,7 +7,6 @@ namespace qv {
 
 namespace {
 
-
 // The video component's camera: it stands behind the video switches, which
 // the start-up leaves off. A least body until the video component is built:
 // no camera opens or starts (0 would be a started capture).

@@ -37,7 +37,7 @@ struct Tick {
     dir = static_cast<FakeWindowDirectory*>(c.windows.get());
     lobby = dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
-    // The table as the start-up lays it out: giving the table up clears it.
+    // The play area as the start-up lays it out: giving the table up clears it.
     LayoutSeatArea(c);
     LayoutPlayArea(c);
     c.forms.MainForm().TimerBong.SetEnabled(true);
@@ -83,7 +83,7 @@ TEST(MainTickTest, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
 TEST(MainTickTest, ChatButtonFlashesThenRestsOnItsNormalPicture) {
   Tick t;
   Image& button = t.c.forms.MainForm().AnNiu(1);
-  button.SetPicture(Picture{});  // from no picture, so that every flash shows
+  button.SetPicture(Picture{});  // so the first flash shows as a change
   std::vector<int32_t> shown;
   t.c.sched.g_iChatFlashCount = 5;
   ArmTask(t.c.sched, TASK_FLASH);

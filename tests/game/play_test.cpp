@@ -290,9 +290,9 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
   EXPECT_EQ(bomb.Stretch, 1);
   EXPECT_FLOAT_EQ(bomb.Left(), 400 * kSmall);
   EXPECT_FLOAT_EQ(bomb.Top(), 235 * kSmall);
-  std::span<const uint8_t> animation = g.c.desktop.resources.Data(u"GIF", 896);
-  EXPECT_EQ(bomb.Animation(), std::vector<uint8_t>(animation.begin(), animation.end()));
-  EXPECT_FALSE(animation.empty());
+  std::span<const uint8_t> bombGif = g.c.desktop.resources.Data(u"GIF", 896);
+  ASSERT_FALSE(bombGif.empty());
+  EXPECT_EQ(bomb.Animation(), std::vector<uint8_t>(bombGif.begin(), bombGif.end()));
   ASSERT_EQ(g.c.sound.played.size(), 1u);
 }
 
