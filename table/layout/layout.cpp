@@ -20,7 +20,7 @@ void ToFront(Control& control) { control.ZOrder(0); }
 int AnNiuEntry(int n) { return n <= 2 ? 2 * n : 2 * n + 2; }
 
 // The seats' pictures and the video panes.
-void LayoutSeats(Client& c, MainForm& t, float sx, float sy) {
+void LayoutSeats(MainForm& t, float sx, float sy) {
   // Props-overlay hover catchers: Top as it stands.
   t.ImgReplace(0).SetVisible(false);
   t.ImgReplace(1).SetVisible(false);
@@ -128,7 +128,6 @@ void LayoutSeats(Client& c, MainForm& t, float sx, float sy) {
   }
 
   t.lblShow.SetVisible(false);
-  (void)c;
 }
 
 // The table buttons, labels, room title, ready marks, clock, speech
@@ -315,7 +314,7 @@ void LayoutSeatArea(Client& c) {
   MainForm& t = c.forms.MainForm();
   const float sx = c.layout.g_dScaleX;
   const float sy = c.layout.g_dScaleY;
-  LayoutSeats(c, t, sx, sy);
+  LayoutSeats(t, sx, sy);
   LayoutSeatControls(c, t, sx, sy);
 }
 
