@@ -52,7 +52,7 @@ Talk::Talk(Client& c) : Window(c.desktop, u"Talk"), client(c) {
   Label1.SetBackStyle(vbTransparent);
   Label1.on.Click = [this] { Hide(); };
   Text1.on.KeyDown = [this](int16_t& keyCode, int16_t) {
-    auto& alt = client.chat.g_aAltKeyState;
+    auto& alt = client.core.g_aAltKeyState;
     if (keyCode == 18)
       alt[0] = 1;
     else if (keyCode == 67)

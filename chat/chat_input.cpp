@@ -55,8 +55,8 @@ void Chat_KeyPress(Client& c, int16_t& keyAscii) {
   }
 }
 
-void Chat_GotFocus(Client& c) { c.chat.g_bChatHasFocus = -1; }
-void Chat_LostFocus(Client& c) { c.chat.g_bChatHasFocus = 0; }
+void Chat_GotFocus(Client& c) { c.sound.g_bChatHasFocus = -1; }
+void Chat_LostFocus(Client& c) { c.sound.g_bChatHasFocus = 0; }
 
 void TimerChat_Timer(Client& c) {
   c.forms.MainForm().TimerChat.SetEnabled(false);

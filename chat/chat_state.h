@@ -12,9 +12,6 @@ struct ChatState {
   int16_t g_bChatAllowed = -1;     // the 800 ms gate of the chat box's Enter
   std::u16string g_sWhisperPrefix; // "你对<nickname>说 ：" after an avatar click, else ""
   int16_t g_iWhisperSeat = 0;      // SeatFlag of the whisper target
-  int16_t g_bChatHasFocus = 0;     // the chat box has the keyboard focus
-  // Alt then C in the history list: element 0 Alt seen, element 1 C seen.
-  std::array<int16_t, 2> g_aAltKeyState{};
 
   // The dialect chooser: the list read from dialect.ini and the page shown.
   int16_t g_iDialectCount = 0;

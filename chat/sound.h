@@ -43,6 +43,7 @@ struct SoundState {
   int16_t g_bSoundOn = -1;
   int16_t g_bVoiceOn = -1;
   int16_t g_iDialectHover = -1;  // the dialect chooser's label under the mouse, -1 none
+  int16_t g_bChatHasFocus = 0;  // -1 while the chat input has the focus
 
   // The device, then the buffers made on it (released before it).
   std::unique_ptr<AudioDevice> g_oDirectSound;

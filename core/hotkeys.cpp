@@ -154,7 +154,7 @@ bool PluginKey(int16_t keyCode) { return keyCode >= KEY_F1 && keyCode <= KEY_F6;
 
 void MainForm::Form_KeyDown(int16_t& keyCode, int16_t) {
   Client& c = client;
-  if (PluginKey(keyCode) && (keyCode == KEY_F1 || c.chat.g_bChatHasFocus == 0) && PluginRuns(c))
+  if (PluginKey(keyCode) && (keyCode == KEY_F1 || c.sound.g_bChatHasFocus == 0) && PluginRuns(c))
     Plugin(c).SetKeyDown(keyCode);
   if (keyCode == KEY_F1) PressBossKey(c, kFormBossKey, false);
 }

@@ -129,9 +129,9 @@ TEST_F(GateTest, HistoryOfMoreThanHundredLinesIsClearedByTheNextKey) {
 }
 
 TEST_F(GateTest, FocusIsTracked) {
-  EXPECT_EQ(c.chat.g_bChatHasFocus, -1);
+  EXPECT_EQ(c.sound.g_bChatHasFocus, -1);
   c.desktop.SetFocus(t->Pic1);
-  EXPECT_EQ(c.chat.g_bChatHasFocus, 0);
+  EXPECT_EQ(c.sound.g_bChatHasFocus, 0);
 }
 
 TEST_F(SendTest, AvatarClicksSetTheWhisperPrefix) {
@@ -174,7 +174,7 @@ TEST_F(SendTest, AvatarClickThroughTheTableGivesTheBoxTheFocus) {
   ASSERT_TRUE(ui.Click(t->Tou(2)));
   EXPECT_EQ(t->Chat.Text(), u"你对Carol说 ：");
   EXPECT_EQ(t->ActiveControl(), &t->Chat);
-  EXPECT_EQ(c.chat.g_bChatHasFocus, -1);
+  EXPECT_EQ(c.sound.g_bChatHasFocus, -1);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(TalkTest, AltThenCInTheHistoryCloses) {
   for (const auto& k : cases) {
     Talk& talk = c.forms.Talk();
     talk.Show();
-    c.chat.g_aAltKeyState = {0, 0};
+    c.core.g_aAltKeyState = {0, 0};
     for (int16_t key : k.keys) {
       int16_t code = key;
       talk.Text1.RaiseKeyDown(code, 0);

@@ -116,7 +116,7 @@ TEST(HotkeysTest, KeysAsTheyArriveUnderKeyPreview) {
     s.Table().SetKeyPreview(true);
     if (k.focus == InChat) {
       s.c.desktop.SetFocus(s.Table().Chat);
-      EXPECT_EQ(s.c.chat.g_bChatHasFocus, -1);
+      EXPECT_EQ(s.c.sound.g_bChatHasFocus, -1);
     } else {
       s.c.desktop.SetFocus(s.Table().Pic1);
     }
