@@ -116,7 +116,8 @@ class Control {
   void Move(float left, float top, float width, float height);
 
   bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; }
+  // Controls with Show and Hide events of their own take them here.
+  virtual void SetVisible(bool v) { visible_ = v; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
   const std::u16string& Tag() const { return tag_; }
