@@ -3,6 +3,7 @@
 #include "core/client.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
+#include "table/interaction/play_buttons.h"
 
 namespace qv {
 
@@ -15,6 +16,11 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
+  cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
+  Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
+  Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
+  bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 

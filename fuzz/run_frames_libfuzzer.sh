@@ -27,7 +27,7 @@ printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" 
   if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
-"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/frames_fuzzer"
+"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o $(pkg-config --libs libcares) -o "$work/frames_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/frames" "$work/corpus"

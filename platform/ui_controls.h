@@ -389,10 +389,21 @@ class HostOf : public HostControl {
       : HostControl(K, parent, std::move(name), g) {}
 };
 using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
-using AnimatedPictureHost = HostOf<ControlKind::AnimatedPicture>;
-using VideoCaptureHost = HostOf<ControlKind::VideoCapture>;
 using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
-using VideoLinkHost = HostOf<ControlKind::VideoLink>;
+
+// The video component's camera and link controls, with the calls the table
+// makes on them; they stand for the component, which is not here.
+class VideoCaptureHost : public HostOf<ControlKind::VideoCapture> {
+ public:
+  using HostOf::HostOf;
+  void StopCapture() {}
+};
+class VideoLinkHost : public HostOf<ControlKind::VideoLink> {
+ public:
+  using HostOf::HostOf;
+  void CloseChannel(int16_t /*seat*/) {}
+  void Logout() {}
+};
 
 // A window's timer: the loop's timer, stopped when its window unloads. Its
 // Timer event runs as an event of the window.

@@ -21,6 +21,8 @@ class PropDll {
   virtual void rec_state(int16_t kind, int16_t state) = 0;
   // The table window was shown or restored: the plug-in puts its pictures back.
   virtual void FixBuffPos() {}
+  // The player leaves: the plug-in saves the player's props.
+  virtual void UpdataMyProp(bool /*inGame*/) {}
 };
 
 }  // namespace qv

@@ -160,6 +160,8 @@ bool ucAniGIF::LoadedFramesResize() {
 
 bool ucAniGIF::LoadAnimatedGIF_Array(std::span<const uint8_t> bytes) {
   m_aGifBytes.assign(bytes.begin(), bytes.end());
+  lastLoad_ = m_aGifBytes;
+  hasLoad_ = true;
   return LoadGif() != 0 && LoadedFramesResize();
 }
 
@@ -228,6 +230,8 @@ void ucAniGIF::SetAnimatedGIF(const Picture& aGif) {
     m_aGifBytes = *aGif.gifBytes;
   else
     m_aGifBytes.clear();
+  lastLoad_ = m_aGifBytes;
+  hasLoad_ = !m_aGifBytes.empty();
   LoadGif();
   Refresh();
 }

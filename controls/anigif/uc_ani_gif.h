@@ -68,8 +68,17 @@ class ucAniGIF : public HostControl {
   int32_t DelayAnimation() const { return m_lDelayMode; }
   void SetDelayAnimation(int32_t mode);
 
+  // AnimatedGIF = Nothing: stops and empties the control.
+  void ClearAnimatedGIF() { SetAnimatedGIF(Picture{}); }
+  // The bytes of the last LoadAnimatedGIF_Array, until AnimatedGIF is set.
+  bool HasAnimation() const { return hasLoad_; }
+  const std::vector<uint8_t>& Animation() const { return lastLoad_; }
+
   // --- Methods ---
   bool LoadAnimatedGIF_Array(std::span<const uint8_t> bytes);
+  bool LoadAnimatedGIF_Array(const std::vector<uint8_t>& bytes) {
+    return LoadAnimatedGIF_Array(std::span<const uint8_t>(bytes));
+  }
   // A file path (UTF-8 at the system's edge).
   bool LoadAnimatedGIF_File(const std::u16string& fileName);
   // A local path or a file: URL, read through the loop; anything else fails
@@ -145,6 +154,8 @@ class ucAniGIF : public HostControl {
   bool buildPending_ = false;  // frames 2..N wait for the delayed build
   bool resizing_ = false;
   std::vector<uint8_t> m_aGifBytes;
+  std::vector<uint8_t> lastLoad_;
+  bool hasLoad_ = false;
   GifPicture pic_;
   RgbSurface surface_;
   std::unique_ptr<Timer> timer_;

@@ -358,7 +358,7 @@ TEST_F(Fixture, LoadsThatFailEmptyTheControl) {
   };
   const std::vector<Case> cases = {
       {"a missing file", [&](ucAniGIF& g) { return g.LoadAnimatedGIF_File((dir / "missing.gif").u16string()); }},
-      {"an empty array", [](ucAniGIF& g) { return g.LoadAnimatedGIF_Array({}); }},
+      {"an empty array", [](ucAniGIF& g) { return g.LoadAnimatedGIF_Array(std::vector<uint8_t>{}); }},
       {"a picture of 0 x 0",
        [](ucAniGIF& g) {
          WGif z;
