@@ -388,7 +388,18 @@ class HostOf : public HostControl {
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
 };
-using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
+// The place of a web browser control. The browser itself is not here: the
+// place records the pages it is asked to open.
+class WebBrowserHost : public HostOf<ControlKind::WebBrowser> {
+ public:
+  using HostOf::HostOf;
+  void Navigate(std::u16string url) { pages_.push_back(std::move(url)); }
+  // The pages asked for, in order.
+  const std::vector<std::u16string>& Pages() const { return pages_; }
+
+ private:
+  std::vector<std::u16string> pages_;
+};
 using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
 
 // The video component's camera and link controls, with the calls the table

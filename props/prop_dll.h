@@ -23,6 +23,10 @@ class PropDll {
   virtual void FixBuffPos() {}
   // The player leaves: the plug-in saves the player's props.
   virtual void UpdataMyProp(bool /*inGame*/) {}
+  // F1 to F6 pressed on the table (key codes 112 to 117).
+  virtual void SetKeyDown(int16_t& /*keyCode*/) {}
+  // The player is about to open or close the leave dialog (state 2).
+  virtual void setbankstate(int16_t /*state*/) {}
 };
 
 }  // namespace qv
