@@ -71,6 +71,22 @@ double Ours(const std::vector<uint8_t>& bytes, int reps) {
   return (CpuSeconds() - t) / reps;
 }
 
+// Decoding alone: our scan and strip against DGifSlurp.
+double OurDecode(const std::vector<uint8_t>& bytes, int reps) {
+  double t = CpuSeconds();
+  for (int k = 0; k < reps; ++k) {
+    qv::GifPicture p;
+    qv::LoadGifPicture(p, bytes);
+  }
+  return (CpuSeconds() - t) / reps;
+}
+
+double GiflibDecode(const std::vector<uint8_t>& bytes, int reps) {
+  double t = CpuSeconds();
+  for (int k = 0; k < reps; ++k) qv::test::Slurp(bytes);
+  return (CpuSeconds() - t) / reps;
+}
+
 double Giflib(const std::vector<uint8_t>& bytes, int reps) {
   double t = CpuSeconds();
   size_t sink = 0;
@@ -104,6 +120,9 @@ int main() {
     theirTotal += theirs;
     std::printf("%-24s ours %8.3f ms  giflib %8.3f ms  giflib/ours %.2f\n", in.name.c_str(), ours * 1e3,
                 theirs * 1e3, theirs / ours);
+    double ourDecode = OurDecode(in.bytes, reps), theirDecode = GiflibDecode(in.bytes, reps);
+    std::printf("%-24s decode alone: ours %8.3f ms  DGifSlurp %8.3f ms  giflib/ours %.2f\n", "", ourDecode * 1e3,
+                theirDecode * 1e3, theirDecode / ourDecode);
   }
   std::printf("%-24s ours %8.3f ms  giflib %8.3f ms  giflib/ours %.2f\n", "all", ourTotal * 1e3, theirTotal * 1e3,
               theirTotal / ourTotal);

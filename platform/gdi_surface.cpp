@@ -26,16 +26,16 @@ struct RgbSource {
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x]; }
 };
 
-inline Rgb Apply(Rgb dst, Rgb src, RasterOp op) {
-  switch (op) {
-    case SRCAND: return dst & src;
-    case SRCPAINT: return dst | src;
-    default: return src;
-  }
+template <RasterOp Op>
+inline Rgb Apply(Rgb dst, Rgb src) {
+  if constexpr (Op == SRCAND) return dst & src;
+  if constexpr (Op == SRCPAINT) return dst | src;
+  return src;
 }
 
 // The source pixels one destination pixel takes along one axis, with
-// weights in 1/4096 that add up to 4096.
+// weights in 1/1024 that add up to 1024.
+constexpr uint32_t kOne = 1024;
 struct Taps {
   std::vector<int32_t> first;   // per destination pixel: index of its first tap
   std::vector<int32_t> count;   // number of taps
@@ -57,23 +57,23 @@ Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit
     size_t begin = t.pos.size();
     if (dstLen == srcLen) {
       t.pos.push_back(clampSrc(int64_t{srcStart} + i));
-      t.weight.push_back(4096);
+      t.weight.push_back(kOne);
     } else if (dstLen < srcLen) {
       double a = i * ratio, b = (i + 1) * ratio;
       for (int64_t j = static_cast<int64_t>(std::floor(a)); j < b; ++j) {
         double cover = std::min<double>(b, j + 1) - std::max<double>(a, j);
         if (cover <= 0) continue;
         t.pos.push_back(clampSrc(srcStart + j));
-        t.weight.push_back(static_cast<uint32_t>(std::lround(cover / ratio * 4096)));
+        t.weight.push_back(static_cast<uint32_t>(std::lround(cover / ratio * kOne)));
       }
     } else {
       double c = (i + 0.5) * ratio - 0.5;
       double j0 = std::floor(c);
       double f = c - j0;
       t.pos.push_back(clampSrc(srcStart + static_cast<int64_t>(j0)));
-      t.weight.push_back(static_cast<uint32_t>(std::lround((1 - f) * 4096)));
+      t.weight.push_back(static_cast<uint32_t>(std::lround((1 - f) * kOne)));
       t.pos.push_back(clampSrc(srcStart + static_cast<int64_t>(j0) + 1));
-      t.weight.push_back(static_cast<uint32_t>(std::lround(f * 4096)));
+      t.weight.push_back(static_cast<uint32_t>(std::lround(f * kOne)));
     }
     // Make the weights add up exactly; the largest tap takes the rest.
     uint32_t sum = 0;
@@ -87,31 +87,31 @@ Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit
       t.weight.push_back(0);
       sum = 0;
     }
-    t.weight[big] += 4096 - sum;
+    t.weight[big] += kOne - sum;
     t.count[i] = static_cast<int32_t>(t.pos.size() - begin);
   }
   return t;
 }
 
-template <class Src>
-void Blit(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s, RasterOp op) {
-  if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || srcW <= 0 || srcH <= 0) return;
-  const int32_t x0 = std::max(0, d.x), x1 = std::min(dst.width, d.x + d.w);
-  const int32_t y0 = std::max(0, d.y), y1 = std::min(dst.height, d.y + d.h);
-  if (x0 >= x1 || y0 >= y1) return;
+template <RasterOp Op, class Src>
+void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s) {
   if (d.w == s.w && d.h == s.h) {
+    // Pixel for pixel: the rows and columns both surfaces hold.
+    const int64_t ox = int64_t{s.x} - d.x, oy = int64_t{s.y} - d.y;
+    const int32_t x0 = static_cast<int32_t>(std::max<int64_t>({0, d.x, -ox}));
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>({dst.width, int64_t{d.x} + d.w, srcW - ox}));
+    const int32_t y0 = static_cast<int32_t>(std::max<int64_t>({0, d.y, -oy}));
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>({dst.height, int64_t{d.y} + d.h, srcH - oy}));
     for (int32_t y = y0; y < y1; ++y) {
-      int32_t sy = s.y + (y - d.y);
-      if (sy < 0 || sy >= srcH) continue;
       Rgb* row = dst.Row(y);
-      for (int32_t x = x0; x < x1; ++x) {
-        int32_t sx = s.x + (x - d.x);
-        if (sx < 0 || sx >= srcW) continue;
-        row[x] = Apply(row[x], src.At(sx, sy), op);
-      }
+      const int32_t sy = static_cast<int32_t>(y + oy);
+      for (int32_t x = x0; x < x1; ++x) row[x] = Apply<Op>(row[x], src.At(static_cast<int32_t>(x + ox), sy));
     }
     return;
   }
+  const int32_t x0 = std::max(0, d.x), x1 = static_cast<int32_t>(std::min<int64_t>(dst.width, int64_t{d.x} + d.w));
+  const int32_t y0 = std::max(0, d.y), y1 = static_cast<int32_t>(std::min<int64_t>(dst.height, int64_t{d.y} + d.h));
+  if (x0 >= x1 || y0 >= y1) return;
   // Source rectangles that reach outside the source are cut to it.
   Taps tx = AxisTaps(d.w, s.x, s.w, srcW);
   Taps ty = AxisTaps(d.h, s.y, s.h, srcH);
@@ -120,22 +120,33 @@ void Blit(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t src
     Rgb* row = dst.Row(y);
     for (int32_t x = x0; x < x1; ++x) {
       const int32_t ix = x - d.x;
-      uint64_t r = 0, g = 0, b = 0;
+      uint32_t r = 0, g = 0, b = 0;
+      const int32_t fx = tx.first[ix], ex = fx + tx.count[ix];
       for (int32_t ky = ty.first[iy], ey = ky + ty.count[iy]; ky < ey; ++ky) {
-        const uint64_t wy = ty.weight[ky];
+        const uint32_t wy = ty.weight[ky];
         const int32_t sy = ty.pos[ky];
-        for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx) {
-          const uint64_t w = wy * tx.weight[kx];
+        for (int32_t kx = fx; kx < ex; ++kx) {
+          const uint32_t w = wy * tx.weight[kx];
           const Rgb c = src.At(tx.pos[kx], sy);
           r += w * ((c >> 16) & 0xFF);
           g += w * ((c >> 8) & 0xFF);
           b += w * (c & 0xFF);
         }
       }
-      constexpr uint64_t kHalf = uint64_t{1} << 23;
-      const Rgb c = static_cast<Rgb>(((r + kHalf) >> 24) << 16 | ((g + kHalf) >> 24) << 8 | ((b + kHalf) >> 24));
-      row[x] = Apply(row[x], c, op);
+      constexpr uint32_t kHalf = 1u << 19;
+      const Rgb c = ((r + kHalf) >> 20) << 16 | ((g + kHalf) >> 20) << 8 | ((b + kHalf) >> 20);
+      row[x] = Apply<Op>(row[x], c);
     }
+  }
+}
+
+template <class Src>
+void Blit(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s, RasterOp op) {
+  if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || srcW <= 0 || srcH <= 0) return;
+  switch (op) {
+    case SRCAND: return BlitAs<SRCAND>(dst, d, src, srcW, srcH, s);
+    case SRCPAINT: return BlitAs<SRCPAINT>(dst, d, src, srcW, srcH, s);
+    default: return BlitAs<SRCCOPY>(dst, d, src, srcW, srcH, s);
   }
 }
 
