@@ -10,6 +10,7 @@
 #include "controls/anigif/uc_ani_gif.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_window.h"
+#include "platform/web_browser.h"
 
 namespace qv {
 
@@ -100,9 +101,9 @@ class MainForm : public Window {
   Label Lbchat{Pic1, u"Lbchat"};
   TextBox Chat{Pic1, u"Chat"};
   Image Bird{Pic1, u"Bird"};
-  WebBrowserHost WebBrowser1{Pic1, u"WebBrowser1"};
+  WebBrowser WebBrowser1{Pic1, u"WebBrowser1"};
   Image imgAd2{Pic1, u"imgAd2"};
-  WebBrowserHost WebBrowser2{Pic1, u"WebBrowser2"};
+  WebBrowser WebBrowser2{Pic1, u"WebBrowser2"};
   ControlArray<Label> lbfont{Pic1, u"lbfont", {0, 1, 2}};
   VideoCaptureHost vcap1{Pic1, u"vcap1"};
   Label Proponeself{Pic1, u"Proponeself"};
@@ -111,7 +112,7 @@ class MainForm : public Window {
   // --- Seat change ---
   Image ImgShuffle{Pic1, u"ImgShuffle"};
   Label LblShuffle{Pic1, u"LblShuffle"};
-  WebBrowserHost WebBrowser3{Pic1, u"WebBrowser3"};
+  WebBrowser WebBrowser3{Pic1, u"WebBrowser3"};
 
   // --- Props ---
   Label LbProp{Pic1, u"LbProp"};

@@ -2,12 +2,14 @@
 # Builds the frames fuzz target and the whole client library with clang's
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes for a
 # few seconds from a copy of the seed corpus.
-# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++]
+# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++] [GENERATED_SOURCE...]
+# (the generated sources of the build tree: the embedded picture pack)
 set -euo pipefail
 src=$1
 work=$2
 seconds=${3:-5}
 cxx=${4:-clang++}
+generated=("${@:5}")
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
 
 mkdir -p "$work/obj"
@@ -22,12 +24,17 @@ done
 # Objects are rebuilt when their source, or any header of the tree, is newer.
 newest_header=$(find "$src" -name '*.h' -not -path '*/build*' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 export NEWEST_HEADER="$newest_header"
-printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
+printf '%s\n' "${sources[@]}" "${generated[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
   f={}; o="$0/obj/$(echo "$f" | tr / _).o"
   if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
-"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o $(pkg-config --libs libcares) -o "$work/frames_fuzzer"
+# Link the objects of this run's files only (not those of files since removed).
+objects=()
+for f in "${sources[@]}" "${generated[@]}" "$src/fuzz/frames_fuzz.cpp"; do
+  objects+=("$work/obj/$(echo "$f" | tr / _).o")
+done
+"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs libcares) -o "$work/frames_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/frames" "$work/corpus"

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -525,6 +527,91 @@ TEST(TableAnimations, DesignValuesAndARunTimeWarningMember) {
   EXPECT_EQ(w1.MinFrameDelay(), 80);
   EXPECT_EQ(w1.Mirrored(), 1);
   EXPECT_FALSE(w1.Visible());
+}
+
+}  // namespace
+}  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+const int32_t kTableAnimations[] = {196, 197, 198, 852, 853, 854, 855, 856, 857, 858, 859, 896};
+
+std::vector<uint8_t> Resource(Client& c, int32_t id) {
+  std::span<const uint8_t> b = c.desktop.resources.Data(u"GIF", id);
+  return {b.begin(), b.end()};
+}
+
+// The program's own animations, frame for frame against giflib and the
+// reference compositor.
+TEST(TableAnimations, TheEmbeddedAnimationsMatchGiflibAndTheReference) {
+  Client c;
+  for (int32_t id : kTableAnimations) {
+    const auto bytes = Resource(c, id);
+    ASSERT_FALSE(bytes.empty()) << id;
+    Slurped s = Slurp(bytes);
+    ASSERT_TRUE(s.ok) << id;
+    GifPicture p;
+    ASSERT_EQ(LoadGifPicture(p, bytes), static_cast<int32_t>(s.frames.size())) << id;
+    EXPECT_GT(p.FrameCount(), 1) << id;
+    for (size_t i = 0; i < s.frames.size(); ++i) {
+      std::vector<uint8_t> strip;
+      const GifFrame& f = p.m_aFrames[i];
+      for (int y = 0; y < f.height; ++y)
+        strip.insert(strip.end(), p.strip.Row(y) + f.xOffset, p.strip.Row(y) + f.xOffset + f.width);
+      EXPECT_EQ(strip, s.frames[i].raster) << id << " frame " << i + 1;
+      EXPECT_EQ(f.delay, s.frames[i].delay) << id;
+    }
+    EXPECT_EQ(OurFrames(bytes), ReferenceFrames(s)) << id;
+  }
+}
+
+// The four instances animate from the real resources as the table uses
+// them: the clock and the marker without end, a warning lamp, and the bomb
+// once, blank at its end.
+TEST(TableAnimations, TheFourInstancesAnimateFromTheResources) {
+  Client c;
+  MainForm& f = c.forms.MainForm();
+  ASSERT_TRUE(f.IsLoaded());
+  f.Time_Img.SetVisible(true);
+  f.Time_Img.SetLoops(0);
+  f.Time_Img.LoadAnimatedGIF_Array(Resource(c, 198));
+  f.UcDiZhu.SetVisible(true);
+  f.UcDiZhu.SetLoops(0);
+  f.UcDiZhu.LoadAnimatedGIF_Array(Resource(c, 197));
+  f.Waring(0).LoadAnimatedGIF_Array(Resource(c, 852));
+  int ended = 0;
+  f.bombPlayer.events.AnimationEnded = [&] { ++ended; };
+  f.bombPlayer.SetVisible(false);
+  f.bombPlayer.SetStretch(1);
+  f.bombPlayer.Move(400, 235, 225, 225);
+  f.bombPlayer.LoadAnimatedGIF_Array(Resource(c, 896));
+  f.bombPlayer.SetLoops(1);
+  WaitMilliseconds(c.loop, 70);
+  f.bombPlayer.SetVisible(true);
+  std::map<std::string, std::set<int32_t>> seen;
+  Timer sampler(c.loop, 10);
+  sampler.onTimer = [&] {
+    seen["clock"].insert(f.Time_Img.CurrentFrame());
+    seen["marker"].insert(f.UcDiZhu.CurrentFrame());
+    seen["lamp"].insert(f.Waring(0).CurrentFrame());
+    seen["bomb"].insert(f.bombPlayer.CurrentFrame());
+  };
+  c.loop.RunFor(8000);
+  EXPECT_EQ(seen["clock"].size(), static_cast<size_t>(f.Time_Img.FrameCount()));
+  EXPECT_EQ(seen["marker"].size(), static_cast<size_t>(f.UcDiZhu.FrameCount()));
+  EXPECT_EQ(seen["lamp"].size(), static_cast<size_t>(f.Waring(0).FrameCount()));
+  EXPECT_TRUE(f.Time_Img.TimerArmed());
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(f.bombPlayer.CurrentFrame(), 0);
+  EXPECT_GE(seen["bomb"].size(), 3u);
+  EXPECT_FLOAT_EQ(f.bombPlayer.Width(), 225);
+  // The table clears them: stopped and empty.
+  for (ucAniGIF* g : {&f.Time_Img, &f.UcDiZhu, &f.Waring(0)}) {
+    g->ClearAnimatedGIF();
+    EXPECT_EQ(g->FrameCount(), 0);
+    EXPECT_FALSE(g->TimerArmed());
+  }
 }
 
 }  // namespace
