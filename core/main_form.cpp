@@ -50,6 +50,12 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
     b.box->SetPicture(Picture::FromDesign(b.name, b.w, b.h));
   }
 
+  // The animated pictures' design values (Waring keeps the defaults).
+  Time_Img.SetStretch(0);
+  Time_Img.SetEnabled(false);
+  UcDiZhu.SetStretch(4);
+  bombPlayer.SetStretch(4);
+
   // Title bar set.
   Skin.SetVisible(false);
   Skin.SetStretch(true);

@@ -7,6 +7,7 @@
 // surface `Pic1`, which measures in pixels of the 1024 x 768 design table.
 #pragma once
 
+#include "controls/anigif/uc_ani_gif.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_window.h"
 #include "platform/web_browser.h"
@@ -49,7 +50,7 @@ class MainForm : public Window {
 
   // --- Seats ---
   ControlArray<Image> ImgReplace{Pic1, u"ImgReplace", {0, 1}};
-  ControlArray<AnimatedPictureHost> Waring{Pic1, u"Waring", {0}};
+  ControlArray<ucAniGIF> Waring{Pic1, u"Waring", {0}};
   Image Dravik{Pic1, u"Dravik", {6, 148, 97, 145}};
   ControlArray<Image> Tou{Pic1, u"Tou", {0}, {8, 16, 70, 62}};
   ControlArray<Image> ImgKuang{Pic1, u"ImgKuang", {1, 2}, {0, 0, 126, 105}};
@@ -68,13 +69,13 @@ class MainForm : public Window {
   Image imgword1{Pic1, u"imgword1"};
   Image imgword2{Pic1, u"imgword2"};
   ControlArray<Image> OK{Pic1, u"OK", {0}, {0, 0, 70, 29}};
-  AnimatedPictureHost Time_Img{Pic1, u"Time_Img", {0, 0, 57, 41}};
+  ucAniGIF Time_Img{Pic1, u"Time_Img", {0, 0, 57, 41}};
   Label Number{Pic1, u"Number", {0, 0, 24, 24}};
   ControlArray<Image> Speak{Pic1, u"Speak", {0, 1, 2}, {0, 0, 81, 81}};
   Image Words{Pic1, u"Words"};
   Image Bank{Pic1, u"Bank", {0, 0, 60, 29}};
-  AnimatedPictureHost bombPlayer{Pic1, u"bombPlayer"};
-  AnimatedPictureHost UcDiZhu{Pic1, u"UcDiZhu"};
+  ucAniGIF bombPlayer{Pic1, u"bombPlayer"};
+  ucAniGIF UcDiZhu{Pic1, u"UcDiZhu"};
 
   // --- Play area ---
   Image imgCardMove{Pic1, u"imgCardMove"};

@@ -116,7 +116,8 @@ class Control {
   void Move(float left, float top, float width, float height);
 
   bool Visible() const { return visible_; }
-  void SetVisible(bool v) { visible_ = v; }
+  // Controls with Show and Hide events of their own take them here.
+  virtual void SetVisible(bool v) { visible_ = v; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
   const std::u16string& Tag() const { return tag_; }
@@ -386,26 +387,6 @@ class HostOf : public HostControl {
  public:
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
-};
-// The place of the animated picture control, with the members the card game
-// sets on it. The control that plays the animation is not built yet: the
-// place keeps the animation's bytes and the two settings.
-class AnimatedPictureHost : public HostControl {
- public:
-  AnimatedPictureHost(Container& parent, std::u16string name, Geometry g = {})
-      : HostControl(ControlKind::AnimatedPicture, parent, std::move(name), g) {}
-  // Loads an animation from the bytes of a "GIF" resource.
-  void LoadAnimatedGIF_Array(const std::vector<uint8_t>& bytes) { animation_ = bytes, loaded_ = true; }
-  // AnimatedGIF = Nothing: no animation, no picture.
-  void ClearAnimatedGIF() { animation_.clear(), loaded_ = false; }
-  bool HasAnimation() const { return loaded_; }
-  const std::vector<uint8_t>& Animation() const { return animation_; }
-  int16_t loops = 0;    // times the animation runs, 0 for ever
-  int16_t Stretch = 0;  // 1: frames stretched to the control's size
-
- private:
-  std::vector<uint8_t> animation_;
-  bool loaded_ = false;
 };
 // The place of a video display pane; it records the display setting the
 // table's layout gives it (`vshow.Setting1`) for the video component.

@@ -36,7 +36,8 @@ Picture Picture::WithPixels(int32_t width, int32_t height, std::vector<Colour> p
 
 bool operator==(const Picture& a, const Picture& b) {
   if (a.width != b.width || a.height != b.height || a.resourceId != b.resourceId ||
-      a.designName != b.designName || a.HasPixels() != b.HasPixels())
+      a.designName != b.designName || a.HasPixels() != b.HasPixels() || !a.gifBytes != !b.gifBytes ||
+      (a.gifBytes && *a.gifBytes != *b.gifBytes))
     return false;
   return !a.HasPixels() || a.pixels == b.pixels || *a.pixels == *b.pixels;
 }

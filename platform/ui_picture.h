@@ -35,6 +35,8 @@ struct Picture {
   std::u16string designName;    // the design picture it is, or empty
   // Row-major, width × height colours; empty when the picture carries none.
   std::shared_ptr<const std::vector<Colour>> pixels;
+  // The GIF file the picture was loaded from, when it came from one.
+  std::shared_ptr<const std::vector<uint8_t>> gifBytes;
 
   // The empty picture ("nothing"): no size and no origin.
   bool IsNothing() const { return width == 0 && height == 0 && resourceId == 0 && designName.empty(); }

@@ -263,7 +263,7 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
   PlayTable g({Card(9, 1, 1), Card(9, 2, 2), Card(9, 4, 3), Card(9, 8, 4)}, kSmall);
   g.GiveTurn(true);
   g.Raise({0, 1, 2, 3});
-  AnimatedPictureHost& bomb = g.Table().bombPlayer;
+  ucAniGIF& bomb = g.Table().bombPlayer;
   struct Seen {
     int64_t at;
     bool loaded, visible;
@@ -286,8 +286,8 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
     EXPECT_EQ(s.sounds, 0u) << s.at;
   }
   EXPECT_TRUE(bomb.Visible());
-  EXPECT_EQ(bomb.loops, 1);
-  EXPECT_EQ(bomb.Stretch, 1);
+  EXPECT_EQ(bomb.Loops(), 1);
+  EXPECT_EQ(bomb.Stretch(), 1);
   EXPECT_FLOAT_EQ(bomb.Left(), 400 * kSmall);
   EXPECT_FLOAT_EQ(bomb.Top(), 235 * kSmall);
   std::span<const uint8_t> bombGif = g.c.desktop.resources.Data(u"GIF", 896);

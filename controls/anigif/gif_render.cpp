@@ -1,0 +1,254 @@
+// The frame builder (strip, composite, mask) and the renderer.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "controls/anigif/gif_picture.h"
+
+namespace qv {
+
+bool PrepareStrip(GifPicture& p) {
+  const int32_t n = p.FrameCount();
+  p.strip.Release();
+  p.comp.Release();
+  p.mask.Release();
+  p.hasComp = p.hasMask = false;
+  p.compMirror = 0;
+  // A picture without size has nothing to scale to.
+  if (n == 0 || p.m_lWidth <= 0 || p.m_lHeight <= 0) return false;
+  int64_t sumWidth = 0;
+  int32_t maxHeight = 0;
+  bool anyTransparent = false, allRestoreBackground = true, needMask = false;
+  for (auto& f : p.m_aFrames) {
+    f.xOffset = static_cast<int32_t>(std::min<int64_t>(sumWidth, INT32_MAX));
+    f.built = false;
+    f.mirror = 0;
+    sumWidth += f.width;
+    maxHeight = std::max(maxHeight, f.height);
+    anyTransparent |= f.transparent != 0;
+    allRestoreBackground &= f.disposal == 2;
+    needMask |= f.disposal == 2 || f.disposal == 3;
+  }
+  const GifFrame& f1 = p.m_aFrames[0];
+  int64_t stripW = sumWidth, stripH = maxHeight;
+  bool comp = false;
+  if (n == 1) {
+    stripW = f1.width;
+    stripH = f1.height;
+  } else if (!allRestoreBackground) {
+    comp = true;
+    needMask |= f1.transparent || (anyTransparent && (f1.width != p.m_lWidth || f1.height != p.m_lHeight));
+  } else {
+    needMask = false;
+  }
+  // Every size is checked before anything is allocated.
+  if (!SurfaceFits(stripW, stripH, 1)) return false;
+  if (comp && (!SurfaceFits(p.m_lWidth, p.m_lHeight, 4) || (needMask && !SurfaceFits(p.m_lWidth, p.m_lHeight, 1))))
+    return false;
+  if (!p.strip.Create(stripW, stripH)) return false;
+  if (comp) {
+    p.hasComp = p.comp.Create(p.m_lWidth, p.m_lHeight);
+    p.hasMask = needMask && p.mask.Create(p.m_lWidth, p.m_lHeight);
+  }
+  return true;
+}
+
+void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, int32_t last) {
+  first = std::max(first, 1);
+  last = std::min(last, p.FrameCount());
+  for (int32_t i = first; i <= last; ++i) {
+    GifFrame& f = p.m_aFrames[i - 1];
+    const GifBlock& b = p.m_aBlocks[i - 1];
+    f.built = true;
+    if (f.width <= 0 || f.height <= 0 || f.height > p.strip.height ||
+        int64_t{f.xOffset} + f.width > p.strip.width || b.start < 1 || b.start > static_cast<int64_t>(bytes.size()))
+      continue;
+    const size_t from = static_cast<size_t>(b.start - 1);
+    const size_t len = std::min<size_t>(static_cast<size_t>(b.length), bytes.size() - from);
+    DecodeGifImage(bytes.subspan(from, len), p.strip.Row(0) + f.xOffset, p.strip.width, f.width, f.height);
+  }
+}
+
+int32_t LoadGifPicture(GifPicture& p, std::span<const uint8_t> bytes) {
+  p.Clear();
+  int32_t n = ScanGifBlocks(p, bytes);
+  if (n == 0 || !PrepareStrip(p)) {
+    p.Clear();
+    return 0;
+  }
+  BuildFrames(p, bytes, 1, n);
+  return n;
+}
+
+int32_t RoundHalfEven(double v) {
+  double r = std::nearbyint(v);
+  if (!(r > INT32_MIN)) return INT32_MIN;
+  if (!(r < INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+namespace {
+
+void TablePalette(const GifPicture& p, const GifFrame& f, Palette& pal) {
+  std::fill(std::begin(pal), std::end(pal), 0u);
+  if (f.colorTable < 0 || static_cast<size_t>(f.colorTable) >= p.m_aColorTables.size()) return;
+  const auto& e = p.m_aColorTables[static_cast<size_t>(f.colorTable)].entries;
+  std::copy_n(e.begin(), std::min<size_t>(e.size(), 256), pal);
+}
+
+void MaskPalette(const GifFrame& f, Palette& pal) {
+  std::fill(std::begin(pal), std::end(pal), 0u);
+  if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
+}
+
+void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (frameNo < 0) {
+    BlitRect src{0, 0, p.m_lWidth, p.m_lHeight};
+    if (p.hasMask) {
+      StretchBlt(hdc, rect, p.mask, src, SRCAND);
+      StretchBlt(hdc, rect, p.comp, src, SRCPAINT);
+    } else {
+      StretchBlt(hdc, rect, p.comp, src, SRCCOPY);
+    }
+    return;
+  }
+  const GifFrame& f = p.Frame(frameNo);
+  BlitRect src{f.xOffset, 0, f.width, f.height};
+  Palette pal;
+  if (f.transparent) {
+    MaskPalette(f, pal);
+    StretchBlt(hdc, rect, p.strip, src, pal, SRCAND);
+    TablePalette(p, f, pal);
+    pal[f.transIndex] = 0;
+    StretchBlt(hdc, rect, p.strip, src, pal, SRCPAINT);
+  } else {
+    TablePalette(p, f, pal);
+    StretchBlt(hdc, rect, p.strip, src, pal, SRCCOPY);
+  }
+}
+
+// The composite area saved for disposal 3, for the length of one paint.
+struct SavedArea {
+  BlitRect r;
+  std::vector<Rgb> comp;
+  std::vector<uint8_t> mask;
+};
+
+BlitRect FrameRect(const GifPicture& p, const GifFrame& f) {
+  int32_t x0 = std::clamp(f.left, 0, p.m_lWidth), y0 = std::clamp(f.top, 0, p.m_lHeight);
+  int32_t x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{f.left} + f.width, x0, p.m_lWidth));
+  int32_t y1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{f.top} + f.height, y0, p.m_lHeight));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved) {
+  const GifFrame& f = p.Frame(frameNo);
+  const BlitRect r = FrameRect(p, f);
+  if (!after) {
+    if (frameNo == 1) {
+      std::fill(p.comp.px.begin(), p.comp.px.end(), 0u);
+      if (p.hasMask) std::fill(p.mask.px.begin(), p.mask.px.end(), uint8_t{1});
+    }
+    if (f.disposal == 3) {
+      saved.r = r;
+      saved.comp.clear();
+      saved.mask.clear();
+      for (int32_t y = r.y; y < r.y + r.h; ++y) {
+        saved.comp.insert(saved.comp.end(), p.comp.Row(y) + r.x, p.comp.Row(y) + r.x + r.w);
+        if (p.hasMask) saved.mask.insert(saved.mask.end(), p.mask.Row(y) + r.x, p.mask.Row(y) + r.x + r.w);
+      }
+    }
+    if (p.hasMask) {
+      Palette pal;
+      MaskPalette(f, pal);
+      BitBlt(p.mask, {f.left, f.top, f.width, f.height}, p.strip, f.xOffset, 0, pal, f.transparent ? SRCAND : SRCCOPY);
+    }
+    return;
+  }
+  if (f.disposal == 2) {
+    FillRect(p.comp, r, 0u);
+    if (p.hasMask) FillRect(p.mask, r, uint8_t{1});
+  } else if (f.disposal == 3 && saved.r.w == r.w && saved.r.h == r.h) {
+    for (int32_t y = 0; y < r.h; ++y) {
+      std::copy_n(saved.comp.begin() + static_cast<std::ptrdiff_t>(y) * r.w, r.w, p.comp.Row(r.y + y) + r.x);
+      if (p.hasMask)
+        std::copy_n(saved.mask.begin() + static_cast<std::ptrdiff_t>(y) * r.w, r.w, p.mask.Row(r.y + y) + r.x);
+    }
+  }
+}
+
+}  // namespace
+
+bool PaintCurrentFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc) {
+  if (frameNo <= 0 || frameNo > p.FrameCount() || p.strip.Empty()) return false;
+  const double sx = p.m_sngScaleX, sy = p.m_sngScaleY;
+  const GifFrame& f = p.Frame(frameNo);
+  if (p.hasComp) {
+    SavedArea saved;
+    ApplyDisposal(p, frameNo, false, saved);
+    DrawFrame(p, frameNo, p.comp, {f.left, f.top, f.width, f.height});
+    DrawFrame(p, -frameNo, hdc, {0, 0, RoundHalfEven(sx * p.m_lWidth), RoundHalfEven(sy * p.m_lHeight)});
+    if (f.disposal == 2 || f.disposal == 3) ApplyDisposal(p, frameNo, true, saved);
+  } else {
+    DrawFrame(p, frameNo, hdc,
+              {RoundHalfEven(sx * f.left), RoundHalfEven(sy * f.top), RoundHalfEven(sx * f.width),
+               RoundHalfEven(sy * f.height)});
+  }
+  return true;
+}
+
+void ApplyMirror(GifPicture& p, int32_t newStyle, bool firstOnly, bool withComposite) {
+  const int32_t last = firstOnly ? std::min(1, p.FrameCount()) : p.FrameCount();
+  for (int32_t i = 1; i <= last; ++i) {
+    GifFrame& f = p.m_aFrames[i - 1];
+    const int32_t d = (newStyle ^ f.mirror) & 3;
+    if (!f.built || d == 0) continue;
+    Mirror(p.strip, {f.xOffset, 0, f.width, f.height}, d & 1, d & 2);
+    if (d & 1) f.left = p.m_lWidth - (f.left + f.width);
+    if (d & 2) f.top = p.m_lHeight - (f.top + f.height);
+    f.mirror = newStyle & 3;
+  }
+  const int32_t d = (newStyle ^ p.compMirror) & 3;
+  if (withComposite && p.hasComp && d) {
+    Mirror(p.comp, {0, 0, p.m_lWidth, p.m_lHeight}, d & 1, d & 2);
+    if (p.hasMask) Mirror(p.mask, {0, 0, p.m_lWidth, p.m_lHeight}, d & 1, d & 2);
+    p.compMirror = newStyle & 3;
+  }
+}
+
+void ComputeStretch(const GifPicture& p, int32_t stretch, int32_t& cx, int32_t& cy, float& scaleX, float& scaleY) {
+  const double w = p.m_lWidth, h = p.m_lHeight;
+  if (w <= 0 || h <= 0) return;
+  const double rx = cx / w, ry = cy / h;
+  switch (stretch) {
+    case 0:
+      scaleX = scaleY = 1;
+      cx = std::min(cx, p.m_lWidth);
+      cy = std::min(cy, p.m_lHeight);
+      break;
+    case 1:
+      scaleX = scaleY = static_cast<float>(std::min(rx, ry));
+      cx = RoundHalfEven(scaleX * w);
+      cy = RoundHalfEven(scaleY * h);
+      break;
+    case 2:
+      scaleX = static_cast<float>(rx);
+      scaleY = static_cast<float>(ry);
+      break;
+    case 3:
+      scaleX = scaleY = rx > 1 && ry > 1 ? 1.0f : static_cast<float>(std::min(rx, ry));
+      cx = RoundHalfEven(scaleX * w);
+      cy = RoundHalfEven(scaleY * h);
+      break;
+    case 4:
+      scaleX = scaleY = 1;
+      cx = p.m_lWidth;
+      cy = p.m_lHeight;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+// Fuzz target for the animated picture: GIF bytes from anywhere (resources,
+// files, remote reads, the saved property) loaded with every frame built at
+// once, every frame painted at scale 1.0 and scaled, mirrored, and the frame
+// on show encoded back into a GIF and loaded again. Bad bytes give fewer
+// frames or none; nothing reads or writes outside a buffer.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "controls/anigif/gif_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qv::GifPicture p;
+  const int32_t n = qv::LoadGifPicture(p, std::span<const uint8_t>(data, size));
+  if (n == 0) return 0;
+  qv::RgbSurface hdc;
+  hdc.Create(97, 83);
+  // Large pictures are painted a few frames deep: the paths are the same.
+  const int32_t frames = int64_t{p.m_lWidth} * p.m_lHeight > (1 << 18) ? 2 : 40;
+  for (float scale : {1.0f, 0.37f, 1.6f}) {
+    p.m_sngScaleX = scale;
+    p.m_sngScaleY = scale == 1.0f ? 1.0f : scale * 1.1f;
+    for (int32_t i = 1; i <= n && i <= frames; ++i) qv::PaintCurrentFrame(p, i, hdc);
+  }
+  for (int32_t style : {1, 2, 3, 0}) {
+    qv::ApplyMirror(p, style, style == 2, true);
+    qv::PaintCurrentFrame(p, 1, hdc);
+  }
+  for (int32_t i = 1; i <= n && i <= 3; ++i) {
+    std::vector<uint8_t> gif = qv::EncodeFrameAsGif(p, i);
+    qv::GifPicture again;
+    if (!gif.empty() && qv::LoadGifPicture(again, gif) != 1) __builtin_trap();
+  }
+  return 0;
+}

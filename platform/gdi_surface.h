@@ -1,0 +1,110 @@
+// Drawing surfaces and the blits between them, in place of the desktop's
+// device contexts and DIB sections.
+//
+// Three kinds of surface: 8-bit indices (the colours come from a palette
+// handed to each blit), 32-bit colours (0x00RRGGBB, the layout of a palette
+// entry) and a 1-bit mask (0 black, 1 white; one byte a pixel). Rows run top
+// down. A surface larger than 64 MiB is refused, as the desktop refuses such a
+// bitmap, before anything is allocated.
+//
+// Blits work per channel with SRCCOPY, SRCAND and SRCPAINT. Equal source and
+// destination sizes copy pixel for pixel; any other size stretches as the
+// desktop's halftone mode does: an area average where the picture shrinks, a
+// bilinear blend where it grows. Everything is clipped to both surfaces.
+// Mirroring flips a rectangle of a surface onto itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace qv {
+
+using Rgb = uint32_t;  // 0x00RRGGBB
+
+constexpr int64_t kMaxSurfaceBytes = int64_t{64} << 20;
+
+enum RasterOp : uint32_t {
+  SRCCOPY = 0x00CC0020,
+  SRCAND = 0x008800C6,
+  SRCPAINT = 0x00EE0086,
+};
+
+// x, y, width, height (not right and bottom).
+struct BlitRect {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// Whether a surface of width × height pixels of `bytesPerPixel` may be made.
+bool SurfaceFits(int64_t width, int64_t height, int bytesPerPixel);
+
+template <class T>
+struct Surface {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<T> px;
+
+  // False, leaving the surface empty, when the size is not positive or too
+  // large. The pixels start at 0.
+  bool Create(int64_t w, int64_t h) {
+    px.clear();
+    width = height = 0;
+    if (w <= 0 || h <= 0 || !SurfaceFits(w, h, sizeof(T))) return false;
+    px.assign(static_cast<size_t>(w * h), T{});
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+  }
+  void Release() {
+    px.clear();
+    px.shrink_to_fit();
+    width = height = 0;
+  }
+  bool Empty() const { return px.empty(); }
+  T* Row(int32_t y) { return px.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  const T* Row(int32_t y) const { return px.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+  T At(int32_t x, int32_t y) const { return Row(y)[x]; }
+};
+
+struct IndexSurface : Surface<uint8_t> {};
+struct RgbSurface : Surface<Rgb> {};
+struct MaskSurface : Surface<uint8_t> {};
+
+// 256 palette entries.
+using Palette = Rgb[256];
+
+// Colour destination: `src` rectangle stretched (or copied) onto `dst` with `op`.
+void StretchBlt(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s, const Palette& palette,
+                RasterOp op);
+void StretchBlt(RgbSurface& dst, BlitRect d, const MaskSurface& src, BlitRect s, RasterOp op);
+void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, RasterOp op);
+// Mask destination, same size only: a pixel turns white where the source's
+// colour is nearer white than black.
+void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,
+            RasterOp op);
+
+void FillRect(RgbSurface& s, BlitRect r, Rgb colour);
+void FillRect(MaskSurface& s, BlitRect r, uint8_t bit);
+
+template <class T>
+void Mirror(Surface<T>& s, BlitRect r, bool horizontal, bool vertical) {
+  if (r.x < 0) r.w += r.x, r.x = 0;
+  if (r.y < 0) r.h += r.y, r.y = 0;
+  if (r.x + r.w > s.width) r.w = s.width - r.x;
+  if (r.y + r.h > s.height) r.h = s.height - r.y;
+  if (r.w <= 0 || r.h <= 0) return;
+  if (horizontal)
+    for (int32_t y = r.y; y < r.y + r.h; ++y) {
+      T* row = s.Row(y);
+      for (int32_t a = r.x, b = r.x + r.w - 1; a < b; ++a, --b) std::swap(row[a], row[b]);
+    }
+  if (vertical)
+    for (int32_t a = r.y, b = r.y + r.h - 1; a < b; ++a, --b) {
+      T* ra = s.Row(a);
+      T* rb = s.Row(b);
+      for (int32_t x = r.x; x < r.x + r.w; ++x) std::swap(ra[x], rb[x]);
+    }
+}
+
+}  // namespace qv
