@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/forms.h"
 #include "chat/sound.h"
@@ -43,6 +44,9 @@ struct ClientOptions {
   // Loading the table window runs the whole start-up (the program); tests
   // that only want the window and its controls leave it off.
   bool runStartup = false;
+  // The working folder the props plug-in is looked for under
+  // (plugin/tools/); empty: the process's current folder.
+  std::string workingFolder;
 
   static ClientOptions Production() {
     ClientOptions o;

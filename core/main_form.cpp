@@ -3,6 +3,8 @@
 #include "core/client.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
+#include "props/chest_round.h"
+#include "props/prop_plugin.h"
 
 namespace qv {
 
@@ -15,6 +17,15 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  // The props plug-in's controls.
+  TimerProp.onTimer = [this] { TimerProp_Timer(client); };
+  ImgProp.on.Click = [this](int16_t i) { ImgProp_Click(client, i); };
+  Bank.on.Click = [this] { Bank_Click(client); };
+  Proponeself.on.MouseMove = [this](int16_t b, int16_t s, float x, float y) { Proponeself_MouseMove(client, b, s, x, y); };
+  vshow1.on.MouseMove = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    vshow1_MouseMove(client, i, b, s, x, y);
+  };
+  ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 
