@@ -149,7 +149,12 @@ std::u16string GoldText(double amount) {
 
 int16_t AnsiByteLen(std::u16string_view text) {
   size_t n = 0;
-  for (size_t i = 0; i < text.size(); ++i) n += TextToGbk(text.substr(i, 1)).size() == 2 ? 2 : 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool pair = i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    n += TextToGbk(text.substr(i, pair ? 2 : 1)).size() == 2 ? 2 : 1;
+    if (pair) ++i;
+  }
   return static_cast<int16_t>(std::min<size_t>(n, 32767));
 }
 
@@ -240,7 +245,9 @@ void ShowPrizeFrame(Client& c, int16_t n) {
   PrizeCounterState& k = p.PrizeCounter;
   MainForm& t = c.forms.MainForm();
   Label& caption = t.LbProp;
-  const SeatExtraValues& gold = p.g_aSeatExtraValue;
+  SeatExtraValues gold = p.g_aSeatExtraValue;
+  for (double& g : gold)
+    if (!std::isfinite(g)) g = 0;  // an amount that is no number counts as none
 
   if (n == -1) {
     k.step = {};

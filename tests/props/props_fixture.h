@@ -88,6 +88,8 @@ struct PropsTable : TableDriver {
     dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
     c.sched.g_bCountdownsOn = -1;  // logged in
+    Table().Show();
+    Table().LbProp.SetVisible(false);
     Table().TimerBong.SetEnabled(true);
   }
   std::vector<std::string> journal;
