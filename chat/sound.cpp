@@ -21,6 +21,9 @@ void PlaySoundFile(Client& c, const std::u16string& fileName, bool, int16_t) { c
 
 void SetSoundVolume(Client&, int16_t) {}
 
+// The voice channels are not built yet: a voice is recorded as a sound is.
+void PlayVoice(Client& c, const std::u16string& fileName, int16_t) { c.sound.played.push_back(fileName); }
+
 void StopSound(Client&) {}
 
 void StopMusic(Client&) {}

@@ -15,6 +15,7 @@
 #include "core/login_task.h"
 #include "core/main_tick.h"
 #include "core/player_info.h"
+#include "core/socks5.h"
 #include "core/transport.h"
 #include "dispatch/dispatch_state.h"
 #include "game/game_state.h"
@@ -25,6 +26,8 @@
 #include "platform/event_loop.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/resolver.h"
+#include "platform/timer.h"
 #include "platform/ui_window.h"
 #include "platform/window_directory.h"
 #include "platform/winsock.h"
@@ -68,6 +71,9 @@ class Client {
   // Platform services. The loop is declared first so that it outlives every
   // timer and watch of the members below.
   EventLoop loop;
+  // Host names to addresses, without blocking the loop (the socket control's
+  // lookups).
+  Resolver resolver{loop};
   Process process;
   MessageBoxes msgbox;
   // Windows of other programs (the lobby), found by title.
@@ -82,7 +88,9 @@ class Client {
   TransportState net;
   // The one connection to the game server or the SOCKS5 proxy; its events
   // belong to the table window.
-  Winsock Winsock1{loop};
+  Winsock Winsock1{loop, resolver};
+  // How long the SOCKS5 proxy has to answer a request.
+  Timer sock5Deadline{loop, kProxyPatienceMs, false};
   SchedulerState sched;
   LobbyLinkState lobby;
   PlayerState players;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace qv {
 
@@ -11,6 +13,8 @@ struct CoreState {
   int32_t g_iOldWndProc = 0;       // the table window's procedure before ours
   int16_t g_bAutoPlay = 0;         // plays go out by themselves (alternative launch, boss key)
   int16_t g_iTurnSeconds = 1;
+  int16_t g_iCountdown = 0;        // seconds left on the running turn or bid countdown
+  int16_t g_bLeaving = 0;          // -1 once the player chose to leave the table
   int16_t g_bFastBid = 0;
   int16_t g_bHiddenByBossKey = 0;
   int16_t g_iIdleTurns = 0;
@@ -20,6 +24,14 @@ struct CoreState {
   int16_t g_bVideoOn = 0;          // the video switch: off whatever vidiosetting.ini holds
   int16_t g_bVideoSettingDirty = 0;
   int64_t g_iTableDirectoryHandle = 0;  // the table window as other programs find it
+
+  // The reconnect window's attempts and countdown.
+  int16_t ReconnectCount = 0;
+  int16_t g_iReconnectCountdown = 0;
+
+  // Called with the notice's text whenever frmOtherExit is shown (the
+  // program prints it, as it prints message boxes).
+  std::function<void(const std::u16string&)> onNoticeShown;
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include "core/transport.h"
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/play_buttons.h"
 
 namespace qv {
 
@@ -26,6 +27,11 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
     vshow1_MouseMove(client, i, b, s, x, y);
   };
   ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
+  Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
+  cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
+  Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
+  Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
+  bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
   SetCaption(u"Quonvale");
   Move(0, 0, 15600, 11940);
 

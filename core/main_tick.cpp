@@ -4,6 +4,7 @@
 
 #include "core/client.h"
 #include "core/countdowns.h"
+#include "core/exit_forms.h"
 #include "core/leave.h"
 #include "core/lobby_link.h"
 #include "core/login_task.h"
@@ -124,6 +125,13 @@ void WatchdogTask(Client& c) {
       s.g_bCountdownsOn = 0;
       DisarmTask(s, TASK_WATCHDOG);
       s.g_aTaskTicks[TASK_WATCHDOG] = 0;
+      // A window that gave up (both timers off) would do nothing more: it
+      // goes, and the load starts a fresh round. One counting down or
+      // attempting is left alone.
+      if (Window* w = c.forms.Loaded(u"frmReconnect")) {
+        auto& gaveUp = static_cast<frmReconnect&>(*w);
+        if (!gaveUp.TimerReconnect.Enabled() && !gaveUp.TimerCount.Enabled()) gaveUp.Unload();
+      }
       c.forms.frmReconnect();  // loaded hidden; it reconnects by itself
     }
   }

@@ -1,8 +1,238 @@
 #include "core/socks5.h"
 
+#include "core/client.h"
+#include "core/lobby_link.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "platform/gbk.h"
+
 namespace qv {
 
-// The SOCKS5 client is not built yet: no connection is started.
-void ConnectToSock5Server(Client&, Winsock&) {}
+namespace {
+
+// A procedure whose failing statements are skipped runs each of them here;
+// the end of the process is no run-time error and passes through.
+template <class F>
+void Statement(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeError&) {
+  }
+}
+
+void ResetProxyRing(Client& c) {
+  c.net.g_vProxyWritePos = 0;
+  c.net.g_iProxyReadPos = 0;
+}
+
+// A refused or malformed answer, or none in time: told, then the socket is
+// closed. The step stays where it was and the frame stream stays off.
+void GiveUpProxy(Client& c, Winsock& sock, const char16_t* text) {
+  c.sock5Deadline.SetEnabled(false);
+  c.msgbox.MsgBox(text, vbOKOnly, kProgramTitle);
+  sock.Close();
+}
+
+// Waits, letting events run, until the socket is connected to the proxy.
+// False when the connection failed or took too long (told and closed), or
+// when another connect or close replaced this connection meanwhile (a
+// lobby request ran inside the wait and has its own handshake).
+bool WaitForProxy(Client& c, Winsock& sock) {
+  const uint64_t connection = sock.ConnectionId();
+  const int64_t deadline = c.loop.NowMicros() + int64_t{kProxyPatienceMs} * 1000;
+  for (;;) {
+    if (sock.ConnectionId() != connection) return false;
+    const int16_t state = sock.State();
+    if (state == Winsock::sckConnected) return true;
+    if (state != Winsock::sckConnecting || c.loop.NowMicros() >= deadline) {
+      GiveUpProxy(c, sock, kProxyRequestFailed);
+      return false;
+    }
+    c.loop.PumpOnce(deadline);
+  }
+}
+
+// The single-byte code of a character, 0 for one without.
+uint8_t SingleByteCode(char16_t ch) {
+  if (ch < 0x80) return static_cast<uint8_t>(ch);
+  std::string code = TextToGbk(std::u16string_view(&ch, 1));
+  if (code.size() == 1 && code[0] != '?') return static_cast<uint8_t>(code[0]);
+  return 0;
+}
+
+// One part of a dotted address: a number from 0 to 255, else 0.
+uint8_t AddressPart(const std::u16string& part) {
+  if (part.empty() || part.size() > 3) return 0;
+  int v = 0;
+  for (char16_t ch : part) {
+    if (ch < u'0' || ch > u'9') return 0;
+    v = v * 10 + (ch - u'0');
+  }
+  return v <= 255 ? static_cast<uint8_t>(v) : 0;
+}
+
+// The link is up: the frame stream takes over, the lobby is told and the
+// login (or reconnect) frame goes out, the queued frames behind it.
+void LinkUp(Client& c) {
+  c.sock5Deadline.SetEnabled(false);
+  c.net.g_bDirectReceive = -1;
+  PostToHall(c, HALLMSG_CONNECTED);
+  MainForm& t = c.forms.MainForm();
+  t.Sysmsg(0).Clear();
+  t.Sysmsg(0).AddItem(kProxyLinkUp);
+  WriteFrameToSocket(c, c.login.g_aLoginFrame);
+  t.TimerBong.SetEnabled(true);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Sock5Greeting() { return {0x05, 0x02, 0x00, 0x02}; }
+
+std::vector<uint8_t> Sock5AuthRequest(Client& c) {
+  const LaunchState& l = c.launch;
+  std::vector<uint8_t> out{0x01, l.g_iProxyUserLen};
+  for (int i = 0; i < l.g_iProxyUserLen; ++i)
+    out.push_back(i < static_cast<int>(l.g_sProxyUser.size()) ? SingleByteCode(l.g_sProxyUser[i]) : 0);
+  out.push_back(l.g_iProxyPasswordLen);
+  for (int i = 0; i < l.g_iProxyPasswordLen; ++i)
+    out.push_back(i < static_cast<int>(l.g_sProxyPassword.size()) ? SingleByteCode(l.g_sProxyPassword[i]) : 0);
+  return out;
+}
+
+std::vector<uint8_t> Sock5ConnectRequest(Client& c) {
+  std::vector<uint8_t> out{0x05, 0x01, 0x00, 0x01};
+  const std::u16string& host = c.launch.g_sServerHost;
+  size_t start = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (start > host.size()) {
+      out.push_back(0);  // a missing part
+      continue;
+    }
+    size_t dot = host.find(u'.', start);
+    size_t end = dot == std::u16string::npos ? host.size() : dot;
+    out.push_back(AddressPart(host.substr(start, end - start)));
+    start = dot == std::u16string::npos ? host.size() + 1 : dot + 1;
+  }
+  const int32_t port = c.launch.g_iServerPort;
+  out.push_back(static_cast<uint8_t>((port / 256) & 0xFF));
+  out.push_back(static_cast<uint8_t>(port % 256));
+  return out;
+}
+
+void ConnectToSock5Server(Client& c, Winsock& sock) {
+  Statement([&] { ResetRings(c); });
+  Statement([&] { c.net.g_bDirectReceive = 0; });
+  Statement([&] { sock.RemoteHost = c.launch.g_sProxyHost; });
+  Statement([&] { sock.RemotePort = c.launch.g_iProxyPort; });
+  Statement([&] { sock.Connect(); });
+  if (!WaitForProxy(c, sock)) return;
+  c.login.g_bSocketConnected = -1;
+  c.net.g_iSock5Step = 0;
+  ResetProxyRing(c);
+  c.net.g_iSock5Step = 1;
+  SendSock5Request(c, c.net.g_iSock5Step, sock);
+  ArmTask(c.sched, TASK_WATCHDOG);
+}
+
+void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
+  std::vector<uint8_t> request;
+  Statement([&] {
+    switch (step) {
+      case 1:
+        request = Sock5Greeting();
+        step = 2;
+        break;
+      case 3:
+        request = Sock5AuthRequest(c);
+        step = 4;
+        break;
+      case 5:
+        request = Sock5ConnectRequest(c);
+        step = 6;
+        break;
+      default:
+        break;
+    }
+  });
+  Statement([&] { ResetProxyRing(c); });
+  if (request.empty()) return;
+  Statement([&] { sock.SendData(request); });
+  // The answer has its time from now, on this connection.
+  c.net.sock5Connection = sock.ConnectionId();
+  c.sock5Deadline.SetEnabled(false);
+  c.sock5Deadline.SetEnabled(true);
+}
+
+int32_t Sock5AnswerLength(uint8_t step, const std::array<uint8_t, kProxyRingSize>& buffer, int32_t readPos,
+                          int32_t have) {
+  auto at = [&](int i) { return buffer[(readPos + i) % kProxyRingSize]; };
+  switch (step) {
+    case 2:
+    case 4:
+      return 2;
+    case 6:
+      if (have < 2 || at(0) != 5 || at(1) != 0) return 2;  // a refusal shows in two bytes
+      if (have < 4) return 4;
+      switch (at(3)) {
+        case 1: return 10;                                  // IPv4 address and port
+        case 3: return have < 5 ? 5 : 7 + at(4);            // a name of that length and port
+        case 4: return 22;                                  // IPv6 address and port
+        default: return 4;                                  // malformed: judged now
+      }
+    default:
+      return 0;
+  }
+}
+
+void HandleSock5Reply(Client& c, uint8_t& step, std::array<uint8_t, kProxyRingSize>& buffer, Winsock& sock) {
+  TransportState& n = c.net;
+  const int32_t have = (n.g_vProxyWritePos - n.g_iProxyReadPos + kProxyRingSize) % kProxyRingSize;
+  const int32_t whole = Sock5AnswerLength(step, buffer, n.g_iProxyReadPos, have);
+  if (whole == 0 || have < whole) return;
+  const uint8_t b0 = buffer[n.g_iProxyReadPos];
+  const uint8_t b1 = buffer[(n.g_iProxyReadPos + 1) % kProxyRingSize];
+  c.sock5Deadline.SetEnabled(false);
+  switch (step) {
+    case 2:
+      if (b0 == 5 && (b1 == 2 || b1 == 0)) {
+        step = b1 == 2 ? 3 : 5;
+        SendSock5Request(c, step, sock);
+      } else {
+        GiveUpProxy(c, sock, kProxyRequestFailed);
+      }
+      break;
+    case 4:
+      if (b0 == 1 && b1 == 0) {
+        step = 5;
+        SendSock5Request(c, step, sock);
+      } else {
+        GiveUpProxy(c, sock, kProxyAuthFailed);
+      }
+      break;
+    case 6: {
+      const uint8_t type = whole >= 4 ? buffer[(n.g_iProxyReadPos + 3) % kProxyRingSize] : 0;
+      if (b0 == 5 && b1 == 0 && (type == 1 || type == 3 || type == 4)) {
+        LinkUp(c);
+      } else {
+        GiveUpProxy(c, sock, kProxyConnectFailed);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Sock5AnswerOverdue(Client& c) {
+  c.sock5Deadline.SetEnabled(false);
+  TransportState& n = c.net;
+  if (n.g_bDirectReceive || c.Winsock1.ConnectionId() != n.sock5Connection) return;
+  switch (n.g_iSock5Step) {
+    case 2: return GiveUpProxy(c, c.Winsock1, kProxyRequestFailed);
+    case 4: return GiveUpProxy(c, c.Winsock1, kProxyAuthFailed);
+    case 6: return GiveUpProxy(c, c.Winsock1, kProxyConnectFailed);
+    default: return;
+  }
+}
 
 }  // namespace qv

@@ -1,8 +1,11 @@
 #include "core/transport.h"
 
+#include <algorithm>
+
 #include "core/client.h"
 #include "core/lobby_link.h"
 #include "core/main_tick.h"
+#include "core/socks5.h"
 #include "platform/gbk.h"
 
 namespace qv {
@@ -38,8 +41,21 @@ void StoreReceived(Client& c, const std::vector<uint8_t>& bytes) {
 
 void StoreProxyReply(Client& c, const std::vector<uint8_t>& bytes) {
   TransportState& n = c.net;
-  AppendArrived(c, n.g_aProxyRing, n.g_vProxyWritePos, n.g_iProxyReadPos, bytes, "the proxy buffer is full");
+  const uint64_t connection = c.Winsock1.ConnectionId();
+  size_t used = 0;
+  for (;;) {
+    const int32_t have = (n.g_vProxyWritePos - n.g_iProxyReadPos + kProxyRingSize) % kProxyRingSize;
+    const int32_t want = Sock5AnswerLength(n.g_iSock5Step, n.g_aProxyRing, n.g_iProxyReadPos, have) - have;
+    if (want <= 0 || used == bytes.size()) break;
+    const size_t take = std::min(static_cast<size_t>(want), bytes.size() - used);
+    AppendArrived(c, n.g_aProxyRing, n.g_vProxyWritePos, n.g_iProxyReadPos,
+                  std::vector<uint8_t>(bytes.begin() + static_cast<long>(used), bytes.begin() + static_cast<long>(used + take)),
+                  "the proxy buffer is full");
+    used += take;
+  }
   HandleSock5Reply(c, n.g_iSock5Step, n.g_aProxyRing, c.Winsock1);
+  if (used < bytes.size() && n.g_bDirectReceive && c.Winsock1.ConnectionId() == connection)
+    StoreReceived(c, std::vector<uint8_t>(bytes.begin() + static_cast<long>(used), bytes.end()));
 }
 
 // Writes the chat text into an outgoing chat frame. False when there is
@@ -114,11 +130,6 @@ void Winsock1_Close(Client& c) { c.Winsock1.Close(); }
 void TimerKeepAlive_Timer(Client& c) {
   Frame f = NewFrame(MSG_KEEP_ALIVE, c.game.custom[0].seatFlag);
   SendFrame(c, f);
-}
-
-void HandleSock5Reply(Client&, uint8_t, std::array<uint8_t, kProxyRingSize>&, Winsock&) {
-  // The SOCKS5 handshake is not built yet: the proxy's answers stay in the
-  // buffer and nothing follows.
 }
 
 }  // namespace qv

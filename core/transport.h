@@ -42,6 +42,7 @@ struct TransportState {
   int32_t g_vProxyWritePos = 0;
   int32_t g_iProxyReadPos = 0;
   uint8_t g_iSock5Step = 0;
+  uint64_t sock5Connection = 0;  // the connection the last proxy request went out on
 
   // The connection on which this run's login or reconnect frame was written
   // last; queued frames wait until the current connection has had it.
@@ -69,16 +70,14 @@ void WriteFrameToSocket(Client& c, const Frame& frame);
 void ResetRings(Client& c);
 
 // Stores bytes that arrived: into the receive ring while the frame stream is
-// on, else into the proxy buffer (and reads the proxy's answer).
+// on, else into the proxy buffer (and reads the proxy's answer). The proxy
+// buffer takes no more than the awaited answer; bytes behind an accepted
+// CONNECT reply go on into the receive ring, others are dropped.
 void ReceiveBytes(Client& c, const std::vector<uint8_t>& bytes);
 
 // Events of the socket control and of the keep-alive timer.
 void Winsock1_DataArrival(Client& c, int32_t bytesTotal);
 void Winsock1_Close(Client& c);
 void TimerKeepAlive_Timer(Client& c);
-
-// The SOCKS5 handshake's reading of the proxy's answer, from the start of
-// the proxy buffer.
-void HandleSock5Reply(Client& c, uint8_t step, std::array<uint8_t, kProxyRingSize>& buffer, Winsock& sock);
 
 }  // namespace qv

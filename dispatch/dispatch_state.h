@@ -20,6 +20,16 @@ struct DispatchState {
   int16_t g_bShuffleRequested = 0;
   int16_t g_bShuffling = 0;
   std::array<std::u16string, 4> g_aShuffleCaptions;
+
+  // The hand under way.
+  int32_t g_iGameSerial = 0;          // the deal's game serial, echoed by the reconnect
+  int16_t g_bFirstPlayMsg = -1;       // the next play message is the hand's first
+  int16_t g_bBiddingPhase = 0;        // -1 from the bidding until the first play
+  int16_t g_iFeeTextOnly = 0;         // 1: the winners' fee line is the fee text alone
+  std::u16string g_sFeeText;          // the deal's fee text
+  std::u16string g_sWealthMultiple;   // the wealth multiple of this hand, as text
+  int32_t isWealthMutiple = 0;        // the room doubles by wealth (message 20)
+  std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
 };
 
 }  // namespace qv

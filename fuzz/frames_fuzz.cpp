@@ -3,9 +3,17 @@
 // The only outcome besides going on is a deliberate end of the process.
 //
 // Input: byte 0 sets the table's state (plug-in running, removal notices
-// held, a game running, the frame stream or a proxy handshake); then chunks,
-// each a length byte and that many bytes, with a few firings of the main tick
-// after each.
+// held, a game running, the frame stream or a proxy handshake, and the
+// handshake's step: the answer to the greeting, to the password or to the
+// CONNECT request); then chunks, each a length byte and that many bytes,
+// with a few firings of the main tick after each. During a handshake the
+// socket is connected to a listener on loopback, so the requests and the
+// login frame really go out.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,6 +22,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/transport.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace {
@@ -22,6 +31,26 @@ struct QuietPlugin : qv::PropDll {
   void Rec_MSG(qv::Frame&) override {}
   void rec_state(int16_t, int16_t, int16_t) override {}
 };
+
+// The proxy's side: a listener on loopback for the whole run; each input's
+// connection is accepted and closed when the input is done.
+int ProxyListener(int& port) {
+  static int fd = -1;
+  static int boundPort = 0;
+  if (fd < 0) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 16);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    boundPort = ntohs(a.sin_port);
+  }
+  port = boundPort;
+  return fd;
+}
 
 }  // namespace
 
@@ -32,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
   qv::FillPictureTables(c);
+  qv::LayoutPlayArea(c);
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   const uint8_t mode = data[0];
@@ -42,6 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.sched.g_bHoldMsg21 = (mode & 2) ? -1 : 0;
   c.game.g_bGameRunning = (mode & 4) ? -1 : 0;
   c.net.g_bDirectReceive = (mode & 8) ? 0 : -1;
+  int accepted = -1;
+  if (mode & 8) {
+    static constexpr uint8_t kSteps[] = {2, 4, 6};
+    int port = 0;
+    int listener = ProxyListener(port);
+    c.loop.SetRealPollMicros(1000);
+    c.Winsock1.RemoteHost = u"127.0.0.1";
+    c.Winsock1.RemotePort = port;
+    c.Winsock1.Connect();
+    c.loop.RunUntil([&] { return c.Winsock1.State() != qv::Winsock::sckConnecting; }, c.loop.NowMicros() + 5'000'000);
+    accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    c.net.g_iSock5Step = kSteps[(mode >> 4) % 3];
+  }
+  struct CloseAccepted {
+    int& fd;
+    ~CloseAccepted() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeAccepted{accepted};
 
   try {
     size_t at = 1;

@@ -2,12 +2,15 @@
 # Builds the frames fuzz target and the whole client library with clang's
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes for a
 # few seconds from a copy of the seed corpus.
-# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++]
+# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++] [TARGET]
+# (TARGET: another fuzz target over the client library, fuzz/TARGET_fuzz.cpp
+# with its corpus fuzz/corpus/TARGET; frames when not given.)
 set -euo pipefail
 src=$1
 work=$2
 seconds=${3:-5}
 cxx=${4:-clang++}
+target=${5:-frames}
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
 
 mkdir -p "$work/obj"
@@ -22,15 +25,15 @@ done
 # Objects are rebuilt when their source, or any header of the tree, is newer.
 newest_header=$(find "$src" -name '*.h' -not -path '*/build*' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 export NEWEST_HEADER="$newest_header"
-printf '%s\n' "${sources[@]}" "$src/fuzz/frames_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
+printf '%s\n' "${sources[@]}" "$src/fuzz/${target}_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
   f={}; o="$0/obj/$(echo "$f" | tr / _).o"
   if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
-"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/frames_fuzzer"
+"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o $(pkg-config --libs libcares) -ldl -o "$work/${target}_fuzzer"
 
 rm -rf "$work/corpus"
-cp -r "$src/fuzz/corpus/frames" "$work/corpus"
+cp -r "$src/fuzz/corpus/$target" "$work/corpus"
 export ASAN_OPTIONS=detect_leaks=1
-exec "$work/frames_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
+exec "$work/${target}_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=20 -rss_limit_mb=4096 \
   -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus"

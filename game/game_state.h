@@ -72,6 +72,9 @@ struct GameState {
   int16_t g_iPlayerInfoMsgs = 0;              // player-information messages since the reset
   int16_t g_bGameRunning = 0;                 // -1 while a game runs at this table
   int16_t g_bTableCleared = 0;                // -1 once the table is ready for the next hand
+  int16_t g_bGameOverPending = 0;             // -1 after the table was closed, until the next ready
+  std::array<double, kSeatCount> g_aTotalScore{};
+  std::array<double, 4> g_aWealthFactor{};    // by seat, entry 3 spare
 
   // The hand on the table: the play the next play must beat (type 0: a free
   // lead). Ranks are those each card stood for.
@@ -88,6 +91,23 @@ struct GameState {
   int16_t g_iHintCount = 0;
   int16_t g_iHintIndex = 0;      // the candidate raised by the next press
   int16_t g_bHintSearched = 0;   // -1 once the search ran for this turn
+
+  // The table between plays.
+  int16_t g_iCardTop = 0;          // Top of an unraised own card (raised: below this - 5)
+  // Own hand positions taken into the play being built, 1 = taken. Every
+  // position a hand can reach is covered: hands grow past 20 cards when
+  // they take cards with a play.
+  std::array<int16_t, kSeatCardCapacity> g_aSelectedSlots{};
+  std::array<CardEntry, kMaxPlayCards> g_aPlayCards{};  // the own play, in play order
+  int16_t g_iNextCardImage = 0;    // card image for the next card added to the own hand
+  int16_t g_iLastPlaySeat = -1;    // the seat that has just played its last card, -1 none
+  std::array<int16_t, 2> g_aRevealCount{};  // seats 1 and 2: entries shown face up this hand
+  int16_t g_iExtraCodeCount = 0;   // the deal's extra-code count: quick phrases locked near the end
+  int16_t g_iSpeakPicIndex = 0;    // the last speech picture shown
+
+  // The reading chooser's buttons showing their hover pictures.
+  int16_t g_bPageButtonHover = 0;
+  int16_t g_bCancelButtonHover = 0;
 };
 
 }  // namespace qv

@@ -9,7 +9,9 @@ namespace qv {
 
 class Client;
 
-// Four readings a page; measures in pixels.
+// The reading chooser: four readings a page, the page state in lbNext's
+// caption. While it is open the table window is disabled; a choice or
+// cancel enables it again and unloads the chooser. Measures in pixels.
 class frmSelect : public Window {
  public:
   explicit frmSelect(Client& client);
@@ -20,13 +22,24 @@ class frmSelect : public Window {
   Label lbNext{*this, u"lbNext"};
   Label lbCancel{*this, u"lbCancel"};
   PictureBox Pic1{*this, u"Pic1"};  // the background for the small table
+
+  // Lays the window out for the scale and the number of readings.
+  void Form_Load() override;
+  void Form_MouseMove(int16_t button, int16_t shift, float x, float y) override;
+  void imgnext_Click();
+  void imgCancel_Click();
+  void imgnext_MouseMove();
+  void imgCancel_MouseMove();
 };
 
+// The illegal-play notice. Loading it shows it centred over the table.
 class ChuPai : public Window {
  public:
   explicit ChuPai(Client& client);
   Client& client;
   Label Label1{*this, u"Label1", {160 * 15, 0, 17 * 15, 17 * 15}};  // over the close mark
+
+  void Form_Load() override;
 };
 
 }  // namespace qv

@@ -388,10 +388,41 @@ class HostOf : public HostControl {
       : HostControl(K, parent, std::move(name), g) {}
 };
 using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
-using AnimatedPictureHost = HostOf<ControlKind::AnimatedPicture>;
-using VideoCaptureHost = HostOf<ControlKind::VideoCapture>;
+// The place of the animated picture control, with the members the card game
+// sets on it. The control that plays the animation is not built yet: the
+// place keeps the animation's bytes and the two settings.
+class AnimatedPictureHost : public HostControl {
+ public:
+  AnimatedPictureHost(Container& parent, std::u16string name, Geometry g = {})
+      : HostControl(ControlKind::AnimatedPicture, parent, std::move(name), g) {}
+  // Loads an animation from the bytes of a "GIF" resource.
+  void LoadAnimatedGIF_Array(const std::vector<uint8_t>& bytes) { animation_ = bytes, loaded_ = true; }
+  // AnimatedGIF = Nothing: no animation, no picture.
+  void ClearAnimatedGIF() { animation_.clear(), loaded_ = false; }
+  bool HasAnimation() const { return loaded_; }
+  const std::vector<uint8_t>& Animation() const { return animation_; }
+  int16_t loops = 0;    // times the animation runs, 0 for ever
+  int16_t Stretch = 0;  // 1: frames stretched to the control's size
+
+ private:
+  std::vector<uint8_t> animation_;
+  bool loaded_ = false;
+};
 using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
-using VideoLinkHost = HostOf<ControlKind::VideoLink>;
+
+// The video component's camera and link controls, with the calls the table
+// makes on them; they stand for the component, which is not here.
+class VideoCaptureHost : public HostOf<ControlKind::VideoCapture> {
+ public:
+  using HostOf::HostOf;
+  void StopCapture() {}
+};
+class VideoLinkHost : public HostOf<ControlKind::VideoLink> {
+ public:
+  using HostOf::HostOf;
+  void CloseChannel(int16_t /*seat*/) {}
+  void Logout() {}
+};
 
 // A window's timer: the loop's timer, stopped when its window unloads. Its
 // Timer event runs as an event of the window.

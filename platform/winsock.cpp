@@ -1,7 +1,7 @@
 #include "platform/winsock.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -23,9 +23,14 @@ std::string Narrow(const std::u16string& s) {
 }
 }  // namespace
 
+Winsock::Winsock(EventLoop& loop)
+    : loop_(loop), ownResolver_(std::make_unique<Resolver>(loop)), resolver_(ownResolver_.get()) {}
+
 Winsock::~Winsock() { Teardown(); }
 
 void Winsock::Teardown() {
+  if (lookup_) resolver_->Cancel(lookup_);
+  lookup_ = 0;
   if (watch_) loop_.UnwatchFd(watch_);
   watch_ = 0;
   if (fd_ >= 0) ::close(fd_);
@@ -45,27 +50,42 @@ void Winsock::Connect() {
   std::string host = Narrow(RemoteHost);
   while (!host.empty() && host.back() == ' ') host.pop_back();
   while (!host.empty() && host.front() == ' ') host.erase(host.begin());
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
-  addrinfo* res = nullptr;
-  std::string port = std::to_string(RemotePort);
   state_ = sckConnecting;
-  if (host.empty() || RemotePort <= 0 || RemotePort > 65535 ||
-      ::getaddrinfo(host.c_str(), port.c_str(), &hints, &res) != 0) {
+  if (RemotePort <= 0 || RemotePort > 65535) host.clear();  // no lookup can help
+  lookup_ = resolver_->Lookup(host, [this](int error, std::vector<std::string> addresses) {
+    lookup_ = 0;
+    Resolved(error, addresses);
+  });
+}
+
+void Winsock::Resolved(int error, const std::vector<std::string>& addresses) {
+  if (state_ != sckConnecting) return;
+  if (error == 0) {
+    for (const std::string& text : addresses) {
+      sockaddr_storage ss{};
+      socklen_t len = 0;
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&ss);
+      auto* v6 = reinterpret_cast<sockaddr_in6*>(&ss);
+      if (::inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<uint16_t>(RemotePort));
+        len = sizeof *v4;
+      } else if (::inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(RemotePort));
+        len = sizeof *v6;
+      } else {
+        continue;
+      }
+      auto* p = reinterpret_cast<const uint8_t*>(&ss);
+      addrs_.emplace_back(p, p + len);
+    }
+  }
+  if (addrs_.empty()) {
     // Reported through State, as a failed connection is.
-    uint64_t gen = generation_;
-    loop_.Post([this, gen] {
-      if (gen == generation_ && state_ == sckConnecting) Fail(EHOSTUNREACH);
-    });
+    Fail(EHOSTUNREACH);
     return;
   }
-  for (addrinfo* ai = res; ai; ai = ai->ai_next) {
-    auto* p = reinterpret_cast<const uint8_t*>(ai->ai_addr);
-    addrs_.emplace_back(p, p + ai->ai_addrlen);
-  }
-  ::freeaddrinfo(res);
   TryNextAddress();
 }
 

@@ -1,20 +1,26 @@
 // The socket control: the client's one TCP connection, to the game server or
 // to the SOCKS5 proxy.
 //
-// Connect returns at once; the connection shows later in State. Bytes that
+// Connect returns at once; the connection shows later in State. A host name is
+// looked up through the resolver while the loop runs (an address literal is
+// used as it stands); a lookup that fails ends like a refused connection, in
+// the error state. Bytes that
 // arrive are collected and announced by the DataArrival event; GetData hands
 // over everything that arrived since the last call. SendData queues bytes
 // that the loop writes out in order, finishing short writes later. The peer's
 // close is announced by the Close event, after any data that came before it.
-// Close returns the control to state 0 at once, and no event follows.
+// Close returns the control to state 0 at once, and no event follows; it
+// also drops a lookup under way.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/event_loop.h"
+#include "platform/resolver.h"
 
 namespace qv {
 
@@ -28,7 +34,10 @@ class Winsock {
     sckError = 9,
   };
 
-  explicit Winsock(EventLoop& loop) : loop_(loop) {}
+  // Names are looked up through `resolver`, which outlives the control.
+  Winsock(EventLoop& loop, Resolver& resolver) : loop_(loop), resolver_(&resolver) {}
+  // A control with a resolver of its own.
+  explicit Winsock(EventLoop& loop);
   ~Winsock();
   Winsock(const Winsock&) = delete;
   Winsock& operator=(const Winsock&) = delete;
@@ -56,6 +65,7 @@ class Winsock {
   std::function<void(int errnoValue)> onError;
 
  private:
+  void Resolved(int error, const std::vector<std::string>& addresses);
   void TryNextAddress();
   void OnReady(short revents);
   void Fail(int err);
@@ -64,6 +74,9 @@ class Winsock {
   void Teardown();
 
   EventLoop& loop_;
+  std::unique_ptr<Resolver> ownResolver_;
+  Resolver* resolver_ = nullptr;
+  Resolver::LookupId lookup_ = 0;  // the lookup under way, or 0
   int fd_ = -1;
   EventLoop::WatchId watch_ = 0;
   int16_t state_ = sckClosed;

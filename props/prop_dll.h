@@ -108,8 +108,8 @@ class PropDll {
   virtual bool ShowDravikVideo(int16_t /*pane*/, bool /*show*/, int16_t /*zero*/) { return false; }
   // The table window was shown or restored: the plug-in puts its pictures back.
   virtual void FixBuffPos() {}
-  // Before leaving by the exit dialog.
-  virtual void UpdataMyProp(bool /*flag*/) {}
+  // The player leaves: the plug-in saves the player's props.
+  virtual void UpdataMyProp(bool /*inGame*/) {}
 };
 
 }  // namespace qv

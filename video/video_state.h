@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qv {
 
@@ -13,6 +14,12 @@ struct VideoState {
   int16_t g_bCameraFlagB = 0;
   int16_t g_bCapturing = 0;  // -1 while the own camera runs
   std::array<int16_t, 4> g_aVideoOnce{};
+  // The two other seats' video links.
+  std::array<int16_t, 2> g_aVideoSeatStateA{};
+  std::array<int16_t, 2> g_aVideoSeatStateB{};
+  std::array<int16_t, 2> g_aVideoSeatStateC{};
+  std::vector<uint8_t> g_aRemoteFrame1;
+  std::vector<uint8_t> g_aRemoteFrame2;
 };
 
 }  // namespace qv

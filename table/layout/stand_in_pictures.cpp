@@ -53,6 +53,10 @@ constexpr Range kRanges[] = {
     {876, 876, 311, 39},  // room-title panel, small
     {877, 877, 59, 23},   // dialect row button
     {890, 895, 73, 27},   // reading chooser buttons
+    {356, 357, 82, 108},  // one card lying flat, right and left seat
+    {358, 369, 110, 150}, // fans of card backs (deal steps, counts)
+    {376, 377, 64, 84},   // one card lying flat, small
+    {378, 389, 86, 117},  // fans of card backs, small
 };
 
 // The video window skins, by size (small, normal, large) at both scales.
@@ -68,6 +72,8 @@ void AddStandInPictures(ResourceStore& store) {
     for (int32_t id = r.first; id <= r.last; ++id) store.AddSized(u"GIF", id, r.width, r.height);
   for (const Range& r : kVideoSkins) store.AddSized(u"GIF", r.first, r.width, r.height);
   store.AddSized(u"GIF", 175, 62, 26);
+  // The bomb animation: an animation of 225 x 225 without frames.
+  store.AddData(u"GIF", 896, {'G', 'I', 'F', '8', '9', 'a', 225, 0, 225, 0, 0, 0, 0, 0x3B});
 }
 
 }  // namespace qv

@@ -59,7 +59,8 @@ TEST_F(Forms, EveryWindowLoadsHiddenOnFirstReferenceAndAfreshAfterAnUnload) {
     Window& first = w.get(c.forms);
     EXPECT_EQ(first.Name(), w.name);
     EXPECT_TRUE(first.IsLoaded());
-    EXPECT_FALSE(first.Visible());
+    // The illegal-play notice shows itself when it loads.
+    EXPECT_EQ(first.Visible(), std::u16string_view(w.name) == u"ChuPai") << TextToUtf8(w.name);
     EXPECT_EQ(&w.get(c.forms), &first) << TextToUtf8(w.name);
     int32_t handle = first.hWnd();
     if (std::u16string_view(w.name) == u"MainForm") {

@@ -12,6 +12,7 @@
 #include "core/transport.h"
 #include "core/waits.h"
 #include "support/loopback.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {
@@ -36,6 +37,8 @@ struct Tick {
     dir = static_cast<FakeWindowDirectory*>(c.windows.get());
     lobby = dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
+    // The play area as the start-up lays it out: giving the table up clears it.
+    LayoutPlayArea(c);
     c.forms.MainForm().TimerBong.SetEnabled(true);
   }
   Client c;

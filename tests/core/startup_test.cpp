@@ -10,6 +10,8 @@
 #include "chat/chat_forms.h"
 #include "core/main_tick.h"
 #include "platform/gbk.h"
+#include "support/loopback.h"
+#include "support/name_server.h"
 #include "support/print.h"
 
 namespace qv {
@@ -261,6 +263,52 @@ TEST(StartupTest, ConnectionModes) {
   EXPECT_FALSE(none.c->sched.g_aTaskEnabled[TASK_LOGIN]);
   EXPECT_EQ(none.c->Winsock1.State(), Winsock::sckClosed);
   EXPECT_TRUE(none.T().Visible());
+}
+
+TEST(StartupTest, TheTableShowsAndTicksWhileTheServerNameIsLookedUp) {
+  Startup s;
+  test::StandInNameServer dns{s.c->loop};
+  test::LoopbackPeer server;
+  ASSERT_TRUE(s.c->resolver.UseNameServers(dns.Address()));
+  dns.Add("table.test", {"127.0.0.1"}, test::StandInNameServer::Mode::Hold);
+  s.c->loop.SetRealPollMicros(1000);
+  std::string line = Line("ab12", "0", "0", std::to_string(server.Port()));
+  line.replace(line.find("127.0.0.1"), 9, "table.test");
+  ASSERT_TRUE(s.Run(line));
+  // The start-up did not wait for the name: the table shows and the lobby
+  // has had the screen back and handed it over.
+  EXPECT_TRUE(s.T().Visible());
+  EXPECT_EQ(s.LobbyCommands(), (std::vector<int64_t>{SC_RESTORE, SC_MINIMIZE}));
+  EXPECT_EQ(s.c->Winsock1.State(), Winsock::sckConnecting);
+
+  // The main tick runs while the name server keeps the answer.
+  const int64_t deadline = s.c->loop.NowMicros() + 60'000'000;
+  ASSERT_TRUE(s.c->loop.RunUntil([&] { return dns.Held() >= 2; }, deadline));
+  int fired = 0;
+  auto tick = s.T().TimerBong.onTimer;
+  s.T().TimerBong.onTimer = [&] {
+    ++fired;
+    tick();
+  };
+  s.c->loop.RunFor(2000);
+  EXPECT_GE(fired, 10);
+  EXPECT_EQ(s.c->Winsock1.State(), Winsock::sckConnecting);
+  EXPECT_FALSE(server.TryAccept());
+
+  // The answer comes: the client connects and logs in.
+  dns.Release();
+  std::vector<uint8_t> login;
+  ASSERT_TRUE(s.c->loop.RunUntil(
+      [&] {
+        if (server.TryAccept()) {
+          auto got = server.ReadAvailable();
+          login.insert(login.end(), got.begin(), got.end());
+        }
+        return login.size() >= kFrameSize;
+      },
+      s.c->loop.NowMicros() + 600'000'000));
+  EXPECT_EQ(login[3], MSG_LOGIN);
+  EXPECT_EQ(login[16], 'a');
 }
 
 TEST(StartupTest, UnloadEndsTheProcessAndPutsTheProcedureBack) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/client.h"
+#include "table/layout/layout.h"
 
 namespace qv {
 namespace {
@@ -35,6 +36,9 @@ struct DispatchTest : ::testing::Test {
     dir = static_cast<FakeWindowDirectory*>(c.windows.get());
     lobby = dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
+    // The table as the start-up lays it out: a deal shows its cards there.
+    LayoutSeatArea(c);
+    LayoutPlayArea(c);
   }
   Frame Msg(uint8_t no, uint8_t e0 = 0x11, uint8_t e1 = 0x22) {
     Frame f = NewFrame(no, 1);

@@ -7,11 +7,13 @@
 
 #include "platform/timer.h"
 #include "support/loopback.h"
+#include "support/name_server.h"
 
 namespace qv {
 namespace {
 
 using test::LoopbackPeer;
+using test::StandInNameServer;
 
 struct SocketTest : ::testing::Test {
   EventLoop loop{Clock::Real()};
@@ -28,7 +30,8 @@ struct SocketTest : ::testing::Test {
     };
     sock.onClose = [this] { events.push_back("close"); };
   }
-  bool Pump(const std::function<bool()>& done) { return loop.RunUntil(done, loop.NowMicros() + 3'000'000); }
+  // Deadlines only keep a broken control from hanging the test.
+  bool Pump(const std::function<bool()>& done) { return loop.RunUntil(done, loop.NowMicros() + 60'000'000); }
   void ConnectTo(LoopbackPeer& peer, const std::u16string& host = u"127.0.0.1") {
     sock.RemoteHost = host;
     sock.RemotePort = peer.Port();
@@ -54,21 +57,88 @@ TEST_F(SocketTest, ConnectsByAddressOrNameOverIPv4AndIPv6) {
   }
 }
 
-TEST_F(SocketTest, RefusedOrUnknownTargetEndsInTheErrorState) {
+// Names are looked up through a stand-in name server while the loop runs.
+struct NamedSocketTest : SocketTest {
+  StandInNameServer dns{loop};
+  Resolver resolver{loop};
+  std::vector<int> errors;
+  void SetUp() override {
+    SocketTest::SetUp();
+    ASSERT_TRUE(resolver.UseNameServers(dns.Address()));
+    dns.Add("game.test", {"127.0.0.1"});
+    dns.Add("late.test", {"127.0.0.1"}, StandInNameServer::Mode::Hold);
+  }
+  void Watch(Winsock& s) {
+    s.onError = [this](int err) { errors.push_back(err); };
+    s.onClose = [this] { events.push_back("close"); };
+    s.onDataArrival = [this](int32_t) { events.push_back("data"); };
+  }
+};
+
+TEST_F(NamedSocketTest, ConnectsToTheAddressItsNameLooksUpTo) {
+  LoopbackPeer peer;
+  Winsock s{loop, resolver};
+  s.RemoteHost = u" game.test ";
+  s.RemotePort = peer.Port();
+  s.Connect();
+  EXPECT_EQ(s.State(), Winsock::sckConnecting);
+  EXPECT_TRUE(Pump([&] { peer.TryAccept(); return s.State() == Winsock::sckConnected && peer.Connected(); }));
+}
+
+TEST_F(NamedSocketTest, RefusedOrUnknownTargetEndsInTheErrorState) {
   int port;
   {
     LoopbackPeer gone;
     port = gone.Port();
   }
-  for (std::u16string host : {u"127.0.0.1", u"no-such-host.invalid", u""}) {
-    Winsock s{loop};
-    s.RemoteHost = host;
-    s.RemotePort = port;
+  struct Case {
+    std::u16string host;
+    int32_t port;
+  } cases[] = {{u"127.0.0.1", port},   {u"game.test", port}, {u"nowhere.test", port},
+               {u"", port},            {u"游戏.test", port},  {u"127.0.0.1", 0},
+               {u"127.0.0.1", 70000}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.port));
+    errors.clear();
+    Winsock s{loop, resolver};
+    Watch(s);
+    s.RemoteHost = k.host;
+    s.RemotePort = k.port;
     s.Connect();
+    EXPECT_EQ(s.State(), Winsock::sckConnecting);  // even a hopeless target returns at once
     EXPECT_TRUE(Pump([&] { return s.State() == Winsock::sckError; }));
+    EXPECT_EQ(errors.size(), 1u);
     s.Close();
     EXPECT_EQ(s.State(), Winsock::sckClosed);
   }
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(NamedSocketTest, CloseDuringTheLookupDropsItAndNoEventFollows) {
+  LoopbackPeer peer;
+  Winsock s{loop, resolver};
+  Watch(s);
+  s.RemoteHost = u"late.test";
+  s.RemotePort = peer.Port();
+  s.Connect();
+  ASSERT_TRUE(Pump([&] { return dns.Held() >= 2; }));  // the A and AAAA queries
+  loop.RunFor(50);
+  EXPECT_EQ(s.State(), Winsock::sckConnecting);  // waiting, while the loop runs
+  s.Close();
+  EXPECT_EQ(s.State(), Winsock::sckClosed);
+  EXPECT_EQ(resolver.Pending(), 0u);
+  dns.Release();
+  loop.RunFor(100);
+  EXPECT_FALSE(peer.TryAccept());
+  EXPECT_EQ(s.State(), Winsock::sckClosed);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(events.empty());
+
+  // A late answer reaches the next connection, not the closed one.
+  s.Connect();
+  ASSERT_TRUE(Pump([&] { return dns.Held() >= 2; }));  // the A and AAAA queries
+  dns.Release();
+  EXPECT_TRUE(Pump([&] { peer.TryAccept(); return s.State() == Winsock::sckConnected && peer.Connected(); }));
 }
 
 TEST_F(SocketTest, BytesBothWaysInOrderIncludingShortWrites) {

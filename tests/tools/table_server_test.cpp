@@ -157,5 +157,37 @@ TEST(TableServerTest, WrongOrLateFramesFailTheScript) {
   close(fd2);
 }
 
+TEST(TableServerTest, DownRefusesConnectionsAndUpListensOnTheSamePort) {
+  EventLoop loop{Clock::Virtual(36000, 0)};
+  loop.SetRealPollMicros(1000);
+  TableServer server{loop, ParseScript("close\ndown\nwait 10000\nup\nexpect LOGIN\n"), nullptr};
+  int port = server.Listen();
+  ASSERT_GT(port, 0);
+  int first = ConnectTo(port);
+  loop.RunFor(100);
+  EXPECT_FALSE(server.ClientConnected());  // closed, then no longer listening
+  auto tryConnect = [&] {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int rc = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return std::make_pair(fd, rc);
+  };
+  auto [refused, rc] = tryConnect();
+  EXPECT_NE(rc, 0);
+  close(refused);
+  loop.RunFor(10'000);
+  auto [again, rc2] = tryConnect();
+  EXPECT_EQ(rc2, 0);
+  Frame login = NewFrame(MSG_LOGIN);
+  send(again, login.data(), login.size(), 0);
+  loop.RunUntil([&] { return server.Finished() || server.Failed(); }, loop.NowMicros() + 60'000'000);
+  EXPECT_TRUE(server.Finished()) << server.Failure();
+  close(first);
+  close(again);
+}
+
 }  // namespace
 }  // namespace qv::tools

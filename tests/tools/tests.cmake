@@ -9,4 +9,8 @@ if(TARGET tools_tests)
     QV_LOBBY_PROGRAM="$<TARGET_FILE:lobby>"
     QV_FAKE_TABLE_PROGRAM="$<TARGET_FILE:fake_table>"
     QV_CLIENT_PROGRAM="$<TARGET_FILE:quonvale>")
+
+  # The props end-to-end runs load the stand-in plug-in.
+  add_dependencies(tools_tests prop_plugin)
+  target_compile_definitions(tools_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")
 endif()

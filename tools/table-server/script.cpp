@@ -178,9 +178,12 @@ Script ParseScript(const std::string& text) {
       if (words.size() != 2) Fault(line, "wait takes milliseconds");
       step.verb = Step::Verb::Wait;
       step.waitMs = static_cast<int>(Number(words[1], line));
-    } else if (verb == "close" || verb == "hold") {
+    } else if (verb == "close" || verb == "hold" || verb == "down" || verb == "up") {
       if (words.size() != 1) Fault(line, verb + " takes nothing");
-      step.verb = verb == "close" ? Step::Verb::Close : Step::Verb::Hold;
+      step.verb = verb == "close"  ? Step::Verb::Close
+                  : verb == "hold" ? Step::Verb::Hold
+                  : verb == "down" ? Step::Verb::Down
+                                   : Step::Verb::Up;
     } else if (verb == "expect" || verb == "send") {
       step.verb = verb == "expect" ? Step::Verb::Expect : Step::Verb::Send;
       if (words.size() < 2) Fault(line, verb + " needs a message");

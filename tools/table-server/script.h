@@ -9,6 +9,8 @@
 //   wait 500                           milliseconds
 //   close                              the server closes the connection
 //   hold                               keep the connection open until the client leaves
+//   down                               stop listening: new connections are refused
+//   up                                 listen again on the same port
 //
 // A message is a name (LOGIN, PLAY, ...) or a number. Fields: seat=N (byte 6),
 // bN=V (byte N), u16beN=V, u32beN=V, u32leN=V (numbers at byte N), textN="..."
@@ -33,7 +35,7 @@ struct FieldSpec {
 };
 
 struct Step {
-  enum class Verb { Expect, Send, Wait, Close, Hold } verb = Verb::Expect;
+  enum class Verb { Expect, Send, Wait, Close, Hold, Down, Up } verb = Verb::Expect;
   uint8_t msgNo = 0;
   std::vector<FieldSpec> fields;
   int withinMs = 5000;  // expect

@@ -22,8 +22,7 @@ TableServer::TableServer(EventLoop& loop, Script script, std::ostream* log)
 
 TableServer::~TableServer() {
   CloseConnection();
-  if (listenWatch_) loop_.UnwatchFd(listenWatch_);
-  if (listen_ >= 0) ::close(listen_);
+  StopListening();
 }
 
 void TableServer::Print(const std::string& line) {
@@ -31,18 +30,35 @@ void TableServer::Print(const std::string& line) {
 }
 
 int TableServer::Listen(int port) {
+  port_ = port;
+  return StartListening() ? port_ : -1;
+}
+
+bool TableServer::StartListening() {
   listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int one = 1;
   ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0) return -1;
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0) {
+    ::close(listen_);
+    listen_ = -1;
+    return false;
+  }
   socklen_t len = sizeof a;
   ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+  port_ = ntohs(a.sin_port);
   listenWatch_ = loop_.WatchFd(listen_, POLLIN, [this](short) { OnAccept(); });
-  return ntohs(a.sin_port);
+  return true;
+}
+
+void TableServer::StopListening() {
+  if (listenWatch_) loop_.UnwatchFd(listenWatch_);
+  listenWatch_ = 0;
+  if (listen_ >= 0) ::close(listen_);
+  listen_ = -1;
 }
 
 void TableServer::OnAccept() {
@@ -135,6 +151,12 @@ void TableServer::Advance() {
       CloseConnection();
     } else if (s.verb == Step::Verb::Hold) {
       if (!clientLeft_) return;
+    } else if (s.verb == Step::Verb::Down) {
+      Print("no longer listening");
+      StopListening();
+    } else if (s.verb == Step::Verb::Up) {
+      if (listen_ < 0 && !StartListening()) return Fail("line " + std::to_string(s.line) + ": cannot listen again");
+      Print("listening again on 127.0.0.1:" + std::to_string(port_));
     }
     ++step_;
     stepStarted_ = loop_.NowMicros();

@@ -37,11 +37,14 @@ class TableServer {
   void Fail(const std::string& why);
   void Print(const std::string& line);
   void CloseConnection();
+  bool StartListening();
+  void StopListening();
 
   EventLoop& loop_;
   Script script_;
   std::ostream* log_;
   int listen_ = -1;
+  int port_ = 0;
   int conn_ = -1;
   EventLoop::WatchId listenWatch_ = 0;
   EventLoop::WatchId connWatch_ = 0;
