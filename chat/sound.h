@@ -23,6 +23,7 @@ struct SoundState {
   // with the bomb animation (1).
   std::array<std::u16string, 2> g_aSoundPath;
   int16_t g_iDialectHover = -1;  // the dialect chooser's label under the mouse, -1 none
+  int16_t g_bChatHasFocus = 0;  // -1 while the chat input has the focus
   // What the engine was asked to do, in order (there is no audio device).
   std::vector<std::u16string> played;
 };

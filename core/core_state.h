@@ -2,6 +2,7 @@
 // screen facts, the turn clock's settings, the boss key and the title bar.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +20,15 @@ struct CoreState {
   int16_t g_bHiddenByBossKey = 0;
   int16_t g_iIdleTurns = 0;
   int16_t g_bBidPending = 0;
+  int16_t g_iIdleTurnLimit = 0;    // turn time-outs in a row before the boss key (0: never)
+  int16_t g_bCountIdleTurns = 0;   // the running turn is the own one: its time-out acts
+  // The clock reading (seconds since midnight) of the last second each
+  // countdown counted; empty at start, which reads as 0.
+  float g_vTurnTickTime = 0;
+  float g_vBidTickTime = 0;
+  // Alt (element 0) and then C (element 1) seen by the table's key handler;
+  // the chat history's own key handler reads the same pair.
+  std::array<int16_t, 2> g_aAltKeyState{};
   int16_t bTitleButtonsIdle = -1;  // the title-bar buttons show their plain pictures
   int16_t g_bReconnected = 0;
   int16_t g_bVideoOn = 0;          // the video switch: off whatever vidiosetting.ini holds

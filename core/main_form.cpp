@@ -1,7 +1,9 @@
 #include "core/main_form.h"
 
 #include "core/client.h"
+#include "core/hotkeys.h"
 #include "core/main_tick.h"
+#include "core/title_bar.h"
 #include "core/transport.h"
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
@@ -33,6 +35,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
   bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
   SetCaption(u"Quonvale");
+  SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));
   Move(0, 0, 15600, 11940);
 
   // The table surface and the backgrounds it can take.
@@ -75,6 +78,8 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   }
   ImgMin(0).SetToolTipText(u"最小化");
   ImgClose(0).SetToolTipText(u"关闭");
+  BindTitleBar(*this);
+  BindHotkeys(*this);
 
   // Seats.
   ImgReplace(0).Move(674, 196, 212, 87);

@@ -22,6 +22,10 @@ class MainForm : public Window {
   void Form_Load() override;
   void Form_Resize() override;
   void Form_Unload(int16_t& cancel) override;
+  // The hotkeys (core/hotkeys.cpp) and the title bar's picture reset
+  // (core/title_bar.cpp).
+  void Form_KeyDown(int16_t& keyCode, int16_t shift) override;
+  void Form_MouseMove(int16_t button, int16_t shift, float x, float y) override;
 
   Client& client;
 

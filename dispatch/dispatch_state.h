@@ -30,6 +30,7 @@ struct DispatchState {
   std::u16string g_sWealthMultiple;   // the wealth multiple of this hand, as text
   int32_t isWealthMutiple = 0;        // the room doubles by wealth (message 20)
   std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
+  std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 
 }  // namespace qv

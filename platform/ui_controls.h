@@ -387,7 +387,6 @@ class HostOf : public HostControl {
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
 };
-using WebBrowserHost = HostOf<ControlKind::WebBrowser>;
 // The place of the animated picture control, with the members the card game
 // sets on it. The control that plays the animation is not built yet: the
 // place keeps the animation's bytes and the two settings.
@@ -407,6 +406,18 @@ class AnimatedPictureHost : public HostControl {
  private:
   std::vector<uint8_t> animation_;
   bool loaded_ = false;
+};
+// The place of a web browser control. The browser itself is not here: the
+// place records the pages it is asked to open.
+class WebBrowserHost : public HostOf<ControlKind::WebBrowser> {
+ public:
+  using HostOf::HostOf;
+  void Navigate(std::u16string url) { pages_.push_back(std::move(url)); }
+  // The pages asked for, in order.
+  const std::vector<std::u16string>& Pages() const { return pages_; }
+
+ private:
+  std::vector<std::u16string> pages_;
 };
 using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
 

@@ -481,7 +481,10 @@ bool Desktop::KeyDown(Window& w, int16_t keyCode, int16_t shift) {
     w.Form_KeyDown(keyCode, shift);
     if (keyCode == 0 || !focus) return true;
   }
-  if (focus == w.activeControl_ && CanReceive(*focus)) focus->RaiseKeyDown(keyCode, shift);
+  // The key belongs to the focused control already: it gets it while it
+  // keeps the focus, even when the window's handler hid or minimised the
+  // window meanwhile.
+  if (focus == w.activeControl_ && w.IsLoaded()) focus->RaiseKeyDown(keyCode, shift);
   return true;
 }
 

@@ -38,6 +38,7 @@ struct BrokenLink : ::testing::Test {
   void SetUp() override {
     FillPictureTables(c);
     LayoutSeatArea(c);
+    LayoutPlayArea(c);
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
     c.launch.ProxyType = PROXY_DIRECT;
     c.login.g_aLoginFrame = NewFrame(MSG_LOGIN);

@@ -61,6 +61,7 @@ struct TestForm : Window {
   TimerControl Tick{*this, u"Tick", 100, false};
 
   int16_t swallowInForm = -1;
+  bool minimiseInForm = false;  // the window's key handler minimises it
   int16_t swallowInControl = -1;
   int16_t swallowChar = -1;
   bool cancelUnload = false;
@@ -86,6 +87,7 @@ struct TestForm : Window {
   void Form_KeyDown(int16_t& k, int16_t) override {
     Log("Form_KeyDown " + std::to_string(k));
     if (k == swallowInForm) k = 0;
+    if (minimiseInForm) SetWindowState(vbMinimized);
   }
   void Form_KeyPress(int16_t& a) override { Log("Form_KeyPress " + std::to_string(a)); }
   void Form_MouseDown(int16_t b, int16_t, float x, float y) override {

@@ -99,6 +99,7 @@ TEST_F(WindowModel, KeysGoToTheWindowFirstWithKeyPreviewThenToTheFocusedControl)
     bool focusBoard;
     int16_t swallowInForm;
     std::vector<std::string> expected;
+    bool minimiseInForm = false;
   };
   const Case cases[] = {
       {false, true, -1, {"Board_KeyDown 112"}},
@@ -106,12 +107,16 @@ TEST_F(WindowModel, KeysGoToTheWindowFirstWithKeyPreviewThenToTheFocusedControl)
       {true, true, 112, {"Form_KeyDown 112"}},  // a handler that clears the code ends the key
       {false, false, -1, {"Form_KeyDown 112"}},  // no focus: the window itself
       {true, false, -1, {"Form_KeyDown 112"}},   // ... once, even with preview
+      // The key is the control's already: a window minimised by its own
+      // handler still passes it on.
+      {true, true, -1, {"Form_KeyDown 112", "Form_Resize 1", "Board_KeyDown 112"}, true},
   };
   for (const auto& c : cases) {
     UiFixture fx;
     TestForm& f = fx.NewForm();
     f.SetKeyPreview(c.preview);
     f.swallowInForm = c.swallowInForm;
+    f.minimiseInForm = c.minimiseInForm;
     if (c.focusBoard) f.Board.SetFocus();
     fx.log.clear();
     EXPECT_TRUE(fx.ui.PressKey(f, 112));
