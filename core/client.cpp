@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/transport.h"
-#include "table/layout/stand_in_pictures.h"
+#include "table/layout/picture_pack.h"
 
 namespace qv {
 
@@ -16,7 +16,7 @@ Clock MakeClock(const ClientOptions& o) {
 Client::Client(ClientOptions opts)
     : options(opts), loop(MakeClock(opts)), process(opts.endMode) {
   loop.SetMinTimerInterval(opts.minTimerIntervalMs);
-  AddStandInPictures(desktop.resources);
+  desktop.resources.UseEmbedded(u"GIF", PicturePack());
   // A run-time error that no handler traps ends the process.
   loop.SetErrorSink([this](const RuntimeError& err) {
     process.End(1, "run-time error " + std::to_string(err.number) +

@@ -21,6 +21,7 @@
 #include "game/game_state.h"
 #include "props/props_state.h"
 #include "table/interaction/interaction_state.h"
+#include "table/layout/banners.h"
 #include "table/layout/picture_tables.h"
 #include "video/video_state.h"
 #include "platform/event_loop.h"
@@ -104,8 +105,10 @@ class Client {
   // Message dispatch.
   DispatchState dispatch;
 
-  // Table layout: the scale and the picture tables.
+  // Table layout: the scale and the picture tables; the banner panes'
+  // bound documents.
   LayoutState layout;
+  BannerState banners;
 
   // Table interaction: the buttons and the player's turn.
   InteractionState interaction;

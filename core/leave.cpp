@@ -101,7 +101,7 @@ void DisconnectTable(Client& c) {
   MainForm& t = c.forms.MainForm();
   SchedulerState& s = c.sched;
   c.game.g_bGameRunning = 0;
-  c.interaction.g_aAnNiuState2 = -1;
+  c.interaction.g_aAnNiuState[2] = -1;
 
   for (int slot : {0, 1, 2, 3, 5}) DisarmTask(s, slot);
   s.g_aTaskTicks[TASK_WATCHDOG] = 0;
@@ -177,7 +177,7 @@ void CloseTableOnExit(Client& c) {
   MainForm& t = c.forms.MainForm();
   t.TimerBong.SetEnabled(false);
   c.game.g_bGameOverPending = -1;
-  c.interaction.g_aAnNiuState2 = 0;
+  c.interaction.g_aAnNiuState[2] = 0;
   for (int seat = 1; seat <= 2; ++seat) {
     OnMember(t.OK, seat, [](Image& i) { i.SetVisible(false); });
     OnMember(t.Tou, seat, [](Image& i) { i.SetPicture(Picture{}); });

@@ -8,6 +8,7 @@
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
 #include "table/interaction/play_buttons.h"
+#include "table/layout/banners.h"
 
 namespace qv {
 
@@ -34,6 +35,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
   Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
   bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
+  ConnectBannerEvents(c, *this);
   SetCaption(u"Quonvale");
   SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));
   Move(0, 0, 15600, 11940);
@@ -113,6 +115,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   ImCmd(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
   for (int i = 0; i < 3; ++i) {
     Speak(i).SetStretch(true);
+    Hold(Speak(i), u"speech", 81, 81);
     Speak(i).SetVisible(false);
   }
   AnNiu(0).SetMousePointer(vbCustom);

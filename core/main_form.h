@@ -9,6 +9,7 @@
 
 #include "platform/ui_controls.h"
 #include "platform/ui_window.h"
+#include "platform/web_browser.h"
 
 namespace qv {
 
@@ -99,9 +100,9 @@ class MainForm : public Window {
   Label Lbchat{Pic1, u"Lbchat"};
   TextBox Chat{Pic1, u"Chat"};
   Image Bird{Pic1, u"Bird"};
-  WebBrowserHost WebBrowser1{Pic1, u"WebBrowser1"};
+  WebBrowser WebBrowser1{Pic1, u"WebBrowser1"};
   Image imgAd2{Pic1, u"imgAd2"};
-  WebBrowserHost WebBrowser2{Pic1, u"WebBrowser2"};
+  WebBrowser WebBrowser2{Pic1, u"WebBrowser2"};
   ControlArray<Label> lbfont{Pic1, u"lbfont", {0, 1, 2}};
   VideoCaptureHost vcap1{Pic1, u"vcap1"};
   Label Proponeself{Pic1, u"Proponeself"};
@@ -110,7 +111,7 @@ class MainForm : public Window {
   // --- Seat change ---
   Image ImgShuffle{Pic1, u"ImgShuffle"};
   Label LblShuffle{Pic1, u"LblShuffle"};
-  WebBrowserHost WebBrowser3{Pic1, u"WebBrowser3"};
+  WebBrowser WebBrowser3{Pic1, u"WebBrowser3"};
 
   // --- Props ---
   Label LbProp{Pic1, u"LbProp"};

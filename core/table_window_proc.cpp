@@ -29,7 +29,7 @@ void ConnectAgain(Client& c) {
   c.net.g_bDirectReceive = -1;
   c.login.g_aLoginFrame[kFrameMsgNo] = MSG_LOGIN;
   StartConnection(c);
-  c.interaction.g_aAnNiuState2 = 0;
+  c.interaction.g_aAnNiuState[2] = 0;
   LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[4], u"GIF", t.AnNiu(2));
   t.Time_Img.SetVisible(false);
   t.Number.SetVisible(false);

@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
   qv::FillPictureTables(c);
+  qv::LayoutSeatArea(c);
   qv::LayoutPlayArea(c);
   c.forms.MainForm().TimerBong.SetEnabled(true);
 

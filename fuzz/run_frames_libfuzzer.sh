@@ -2,15 +2,17 @@
 # Builds the frames fuzz target and the whole client library with clang's
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes for a
 # few seconds from a copy of the seed corpus.
-# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++] [TARGET]
-# (TARGET: another fuzz target over the client library, fuzz/TARGET_fuzz.cpp
-# with its corpus fuzz/corpus/TARGET; frames when not given.)
+# Usage: run_frames_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++] [GENERATED_SOURCE...]
+# (the generated sources of the build tree: the embedded picture pack)
+# QV_FUZZ_TARGET names another fuzz target over the client library,
+# fuzz/TARGET_fuzz.cpp with its corpus fuzz/corpus/TARGET; frames when unset.
 set -euo pipefail
 src=$1
 work=$2
 seconds=${3:-5}
 cxx=${4:-clang++}
-target=${5:-frames}
+generated=("${@:5}")
+target=${QV_FUZZ_TARGET:-frames}
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
 
 mkdir -p "$work/obj"
@@ -25,12 +27,17 @@ done
 # Objects are rebuilt when their source, or any header of the tree, is newer.
 newest_header=$(find "$src" -name '*.h' -not -path '*/build*' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
 export NEWEST_HEADER="$newest_header"
-printf '%s\n' "${sources[@]}" "$src/fuzz/${target}_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
+printf '%s\n' "${sources[@]}" "${generated[@]}" "$src/fuzz/${target}_fuzz.cpp" | xargs -P "$(nproc)" -I{} bash -c '
   f={}; o="$0/obj/$(echo "$f" | tr / _).o"
   if [ ! -e "$o" ] || [ "$f" -nt "$o" ] || [ "$NEWEST_HEADER" -nt "$o" ]; then
     "$1" "${@:2}" -fsanitize=fuzzer-no-link,address,undefined -c "$f" -o "$o"
   fi' "$work" "$cxx" "${flags[@]}"
-"$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o $(pkg-config --libs libcares) -ldl -o "$work/${target}_fuzzer"
+# Link the objects of this run's files only (not those of files since removed).
+objects=()
+for f in "${sources[@]}" "${generated[@]}" "$src/fuzz/${target}_fuzz.cpp"; do
+  objects+=("$work/obj/$(echo "$f" | tr / _).o")
+done
+"$cxx" -fsanitize=fuzzer,address,undefined "${objects[@]}" $(pkg-config --libs libcares) -ldl -o "$work/${target}_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/$target" "$work/corpus"

@@ -91,9 +91,8 @@ void BombAnimation(Client& c) {
   bomb.SetVisible(false);
   bomb.Stretch = 1;
   bomb.Move(400 * sx, 235 * sy, 225 * sx, 225 * sy);
-  static const std::vector<uint8_t> none;
-  const std::vector<uint8_t>* bytes = c.desktop.resources.Bytes(u"GIF", 896);
-  bomb.LoadAnimatedGIF_Array(bytes ? *bytes : none);
+  std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", 896);
+  bomb.LoadAnimatedGIF_Array(std::vector<uint8_t>(bytes.begin(), bytes.end()));
   bomb.loops = 1;
   bomb.ZOrder(0);
   WaitMilliseconds(c.loop, 70);

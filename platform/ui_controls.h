@@ -407,19 +407,18 @@ class AnimatedPictureHost : public HostControl {
   std::vector<uint8_t> animation_;
   bool loaded_ = false;
 };
-// The place of a web browser control. The browser itself is not here: the
-// place records the pages it is asked to open.
-class WebBrowserHost : public HostOf<ControlKind::WebBrowser> {
+// The place of a video display pane; it records the display setting the
+// table's layout gives it (`vshow.Setting1`) for the video component.
+class VideoDisplayHost : public HostControl {
  public:
-  using HostOf::HostOf;
-  void Navigate(std::u16string url) { pages_.push_back(std::move(url)); }
-  // The pages asked for, in order.
-  const std::vector<std::u16string>& Pages() const { return pages_; }
+  VideoDisplayHost(Container& parent, std::u16string name, Geometry g = {})
+      : HostControl(ControlKind::VideoDisplay, parent, std::move(name), g) {}
+  bool Setting1() const { return setting1_; }
+  void SetSetting1(bool v) { setting1_ = v; }
 
  private:
-  std::vector<std::u16string> pages_;
+  bool setting1_ = false;
 };
-using VideoDisplayHost = HostOf<ControlKind::VideoDisplay>;
 
 // The video component's camera and link controls, with the calls the table
 // makes on them; they stand for the component, which is not here.

@@ -1,5 +1,7 @@
 #include "platform/ui_picture.h"
 
+#include <algorithm>
+
 namespace qv {
 
 Colour Picture::Pixel(int32_t x, int32_t y) const {
@@ -39,6 +41,12 @@ bool operator==(const Picture& a, const Picture& b) {
   return !a.HasPixels() || a.pixels == b.pixels || *a.pixels == *b.pixels;
 }
 
+void ResourceStore::UseEmbedded(std::u16string type, std::span<const EmbeddedResource> sorted) {
+  embeddedType_ = std::move(type);
+  embedded_ = sorted;
+  removed_.clear();
+}
+
 void ResourceStore::AddData(std::u16string type, int32_t id, std::vector<uint8_t> bytes) {
   Entry e;
   e.bytes = std::move(bytes);
@@ -53,20 +61,65 @@ void ResourceStore::AddSized(std::u16string type, int32_t id, int32_t width, int
 }
 
 void ResourceStore::Remove(std::u16string_view type, int32_t id) {
-  auto it = entries_.find(std::pair<std::u16string, int32_t>{std::u16string(type), id});
+  auto it = entries_.find(Key{std::u16string(type), id});
   if (it != entries_.end()) entries_.erase(it);
+  if (FindEmbedded(type, id)) removed_.insert(id);
+}
+
+const EmbeddedResource* ResourceStore::FindEmbedded(std::u16string_view type, int32_t id) const {
+  if (type != embeddedType_ || removed_.count(id)) return nullptr;
+  auto it = std::lower_bound(embedded_.begin(), embedded_.end(), id,
+                             [](const EmbeddedResource& r, int32_t v) { return r.id < v; });
+  return it != embedded_.end() && it->id == id ? &*it : nullptr;
+}
+
+bool ResourceStore::Find(std::u16string_view type, int32_t id, int32_t& width, int32_t& height,
+                         std::span<const uint8_t>& bytes) const {
+  auto it = entries_.find(Key{std::u16string(type), id});
+  if (it != entries_.end()) {
+    width = it->second.width;
+    height = it->second.height;
+    bytes = it->second.bytes;
+    return true;
+  }
+  if (const EmbeddedResource* r = FindEmbedded(type, id)) {
+    width = height = 0;
+    bytes = {r->data, r->size};
+    return true;
+  }
+  return false;
 }
 
 bool ResourceStore::Has(std::u16string_view type, int32_t id) const {
-  return entries_.count(std::pair<std::u16string, int32_t>{std::u16string(type), id}) != 0;
+  int32_t w, h;
+  std::span<const uint8_t> b;
+  return Find(type, id, w, h, b);
 }
 
-const std::vector<uint8_t>* ResourceStore::Bytes(std::u16string_view type, int32_t id) const {
-  auto it = entries_.find(std::pair<std::u16string, int32_t>{std::u16string(type), id});
-  return it == entries_.end() ? nullptr : &it->second.bytes;
+size_t ResourceStore::Count() const {
+  size_t n = entries_.size();
+  for (const EmbeddedResource& r : embedded_)
+    if (!removed_.count(r.id) && !entries_.count(Key{embeddedType_, r.id})) ++n;
+  return n;
 }
 
-std::optional<std::pair<int32_t, int32_t>> GifSize(const std::vector<uint8_t>& b) {
+std::vector<int32_t> ResourceStore::Ids(std::u16string_view type) const {
+  std::set<int32_t> ids;
+  for (const auto& [key, e] : entries_)
+    if (key.first == type) ids.insert(key.second);
+  if (type == embeddedType_)
+    for (const EmbeddedResource& r : embedded_)
+      if (!removed_.count(r.id)) ids.insert(r.id);
+  return {ids.begin(), ids.end()};
+}
+
+std::span<const uint8_t> ResourceStore::Data(std::u16string_view type, int32_t id) const {
+  int32_t w, h;
+  std::span<const uint8_t> b;
+  return Find(type, id, w, h, b) ? b : std::span<const uint8_t>{};
+}
+
+std::optional<std::pair<int32_t, int32_t>> GifSize(std::span<const uint8_t> b) {
   if (b.size() < 10 || b[0] != 'G' || b[1] != 'I' || b[2] != 'F' || b[3] != '8' ||
       (b[4] != '7' && b[4] != '9') || b[5] != 'a')
     return std::nullopt;
@@ -77,11 +130,11 @@ std::optional<std::pair<int32_t, int32_t>> GifSize(const std::vector<uint8_t>& b
 }
 
 std::optional<Picture> ResourceStore::LoadPicture(std::u16string_view type, int32_t id) const {
-  auto it = entries_.find(std::pair<std::u16string, int32_t>{std::u16string(type), id});
-  if (it == entries_.end()) return std::nullopt;
-  const Entry& e = it->second;
-  if (e.bytes.empty()) return Picture::FromResource(id, e.width, e.height);
-  auto size = GifSize(e.bytes);
+  int32_t w = 0, h = 0;
+  std::span<const uint8_t> bytes;
+  if (!Find(type, id, w, h, bytes)) return std::nullopt;
+  if (bytes.empty()) return Picture::FromResource(id, w, h);
+  auto size = GifSize(bytes);
   if (!size) return std::nullopt;
   return Picture::FromResource(id, size->first, size->second);
 }

@@ -6,14 +6,18 @@
 // shared between copies.
 //
 // The resource store answers the program's built-in resources by type and id.
-// `LoadResourcePicture` puts one into a control or window straight from
-// memory: no file is written on the way.
+// The built-in ones are read-only bytes embedded in the program, which the
+// store points at (a client copies none of them); tests and callers may add,
+// replace or remove resources on top. `LoadResourcePicture` puts one into a
+// control or window straight from memory: no file is written on the way.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,11 +57,20 @@ class PictureTarget {
   virtual void SetPicture(const Picture& picture) = 0;
 };
 
-// The program's resources, by type ("GIF") and id. A resource is either GIF
-// data or, until the program's own pictures are in, a stand-in of a given
-// size.
+// A resource embedded in the program: its id and its bytes.
+struct EmbeddedResource {
+  int32_t id = 0;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
+
+// The program's resources, by type ("GIF") and id. A resource is GIF data
+// (embedded or added) or a stand-in of a given size without pixels.
 class ResourceStore {
  public:
+  // The embedded resources of `type`, sorted by id; the bytes must outlive
+  // the store. Replaces any earlier embedded set.
+  void UseEmbedded(std::u16string type, std::span<const EmbeddedResource> sorted);
   // GIF data: the picture's size is read from the data when it is loaded.
   void AddData(std::u16string type, int32_t id, std::vector<uint8_t> bytes);
   // A stand-in of the given size (pixels).
@@ -65,9 +78,12 @@ class ResourceStore {
   void Remove(std::u16string_view type, int32_t id);
 
   bool Has(std::u16string_view type, int32_t id) const;
-  size_t Count() const { return entries_.size(); }
+  // How many resources there are.
+  size_t Count() const;
+  // The ids of the resources of `type`, ascending.
+  std::vector<int32_t> Ids(std::u16string_view type) const;
   // The bytes of a resource (empty for a stand-in or a missing one).
-  const std::vector<uint8_t>* Bytes(std::u16string_view type, int32_t id) const;
+  std::span<const uint8_t> Data(std::u16string_view type, int32_t id) const;
 
   // The picture of a resource; nothing when the resource does not exist or
   // its data is not a picture.
@@ -79,12 +95,21 @@ class ResourceStore {
     int32_t height = 0;
     std::vector<uint8_t> bytes;
   };
-  std::map<std::pair<std::u16string, int32_t>, Entry, std::less<>> entries_;
+  using Key = std::pair<std::u16string, int32_t>;
+  const EmbeddedResource* FindEmbedded(std::u16string_view type, int32_t id) const;
+  // Width and height of a stand-in, the bytes of everything else.
+  bool Find(std::u16string_view type, int32_t id, int32_t& width, int32_t& height,
+            std::span<const uint8_t>& bytes) const;
+
+  std::u16string embeddedType_;
+  std::span<const EmbeddedResource> embedded_;
+  std::set<int32_t> removed_;  // embedded ids taken away
+  std::map<Key, Entry, std::less<>> entries_;
 };
 
 // Reads the logical screen size of GIF data; nothing when the data is not a
 // GIF picture.
-std::optional<std::pair<int32_t, int32_t>> GifSize(const std::vector<uint8_t>& bytes);
+std::optional<std::pair<int32_t, int32_t>> GifSize(std::span<const uint8_t> bytes);
 
 // Puts resource `id` of `type` into `target`. True when the picture was set;
 // False, with the target left as it was, when there is no such resource or its

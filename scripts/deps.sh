@@ -2,7 +2,7 @@
 # Installs what a fresh machine lacks to build and test the client.
 set -euo pipefail
 need=()
-for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libc-ares-dev clang libclang-rt-14-dev libc-bin microsocks; do
+for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libc-ares-dev clang libclang-rt-14-dev libc-bin microsocks libgif-dev unifont; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

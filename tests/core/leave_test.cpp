@@ -227,7 +227,7 @@ TEST(DisconnectTableTest, EndState) {
   EXPECT_EQ(c.dispatch.g_iPlayersPresent, 0);
   EXPECT_EQ(c.dispatch.g_iHandCount, 0);
   EXPECT_EQ(c.interaction.g_bAwaitFirstReady, -1);
-  EXPECT_EQ(c.interaction.g_aAnNiuState2, -1);
+  EXPECT_EQ(c.interaction.g_aAnNiuState[2], -1);
   // The rings are left alone: the queued frame waits unsent.
   EXPECT_EQ(RingWaiting(c.net.g_iSendWritePos, c.net.g_iSendReadPos), kFrameSize);
   EXPECT_EQ(c.net.g_iRecvWritePos, 100);

@@ -38,6 +38,7 @@ struct Tick {
     lobby = dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
     // The play area as the start-up lays it out: giving the table up clears it.
+    LayoutSeatArea(c);
     LayoutPlayArea(c);
     c.forms.MainForm().TimerBong.SetEnabled(true);
   }
@@ -81,7 +82,8 @@ TEST(MainTickTest, KeepAliveEveryFiveSecondsWhileItsTimerRuns) {
 
 TEST(MainTickTest, ChatButtonFlashesThenRestsOnItsNormalPicture) {
   Tick t;
-  Image& button = t.c.forms.MainForm().AnNiu.Load(1);
+  Image& button = t.c.forms.MainForm().AnNiu(1);
+  button.SetPicture(Picture{});  // so the first flash shows as a change
   std::vector<int32_t> shown;
   t.c.sched.g_iChatFlashCount = 5;
   ArmTask(t.c.sched, TASK_FLASH);

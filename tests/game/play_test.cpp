@@ -289,7 +289,9 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
   EXPECT_EQ(bomb.Stretch, 1);
   EXPECT_FLOAT_EQ(bomb.Left(), 400 * kSmall);
   EXPECT_FLOAT_EQ(bomb.Top(), 235 * kSmall);
-  EXPECT_EQ(bomb.Animation(), *g.c.desktop.resources.Bytes(u"GIF", 896));
+  std::span<const uint8_t> bombGif = g.c.desktop.resources.Data(u"GIF", 896);
+  ASSERT_FALSE(bombGif.empty());
+  EXPECT_EQ(bomb.Animation(), std::vector<uint8_t>(bombGif.begin(), bombGif.end()));
   ASSERT_EQ(g.c.sound.played.size(), 1u);
 }
 

@@ -1,0 +1,14 @@
+// The program's "GIF" resources, drawn at build time by tools/gifpack from
+// table/layout/pictures.csv and embedded in the program: one entry per id,
+// sorted by id, pointing into read-only data shared by every client.
+#pragma once
+
+#include <span>
+
+#include "platform/ui_picture.h"
+
+namespace qv {
+
+std::span<const EmbeddedResource> PicturePack();
+
+}  // namespace qv

@@ -1,0 +1,254 @@
+// The generated picture set: which ids exist, that each embedded file is a
+// real GIF of the manifest's size, frames, delay and loop, and that the
+// generator refuses a faulty manifest.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/client.h"
+#include "core/main_form.h"
+#include "platform/ui_controls.h"
+#include "table/layout/picture_tables.h"
+#include "tools/gifpack/manifest.h"
+
+namespace qv {
+namespace {
+
+std::vector<gifpack::ManifestEntry> Manifest() {
+  std::vector<gifpack::ManifestEntry> entries;
+  std::string error;
+  EXPECT_TRUE(gifpack::ReadManifest(QV_PICTURE_MANIFEST, entries, error)) << error;
+  return entries;
+}
+
+const std::set<int32_t> kAbsent = {180, 183, 186, 480, 483, 486, 533, 534};
+
+template <size_t N>
+void AddTable(std::set<int32_t>& ids, const std::array<std::u16string, N>& table) {
+  for (const auto& e : table)
+    if (!e.empty()) ids.insert(std::stoi(std::string(e.begin(), e.end())));
+}
+
+// Every id the picture tables give at either scale, and the ids the other
+// parts of the table name by number.
+std::set<int32_t> NamedIds() {
+  std::set<int32_t> ids;
+  for (float scale : {1.0f, 0.78125f}) {
+    Client c;
+    c.layout.g_dScaleX = c.layout.g_dScaleY = scale;
+    FillPictureTables(c);
+    const LayoutState& l = c.layout;
+    AddTable(ids, l.g_aCardPicIds), AddTable(ids, l.g_aAnNiuPicIds), AddTable(ids, l.g_aAnNiuDownPicIds);
+    AddTable(ids, l.g_aOperationPicIds), AddTable(ids, l.g_aJiaofenPicIds), AddTable(ids, l.g_aDialogButtonPicIds);
+    AddTable(ids, l.g_aSpeakPicIds), AddTable(ids, l.g_aSkinPicIds), AddTable(ids, l.g_aAvatarPicIds);
+    AddTable(ids, l.g_aPicIds280), AddTable(ids, l.g_aVideoPicIds), AddTable(ids, l.g_aVideoWindowPicIds);
+    AddTable(ids, l.g_aPlayPicIdsA), AddTable(ids, l.g_aPlayPicIdsB);
+  }
+  // Animations, deal fans, ticker arrows, phrase buttons, storehouse, panel,
+  // dialect button, reading chooser, and the album button's pair.
+  for (int id : {196, 197, 198, 896, 201, 202, 203, 204, 600, 601, 876, 877, 533, 534}) ids.insert(id);
+  for (int id = 852; id <= 859; ++id) ids.insert(id);
+  for (int id = 890; id <= 895; ++id) ids.insert(id);
+  for (int id = 410; id <= 413; ++id) ids.insert(id);
+  for (int id = 516; id <= 523; ++id) ids.insert(id);
+  for (int base : {356, 376})
+    for (int off : {0, 3, 6, 9, 12}) ids.insert(base + off), ids.insert(base + off + 1);
+  for (int id : kAbsent) ids.erase(id);
+  return ids;
+}
+
+TEST(PicturePack, HoldsEveryNamedIdAndNoOther) {
+  std::set<int32_t> manifest;
+  for (const auto& e : Manifest()) manifest.insert(e.id);
+  std::set<int32_t> named = NamedIds();
+  EXPECT_EQ(named.size(), 357u);
+  EXPECT_EQ(manifest, named);
+  Client c;
+  std::vector<int32_t> store = c.desktop.resources.Ids(u"GIF");
+  EXPECT_EQ(std::set<int32_t>(store.begin(), store.end()), named);
+  // Every client points at the same embedded bytes.
+  Client other;
+  EXPECT_EQ(c.desktop.resources.Data(u"GIF", 18).data(), other.desktop.resources.Data(u"GIF", 18).data());
+}
+
+TEST(PicturePack, AnAbsentIdLoadsNothing) {
+  Client c;
+  c.forms.MainForm();
+  Image& target = c.forms.MainForm().AnNiu(0);
+  ASSERT_TRUE(LoadResourcePicture(c, 151, u"GIF", target));
+  const Picture before = target.GetPicture();
+  std::vector<int32_t> ids(kAbsent.begin(), kAbsent.end());
+  for (int32_t id : {0, 1, 2, 32, 48, -1, 355, 897, 32767}) ids.push_back(id);
+  for (int32_t id : ids) {
+    EXPECT_FALSE(LoadResourcePicture(c, id, u"GIF", target)) << id;
+    EXPECT_EQ(target.GetPicture(), before) << id;
+    EXPECT_EQ(target.Width(), 50) << id;
+  }
+  EXPECT_FALSE(LoadResourcePicture(c, u"", u"GIF", target));
+  EXPECT_FALSE(LoadResourcePicture(c, 18, u"BMP", target));
+  EXPECT_EQ(target.GetPicture(), before);
+}
+
+struct Decoded {
+  int width = 0, height = 0, frames = 0;
+  int delay = -1, loop = -1;
+  bool frameOneHasTwoColours = false;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int n) {
+  auto* span = static_cast<std::span<const uint8_t>*>(gif->UserData);
+  int k = std::min<int>(n, static_cast<int>(span->size()));
+  std::memcpy(out, span->data(), static_cast<size_t>(k));
+  *span = span->subspan(static_cast<size_t>(k));
+  return k;
+}
+
+bool Decode(std::span<const uint8_t> bytes, Decoded& d) {
+  int err = 0;
+  GifFileType* gif = DGifOpen(&bytes, ReadBytes, &err);
+  if (!gif) return false;
+  bool ok = DGifSlurp(gif) == GIF_OK;
+  if (ok) {
+    d.width = gif->SWidth;
+    d.height = gif->SHeight;
+    d.frames = gif->ImageCount;
+    GraphicsControlBlock gcb;
+    if (d.frames > 0 && DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) d.delay = gcb.DelayTime;
+    const SavedImage& first = gif->SavedImages[0];
+    for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+      const ExtensionBlock& b = first.ExtensionBlocks[i];
+      const ExtensionBlock& next = first.ExtensionBlocks[i + 1];
+      if (b.Function == APPLICATION_EXT_FUNC_CODE && b.ByteCount == 11 &&
+          std::memcmp(b.Bytes, "NETSCAPE2.0", 11) == 0 && next.ByteCount == 3 && next.Bytes[0] == 1)
+        d.loop = next.Bytes[1] | (next.Bytes[2] << 8);
+    }
+    const int n = first.ImageDesc.Width * first.ImageDesc.Height;
+    for (int i = 1; i < n; ++i)
+      if (first.RasterBits[i] != first.RasterBits[0]) d.frameOneHasTwoColours = true;
+  }
+  DGifCloseFile(gif, &err);
+  return ok;
+}
+
+TEST(PicturePack, EveryFileDecodesToItsManifestLine) {
+  Client c;
+  std::set<std::string> distinct;
+  size_t total = 0;
+  for (const auto& e : Manifest()) {
+    std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", e.id);
+    ASSERT_FALSE(bytes.empty()) << e.id;
+    total += bytes.size();
+    distinct.insert(std::string(bytes.begin(), bytes.end()));
+    Decoded d;
+    ASSERT_TRUE(Decode(bytes, d)) << e.id;
+    EXPECT_EQ(d.width, e.width) << e.id;
+    EXPECT_EQ(d.height, e.height) << e.id;
+    EXPECT_EQ(d.frames, e.frames) << e.id;
+    EXPECT_TRUE(d.frameOneHasTwoColours) << e.id;
+    if (e.frames > 1) {
+      EXPECT_GE(e.frames, 2) << e.id;
+      EXPECT_LE(e.frames, 6) << e.id;
+      EXPECT_EQ(d.delay, e.delay) << e.id;
+      EXPECT_EQ(d.loop, e.loop) << e.id;
+    }
+    // The client reads the same size from the data.
+    auto p = c.desktop.resources.LoadPicture(u"GIF", e.id);
+    ASSERT_TRUE(p) << e.id;
+    EXPECT_EQ(p->width, e.width) << e.id;
+    EXPECT_EQ(p->height, e.height) << e.id;
+  }
+  EXPECT_EQ(distinct.size(), Manifest().size());
+  EXPECT_LT(total, 1u << 20);
+}
+
+TEST(PicturePack, SizesThatLayoutsDependOn) {
+  struct Case {
+    int id, width, height, frames;
+  } cases[] = {
+      {170, 62, 27, 1}, {175, 62, 26, 1}, {877, 59, 23, 1}, {280, 70, 29, 1}, {282, 70, 29, 1},
+      {150, 50, 30, 1}, {152, 60, 30, 1}, {169, 60, 30, 1}, {178, 69, 23, 1}, {192, 69, 23, 1},
+      {516, 57, 13, 1}, {517, 57, 13, 1}, {860, 81, 81, 1}, {876, 311, 39, 1}, {359, 124, 190, 1},
+      {360, 108, 190, 1}, {379, 97, 149, 1}, {380, 86, 148, 1}, {570, 175, 138, 1}, {575, 339, 266, 1},
+      {18, 90, 120, 1}, {353, 70, 94, 1}, {196, 48, 48, 4}, {198, 62, 58, 6}, {896, 225, 225, 5},
+      {852, 65, 65, 2}, {859, 51, 51, 2},
+  };
+  std::map<int, gifpack::ManifestEntry> byId;
+  for (const auto& e : Manifest()) byId[e.id] = e;
+  for (const Case& k : cases) {
+    ASSERT_TRUE(byId.count(k.id)) << k.id;
+    EXPECT_EQ(byId[k.id].width, k.width) << k.id;
+    EXPECT_EQ(byId[k.id].height, k.height) << k.id;
+    EXPECT_EQ(byId[k.id].frames, k.frames) << k.id;
+  }
+}
+
+TEST(PicturePack, AFaultyManifestFailsNamingItsLine) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string error;  // the start of the message after the file name
+  } cases[] = {
+      {"a duplicate id", "# pictures\n3,card,90,120,1,0,0,3\n3,card,90,120,1,0,0,3\n", ":3: id 3 is listed twice"},
+      {"no id", "3,card,90,120,1,0,0,x\n,card,90,120,1,0,0,y\n", ":2: the id is not"},
+      {"an id that is no number", "3x,card,90,120,1,0,0,\n", ":1: the id is not"},
+      {"a zero width", "3,card,0,120,1,0,0,\n", ":1: the size is not"},
+      {"a zero height", "\n3,card,90,0,1,0,0,\n", ":2: the size is not"},
+      {"no frames", "3,card,90,120,0,0,0,\n", ":1: frames is not"},
+      {"a field short", "3,card,90,120,1,0\n", ":1: eight fields expected"},
+      {"no role", "3,,90,120,1,0,0,\n", ":1: no role"},
+      {"a negative delay", "3,anim,9,9,2,-1,0,\n", ":1: the delay is not"},
+      {"nothing listed", "# only comments\n", ": no pictures"},
+  };
+  for (const Case& k : cases) {
+    std::vector<gifpack::ManifestEntry> out;
+    std::string error;
+    EXPECT_FALSE(gifpack::ParseManifest(k.text, "pictures.csv", out, error)) << k.label;
+    EXPECT_EQ(error.rfind("pictures.csv" + k.error, 0), 0u) << k.label << ": " << error;
+  }
+  // A caption may hold commas; comment lines and CRLF endings are fine.
+  std::vector<gifpack::ManifestEntry> out;
+  std::string error;
+  ASSERT_TRUE(gifpack::ParseManifest("# x\r\n7,button,60,30,1,0,0,a,b\r\n", "m", out, error)) << error;
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].caption, "a,b");
+  EXPECT_EQ(out[0].line, 2);
+}
+
+TEST(PicturePack, TheGeneratorFailsTheBuildOnAFaultyManifest) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gifpack_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "bad.csv") << "3,card,90,120,1,0,0,3\n4,card,90,120,1,0,0,4\n4,card,90,120,1,0,0,4\n";
+    std::ofstream(dir / "good.csv") << "3,card,90,120,1,0,0,3\xE2\x99\xA6\n150,button,50,30,1,0,0,\xE5\x8F\x91\n";
+  }
+  auto run = [&](const char* manifest, std::string& err) {
+    std::string cmd = std::string(QV_GIFPACK_PROGRAM) + " " + (dir / manifest).string() + " " + QV_UNIFONT_HEX +
+                      " " + (dir / "out").string() + " 2>" + (dir / "err.txt").string() + " >/dev/null";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(dir / "err.txt");
+    err.assign(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string err;
+  EXPECT_NE(run("bad.csv", err), 0);
+  EXPECT_NE(err.find("bad.csv:3: id 4 is listed twice"), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" / "picture_pack.cpp"));
+  EXPECT_EQ(run("good.csv", err), 0) << err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "gif" / "150.gif"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "out" / "picture_pack.cpp"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,12 @@
+# The picture pack's tests decode every embedded picture with giflib (a
+# decoder independent of the client's) and read the manifest with the
+# generator's own reader.
+if(TARGET table_layout_tests)
+  find_package(GIF REQUIRED)
+  target_link_libraries(table_layout_tests PRIVATE GIF::GIF gifpack_manifest)
+  add_dependencies(table_layout_tests gifpack)
+  target_compile_definitions(table_layout_tests PRIVATE
+    QV_PICTURE_MANIFEST="${PROJECT_SOURCE_DIR}/table/layout/pictures.csv"
+    QV_UNIFONT_HEX="${QV_UNIFONT_HEX}"
+    QV_GIFPACK_PROGRAM="$<TARGET_FILE:gifpack>")
+endif()
