@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/forms.h"
 #include "chat/chat_state.h"
@@ -53,6 +54,9 @@ struct ClientOptions {
   // buffer and call (tests); the mixer plays on the machine (the program).
   enum class AudioBackend { Recording, Mixer };
   AudioBackend audio = AudioBackend::Recording;
+  // The working folder the props plug-in is looked for under
+  // (plugin/tools/); empty: the process's current folder.
+  std::string workingFolder;
 
   static ClientOptions Production() {
     ClientOptions o;

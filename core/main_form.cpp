@@ -6,6 +6,8 @@
 #include "core/main_tick.h"
 #include "core/title_bar.h"
 #include "core/transport.h"
+#include "props/chest_round.h"
+#include "props/prop_plugin.h"
 #include "table/interaction/play_buttons.h"
 #include "table/layout/banners.h"
 
@@ -21,6 +23,15 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
   WireChatEvents(*this);
+  // The props plug-in's controls.
+  TimerProp.onTimer = [this] { TimerProp_Timer(client); };
+  ImgProp.on.Click = [this](int16_t i) { ImgProp_Click(client, i); };
+  Bank.on.Click = [this] { Bank_Click(client); };
+  Proponeself.on.MouseMove = [this](int16_t b, int16_t s, float x, float y) { Proponeself_MouseMove(client, b, s, x, y); };
+  vshow1.on.MouseMove = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
+    vshow1_MouseMove(client, i, b, s, x, y);
+  };
+  ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
   Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
   cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
   Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };

@@ -19,6 +19,10 @@ bool IsSingleByteChar(std::u16string_view text);
 // characters or more comes back unchanged.
 std::u16string PadLeft(std::u16string_view text, int16_t n);
 
+// Blanks after the text until it is n characters long; a text of n
+// characters or more comes back unchanged.
+std::u16string PadRight(std::u16string_view text, int16_t n);
+
 // Adds the text to the list (anything with AddItem(std::u16string)) in lines
 // of about `width` display columns, a double-byte character counting two and
 // a single-byte one one:

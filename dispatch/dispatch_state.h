@@ -32,9 +32,6 @@ struct DispatchState {
   std::array<double, 3> g_aInitialCoins{};  // each seat's coins when the hand began
   // Per seat the nickname (0) and avatar number (1) message 20 gave last.
   std::array<std::array<std::u16string, 3>, 2> g_aSheetPlayers;
-  // The last settlement, and whether it still waits for the chest round.
-  std::array<uint8_t, 272> g_aPendingSettlement{};
-  int16_t g_bSettlementPending = 0;
   std::u16string g_sShufflePage;  // the page WebBrowser3 shows during the seat change
 };
 

@@ -12,6 +12,7 @@
 #include "game/panel_forms.h"
 #include "game/settlement.h"
 #include "game/show_play.h"
+#include "props/prop_plugin.h"
 
 namespace qv {
 
@@ -67,11 +68,11 @@ void HandleSettlement(Client& c, Frame& message) {
     p.g_aSeatExtraLines = {};
     p.g_aChestSeatText = {};
     if (p.g_oPropDll) p.g_oPropDll->InitShowEnd();
-    c.dispatch.g_bSettlementPending = -1;
+    c.props.g_bSettlementPending = -1;
   } else {
     ShowSettlement(c, message);
   }
-  c.dispatch.g_aPendingSettlement = message;
+  c.props.g_aPendingSettlement = message;
   c.dispatch.g_iPlayersPresent = 0;
 }
 
@@ -146,7 +147,15 @@ void HandleChat(Client& c, Frame& message) {
   }
   ShowChat(c, message);
 }
-void HandlePlayerInfo(Client&, Frame&) {}
+// Stands for the player arrival: only the props plug-in's start, or its
+// refusal for the rest of the run (byte 255 set, or props switched off).
+void HandlePlayerInfo(Client& c, Frame& message) {
+  if (message[255] == 0 && c.launch.Prop_swicth == 1) {
+    if (c.props.Prop_GameDllState == PROP_STATE_OFF) StartPropPlugin(c);
+  } else {
+    c.props.Prop_GameDllState = PROP_STATE_UNAVAILABLE;
+  }
+}
 void HandlePlayerRemoved(Client&, Frame&) {}
 void HandleTableClosed(Client&, Frame&) {}
 void HandleReady(Client&, Frame&) {}

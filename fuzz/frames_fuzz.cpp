@@ -43,7 +43,7 @@ namespace {
 
 struct QuietPlugin : qv::PropDll {
   void Rec_MSG(qv::Frame&) override {}
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
 };
 
 // A program folder with chat.ini, made once per run.

@@ -26,7 +26,7 @@ struct RecordingPlugin : PropDll {
   std::vector<std::pair<std::string, int64_t>> calls;  // what, virtual ms
   explicit RecordingPlugin(Client& client) : c(client) {}
   void Rec_MSG(Frame&) override {}
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
   void UpdataMyProp(bool inGame) override {
     calls.emplace_back(inGame ? "UpdataMyProp(true)" : "UpdataMyProp(false)", c.loop.NowMicros() / 1000);
   }

@@ -29,7 +29,7 @@ struct RecordingPlugin : PropDll {
     got.emplace_back(f[kFrameMsgNo], c.loop.NowMicros() / 1000);
     if (onRec) onRec();
   }
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
 };
 
 struct Tick {

@@ -19,7 +19,7 @@ namespace {
 struct RecordingPlugin : PropDll {
   std::vector<Frame> got;
   void Rec_MSG(Frame& f) override { got.push_back(f); }
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
 };
 
 // A table that was logged in directly to a peer on loopback; the real clock.

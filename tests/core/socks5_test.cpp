@@ -29,7 +29,7 @@ using Answer = test::ScriptedSocks5Peer::Answer;
 struct RecordingPlugin : PropDll {
   std::vector<Frame> got;
   void Rec_MSG(Frame& f) override { got.push_back(f); }
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
 };
 
 // A client set to reach 192.0.2.10:6000 through a proxy on loopback, as

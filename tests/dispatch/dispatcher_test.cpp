@@ -23,7 +23,7 @@ struct RecordingPlugin : PropDll {
     seen->push_back(f[3]);
     if (onRec) onRec();
   }
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
 };
 
 struct DispatchTest : ::testing::Test {

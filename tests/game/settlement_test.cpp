@@ -270,9 +270,9 @@ TEST(HandleSettlement, WithThePlugInRunningTheSettlementWaits) {
   g.Settle(f);
   EXPECT_EQ(p->ends, 1);
   EXPECT_EQ(g.c.props.g_iSettlementStage, 1);
-  EXPECT_EQ(g.c.dispatch.g_bSettlementPending, -1);
+  EXPECT_EQ(g.c.props.g_bSettlementPending, -1);
   EXPECT_TRUE(g.c.props.g_aSeatExtraLines[0].empty());
-  EXPECT_EQ(g.c.dispatch.g_aPendingSettlement, f);
+  EXPECT_EQ(g.c.props.g_aPendingSettlement, f);
   EXPECT_EQ(g.c.sched.g_bHoldMsg21, -1);
   EXPECT_FALSE(g.c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
   EXPECT_EQ(g.Sheet(5), Lines{});
@@ -281,8 +281,8 @@ TEST(HandleSettlement, WithThePlugInRunningTheSettlementWaits) {
   // Shown at once: kept, but not pending.
   SettleTable h;
   h.Settle(f);
-  EXPECT_EQ(h.c.dispatch.g_bSettlementPending, 0);
-  EXPECT_EQ(h.c.dispatch.g_aPendingSettlement, f);
+  EXPECT_EQ(h.c.props.g_bSettlementPending, 0);
+  EXPECT_EQ(h.c.props.g_aPendingSettlement, f);
 }
 
 }  // namespace

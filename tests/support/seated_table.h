@@ -19,7 +19,7 @@ namespace qv::test {
 struct RecordingPropDll : PropDll {
   std::vector<std::string> calls;
   void Rec_MSG(Frame&) override {}
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
   void SetKeyDown(int16_t& keyCode) override { calls.push_back("SetKeyDown " + std::to_string(keyCode)); }
   void setbankstate(int16_t state) override { calls.push_back("setbankstate " + std::to_string(state)); }
 };

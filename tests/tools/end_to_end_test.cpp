@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -146,6 +147,47 @@ TEST_F(EndToEnd, TheLobbyHearsOfEachDealOnce) {
   size_t at = lobby.output().find("(pid ");
   ASSERT_NE(at, std::string::npos);
   ::kill(static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5)), SIGTERM);
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+}
+
+TEST_F(EndToEnd, ThePropsPluginStartsBesideTheTableAndHearsTheLeave) {
+  // The client looks for the plug-in under its working folder, which it
+  // takes from the lobby, which takes it from here.
+  std::filesystem::create_directories(tmp / "plugin/tools");
+  std::filesystem::copy_file(std::string(QV_PROP_PLUGIN_DIR) + "/PropDll.so", tmp / "plugin/tools/PropDll.so");
+  std::ofstream(tmp / "plugin/tools/PropDll.txt") << "journal journal.txt\n";
+  ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nwait 300\n"
+                      "send PLAYER_INFO b255=0\nexpect PLAYER_STATE within=20000\nhold\n"};
+  const std::filesystem::path here = std::filesystem::current_path();
+  std::filesystem::current_path(tmp.path());
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--password", "secret", "--props", "1", "--plugin-arg", "42", "--timeout",
+                      "40", "--", "QUONVALE_APP_PATH=" + app});
+  std::filesystem::current_path(here);
+  auto journal = [&] {
+    std::ifstream in(tmp / "plugin/tools/journal.txt");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto waitJournal = [&](const std::string& text) {
+    const int64_t deadline = NowMs() + 20000;
+    while (journal().find(text) == std::string::npos && NowMs() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return journal().find(text) != std::string::npos;
+  };
+  ASSERT_TRUE(waitJournal("GetBaoInfo")) << lobby.output() << journal();
+  EXPECT_NE(journal().find("Initdll alice secret DLL window davuvurazu self 1 42 1 6"), std::string::npos)
+      << journal();
+  lobby.Type("leave\n");
+  ASSERT_TRUE(waitJournal("InitExit 0")) << lobby.output() << journal();
+  EXPECT_TRUE(InOrder(journal(), {"create", "Initdll", "GetBaoInfo 0", "InitExit 0"})) << journal();
+  // Left and disconnected, the table waits for the lobby; a close from
+  // outside ends it.
+  ASSERT_TRUE(lobby.WaitFor("-> HALLMSG_LEAVE")) << lobby.output();
+  const size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  const pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
+  ASSERT_GT(client, 0);
+  ::kill(client, SIGTERM);
   EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
 }
 

@@ -16,4 +16,8 @@ if(TARGET tools_tests)
   add_dependencies(tools_tests sound_set)
   target_compile_definitions(tools_tests PRIVATE QV_BUILD_DIR="${PROJECT_BINARY_DIR}"
                                                  QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+  # The props end-to-end runs load the stand-in plug-in.
+  add_dependencies(tools_tests prop_plugin)
+  target_compile_definitions(tools_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")
 endif()
