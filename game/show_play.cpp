@@ -46,13 +46,13 @@ bool BombAnimation(Client& c) {
   MainForm& t = c.forms.MainForm();
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   c.sound.g_aSoundPath[1] = c.sound.g_sVoiceDir + u"zhadan.wav";
-  AnimatedPictureHost& bomb = t.bombPlayer;
+  ucAniGIF& bomb = t.bombPlayer;
   bomb.SetVisible(false);
-  bomb.Stretch = 1;
+  bomb.SetStretch(1);
   bomb.Move(400 * sx, 235 * sy, 225 * sx, 225 * sy);
   std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", 896);
-  bomb.LoadAnimatedGIF_Array(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-  bomb.loops = 1;
+  bomb.LoadAnimatedGIF_Array(bytes);
+  bomb.SetLoops(1);
   bomb.ZOrder(0);
   WaitMilliseconds(c.loop, 80);
   if (Leaving(c)) return false;

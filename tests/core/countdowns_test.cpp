@@ -337,7 +337,7 @@ struct BossKeyWitness : PropDll {
   std::vector<int32_t> queuedAtBossKey;
   explicit BossKeyWitness(Client& client) : c(client) {}
   void Rec_MSG(Frame&) override {}
-  void rec_state(int16_t, int16_t) override {}
+  void rec_state(int16_t, int16_t, int16_t) override {}
   void SetKeyDown(int16_t& key) override {
     if (key == KEY_F1) queuedAtBossKey.push_back(RingWaiting(c.net.g_iSendWritePos, c.net.g_iSendReadPos));
   }

@@ -303,7 +303,7 @@ TEST_F(LinkedTick, BothRingsCarry300FramesAcrossTheirEndInOrder) {
   struct Serials : PropDll {
     std::vector<int> got;
     void Rec_MSG(Frame& f) override { got.push_back(FrameU16BE(f, 16)); }
-    void rec_state(int16_t, int16_t) override {}
+    void rec_state(int16_t, int16_t, int16_t) override {}
   };
   auto plugin = std::make_unique<Serials>();
   Serials* serials = plugin.get();

@@ -255,7 +255,7 @@ TEST(HandleSettlement, WithThePlugInRunningTheSettlementWaits) {
   struct Plugin : PropDll {
     int ends = 0;
     void Rec_MSG(Frame&) override {}
-    void rec_state(int16_t, int16_t) override {}
+    void rec_state(int16_t, int16_t, int16_t) override {}
     void InitShowEnd() override { ++ends; }
   };
   SettleTable g;

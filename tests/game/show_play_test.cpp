@@ -100,7 +100,7 @@ TEST(ShowPlay, SoundsOfTheOtherSeats) {
 
 TEST(ShowPlay, TheBombAnimationComesEightyMillisecondsBeforeItsSound) {
   ShowTable g;
-  AnimatedPictureHost& bomb = g.Table().bombPlayer;
+  ucAniGIF& bomb = g.Table().bombPlayer;
   std::vector<std::pair<int64_t, bool>> silentWhileLoaded;
   const int64_t start = g.c.loop.NowMicros();
   Timer sampler(g.c.loop, 10);
