@@ -16,8 +16,8 @@ struct Watcher {
   std::vector<std::string> acts;
   explicit Watcher(PropsTable& t) {
     MainForm& table = t.Table();
-    table.Tou.Load(1);
-    table.Tou.Load(2);
+    for (int seat : {1, 2})
+      if (!table.Tou.Exists(seat)) table.Tou.Load(seat);
     table.Tou.on.Click = [this](int16_t i) { acts.push_back("click " + std::to_string(i)); };
     table.Tou.on.MouseMove = [this](int16_t i, int16_t b, int16_t s, float x, float y) {
       acts.push_back("hover " + std::to_string(i) + (b || s || x || y ? " with values" : ""));

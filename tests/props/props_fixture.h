@@ -20,6 +20,7 @@
 #include "props/prop_dll.h"
 #include "props/prop_plugin.h"
 #include "support/table_driver.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv::test {
@@ -84,6 +85,10 @@ struct FakeProp : PropDll {
 struct PropsTable : TableDriver {
   explicit PropsTable(ClientOptions o = {}) : TableDriver(o) {
     FillPictureTables(c);
+    // Laid out as the start-up lays the table out: the settlement the
+    // round hands over is shown on it.
+    LayoutSeatArea(c);
+    LayoutPlayArea(c);
     auto* dir = static_cast<FakeWindowDirectory*>(c.windows.get());
     dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
