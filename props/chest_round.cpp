@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "chat/chat_forms.h"
-#include "chat/ticker.h"
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/text_utils.h"

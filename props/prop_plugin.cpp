@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "chat/chat_forms.h"
-#include "chat/ticker.h"
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/text_utils.h"
