@@ -82,24 +82,6 @@ bool Beats(Client& c, int index, int16_t n) {
   return beats || g.g_vLastPlayType == HAND_NONE;
 }
 
-// The bomb: the animation first, its sound 70 ms later.
-void BombAnimation(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  c.sound.g_aSoundPath[1] = c.sound.g_sVoiceDir + u"zhadan.wav";
-  ucAniGIF& bomb = t.bombPlayer;
-  bomb.SetVisible(false);
-  bomb.SetStretch(1);
-  bomb.Move(400 * sx, 235 * sy, 225 * sx, 225 * sy);
-  std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", 896);
-  bomb.LoadAnimatedGIF_Array(bytes);
-  bomb.SetLoops(1);
-  bomb.ZOrder(0);
-  WaitMilliseconds(c.loop, 70);
-  bomb.SetVisible(true);
-  for (int i = 0; i < 3; ++i) t.Operation(i).ZOrder(0);
-  PlayVoice(c, c.sound.g_aSoundPath[1], 3);
-}
 
 void PlayTypeSound(Client& c, int16_t type) {
   SoundState& s = c.sound;
@@ -117,7 +99,7 @@ void PlayTypeSound(Client& c, int16_t type) {
       PlayVoice(c, s.g_sPokerSoundDir + u"sys070.wav", 3);
       break;
     case HAND_BOMB:
-      BombAnimation(c);
+      ShowBombAnimation(c, 70, false);
       break;
     default:
       break;
@@ -344,6 +326,26 @@ void ConfirmReading(Client& c, int16_t index) {
     return;
   }
   unloadChooser();
+}
+
+bool ShowBombAnimation(Client& c, int32_t soundDelayMs, bool stopWhenLeaving) {
+  MainForm& t = c.forms.MainForm();
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  c.sound.g_aSoundPath[1] = c.sound.g_sVoiceDir + u"zhadan.wav";
+  ucAniGIF& bomb = t.bombPlayer;
+  bomb.SetVisible(false);
+  bomb.SetStretch(1);
+  bomb.Move(400 * sx, 235 * sy, 225 * sx, 225 * sy);
+  std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", 896);
+  bomb.LoadAnimatedGIF_Array(bytes);
+  bomb.SetLoops(1);
+  bomb.ZOrder(0);
+  WaitMilliseconds(c.loop, soundDelayMs);
+  if (stopWhenLeaving && c.core.g_bLeaving == -1) return false;
+  bomb.SetVisible(true);
+  for (int i = 0; i < 3; ++i) t.Operation(i).ZOrder(0);
+  PlayVoice(c, c.sound.g_aSoundPath[1], 3);
+  return true;
 }
 
 }  // namespace qv

@@ -37,4 +37,9 @@ void ShiftActionButtonsForLead(MainForm& t);
 // The printed names of a reading's ranks, one per card ("5678", "JJQQKK").
 std::u16string OptionText(const PlayReading& reading);
 
+// The bomb: the animation at the table's centre, played once, and its sound
+// soundDelayMs later (the wait lets events run). With stopWhenLeaving, a
+// leave during the wait stops it before the sound: false.
+bool ShowBombAnimation(Client& c, int32_t soundDelayMs, bool stopWhenLeaving);
+
 }  // namespace qv

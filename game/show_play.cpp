@@ -6,6 +6,7 @@
 #include "core/main_tick.h"
 #include "core/waits.h"
 #include "game/messages.h"
+#include "game/play.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {
@@ -38,28 +39,6 @@ int32_t FanPicture(Client& c, int16_t seat, int16_t count) {
   if (count == 2) return pick(369, 368);
   if (count == 1) return pick(357, 356);
   return 0;
-}
-
-// The bomb of another seat: the animation, its sound 80 ms later. False when
-// the player left during the wait.
-bool BombAnimation(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  c.sound.g_aSoundPath[1] = c.sound.g_sVoiceDir + u"zhadan.wav";
-  ucAniGIF& bomb = t.bombPlayer;
-  bomb.SetVisible(false);
-  bomb.SetStretch(1);
-  bomb.Move(400 * sx, 235 * sy, 225 * sx, 225 * sy);
-  std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", 896);
-  bomb.LoadAnimatedGIF_Array(bytes);
-  bomb.SetLoops(1);
-  bomb.ZOrder(0);
-  WaitMilliseconds(c.loop, 80);
-  if (Leaving(c)) return false;
-  bomb.SetVisible(true);
-  for (int i = 0; i < 3; ++i) t.Operation(i).ZOrder(0);
-  PlayVoice(c, c.sound.g_aSoundPath[1], 3);
-  return true;
 }
 
 // Gives a shown wild card of `seat` one of the hand's four frames.
@@ -145,7 +124,7 @@ bool ShowPlay(Client& c, const Frame& frame) {
   // Bombs, and what must stay in front of them.
   if (type > HAND_TRIPLE && s != 0) {
     Reseed(c);
-    if (snd.g_bVoiceOn && type == HAND_BOMB && !BombAnimation(c)) return false;
+    if (snd.g_bVoiceOn && type == HAND_BOMB && !ShowBombAnimation(c, 80, true)) return false;
     const SeatRecord& own = g.custom[REL_SEAT_SELF];
     for (int i = 0; i < own.cardCount && i < kSeatCardCapacity; ++i)
       if (own.cards[i].slot >= 0) t.cardImage0(own.cards[i].slot).ZOrder(0);
