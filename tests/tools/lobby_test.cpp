@@ -240,8 +240,10 @@ TEST(LobbyProcessTest, TimeLimitStopsTheClient) {
     const char* seconds;
     bool needsKill;
   } cases[] = {
-      {"answer", "0.5", false},
-      {"stubborn", "1.5", true},  // time for the client to start ignoring SIGTERM
+      // Limits long enough for the client to have started and minimised the
+      // lobby on a loaded machine.
+      {"answer", "3", false},
+      {"stubborn", "4", true},  // time for the client to start ignoring SIGTERM
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
