@@ -43,6 +43,9 @@ struct Input {
     const uint8_t b = Byte();
     return b == 0xFF ? I32() : b;
   }
+  // A small number times k; a whole 32-bit one wraps, as the plug-in's own
+  // arithmetic would.
+  int32_t Small(uint32_t k) { return static_cast<int32_t>(static_cast<uint32_t>(Small()) * k); }
   // A length: the bytes written, sometimes beyond the capacity or negative.
   int32_t Length(int32_t written, int32_t capacity) {
     switch (Byte() & 7) {
@@ -57,8 +60,8 @@ struct Input {
     t->length = Length(n, t->capacity);
   }
   void Picture(QvPropPicture* p) {
-    p->width = Small() * ((Byte() & 1) ? 1 : 5);
-    p->height = Small() * ((Byte() & 1) ? 1 : 5);
+    p->width = Small((Byte() & 1) ? 1 : 5);
+    p->height = Small((Byte() & 1) ? 1 : 5);
   }
 };
 
@@ -78,9 +81,9 @@ QvPropDllTable FuzzTable() {
   };
   t.GetBaoInfo = [](QvPropObject*, int32_t* places, int32_t* centre, int32_t* seats, int32_t* anchor, int16_t* anim,
                     QvPropPicture* chest, int32_t* chestSize, QvPropPicture* prize, int32_t* prizeSize) -> qv_bool {
-    for (int i = 0; i < 20; ++i) places[i] = g_in.Small() * 4;
-    for (int i = 0; i < 2; ++i) centre[i] = g_in.Small() * 4, anchor[i] = g_in.Small() * 4;
-    for (int i = 0; i < 6; ++i) seats[i] = g_in.Small() * 4;
+    for (int i = 0; i < 20; ++i) places[i] = g_in.Small(4);
+    for (int i = 0; i < 2; ++i) centre[i] = g_in.Small(4), anchor[i] = g_in.Small(4);
+    for (int i = 0; i < 6; ++i) seats[i] = g_in.Small(4);
     anim[0] = static_cast<int16_t>(g_in.Byte() % 120);
     anim[1] = static_cast<int16_t>(g_in.Byte() % 12);
     for (int i = 0; i < 2; ++i) chestSize[i] = g_in.Small(), prizeSize[i] = g_in.Small();
