@@ -31,6 +31,12 @@ void Hover(Client& c, ControlArray<Image>& button) {
   c.core.bTitleButtonsIdle = 0;
 }
 
+// A title-bar button shows the picture its member `entry` holds (2 the
+// hover picture, 3 the pressed one); only member 0 is the button.
+void ShowButtonPicture(ControlArray<Image>& button, int16_t index, int entry) {
+  if (index == 0) button(0).SetPicture(button(entry).GetPicture());
+}
+
 }  // namespace
 
 void PaintSkinFrame(Client& c) {
@@ -78,8 +84,7 @@ void ImgClose_Click(Client& c, int16_t index) {
 }
 
 void ImgClose_MouseDown(Client& c, int16_t index, int16_t, int16_t, float, float) {
-  MainForm& t = c.forms.MainForm();
-  if (index == 0) t.ImgClose(0).SetPicture(t.ImgClose(3).GetPicture());
+  ShowButtonPicture(c.forms.MainForm().ImgClose, index, 3);
 }
 
 void ImgClose_MouseMove(Client& c, int16_t index, int16_t, int16_t, float, float) {
@@ -87,8 +92,7 @@ void ImgClose_MouseMove(Client& c, int16_t index, int16_t, int16_t, float, float
 }
 
 void ImgClose_MouseUp(Client& c, int16_t index, int16_t, int16_t, float, float) {
-  MainForm& t = c.forms.MainForm();
-  if (index == 0) t.ImgClose(0).SetPicture(t.ImgClose(2).GetPicture());
+  ShowButtonPicture(c.forms.MainForm().ImgClose, index, 2);
 }
 
 void ImgMin_Click(Client& c, int16_t index) {
@@ -100,8 +104,7 @@ void ImgMin_Click(Client& c, int16_t index) {
 }
 
 void ImgMin_MouseDown(Client& c, int16_t index, int16_t, int16_t, float, float) {
-  MainForm& t = c.forms.MainForm();
-  if (index == 0) t.ImgMin(0).SetPicture(t.ImgMin(3).GetPicture());
+  ShowButtonPicture(c.forms.MainForm().ImgMin, index, 3);
 }
 
 void ImgMin_MouseMove(Client& c, int16_t index, int16_t, int16_t, float, float) {
@@ -109,8 +112,7 @@ void ImgMin_MouseMove(Client& c, int16_t index, int16_t, int16_t, float, float) 
 }
 
 void ImgMin_MouseUp(Client& c, int16_t index, int16_t, int16_t, float, float) {
-  MainForm& t = c.forms.MainForm();
-  if (index == 0) t.ImgMin(0).SetPicture(t.ImgMin(2).GetPicture());
+  ShowButtonPicture(c.forms.MainForm().ImgMin, index, 2);
 }
 
 void LbMove_MouseDown(Client& c, int16_t button, int16_t, float, float) {

@@ -305,15 +305,32 @@ bool WriteTarget(const std::string& path, std::string& target, struct stat& st, 
 
 }  // namespace
 
-bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path) {
+namespace {
+
+// The file a write replaces, as it stands now: where it is, its mode, and
+// its content (empty for a file not there yet).
+struct WriteSource {
   std::string target;
   struct stat st {};
-  bool exists = false;
-  if (!WriteTarget(path, target, st, exists)) return false;
   std::string content;
-  const ReadResult read = ReadFile(target, content);
-  if (read == ReadResult::kFailed) return false;
+  ReadResult read = ReadResult::kFailed;
+  const struct stat* Mode() const { return read == ReadResult::kOk ? &st : nullptr; }
+};
+
+bool OpenForWrite(const std::string& path, WriteSource& w) {
+  bool exists = false;
+  if (!WriteTarget(path, w.target, w.st, exists)) return false;
+  w.read = ReadFile(w.target, w.content);
+  return w.read != ReadResult::kFailed;
+}
+
+}  // namespace
+
+bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path) {
+  WriteSource w;
+  if (!OpenForWrite(path, w)) return false;
+  const std::string& content = w.content;
   Edit edit(content);
   if (!edit.Apply(section, key, value)) return false;
   if (!key && !FindSection(SplitLines(content), Trim(section))) return true;
@@ -322,23 +339,18 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
     const auto span = FindSection(lines, Trim(section));
     if (!span || !FindKey(lines, *span, Trim(*key))) return true;
   }
-  return ReplaceFile(target, JoinLines(edit.lines), read == ReadResult::kOk ? &st : nullptr);
+  return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
 }
 
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
                          const std::string& path) {
-  std::string target;
-  struct stat st {};
-  bool exists = false;
-  if (!WriteTarget(path, target, st, exists)) return false;
-  std::string content;
-  const ReadResult read = ReadFile(target, content);
-  if (read == ReadResult::kFailed) return false;
-  Edit edit(content);
+  WriteSource w;
+  if (!OpenForWrite(path, w)) return false;
+  Edit edit(w.content);
   bool any = false;
   for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;
   if (!any) return false;
-  return ReplaceFile(target, JoinLines(edit.lines), read == ReadResult::kOk ? &st : nullptr);
+  return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
 }
 
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
