@@ -15,6 +15,7 @@ struct DispatchState {
   int16_t g_iHandCount = 0;
   int32_t g_iGameSerial = 0;  // the serial of the last deal
   int16_t g_iChangeNum = 0;
+  int16_t g_bTimeLimit = 0;  // -1 from a deal or a login reply: the hand's time limit applies
   std::array<std::u16string, 2> g_aPeerNames;
   // The seat-change display.
   int16_t g_iShuffleCaption = 0;
