@@ -54,8 +54,6 @@ constexpr int kShownRoom = 20;   // card images of one play
 constexpr int kFrameRoom = 5;    // wild-card frames of one play
 constexpr int kWildFrames = 4;   // imgDravikkuang(0..3)
 
-uint8_t At(const Frame& f, int at) { return f[static_cast<size_t>(at)]; }
-
 ControlArray<Image>& SeatImages(MainForm& t, int seat) {
   return seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
 }
@@ -154,8 +152,8 @@ void SetLandlord(Client& c, const Frame& message, int seat) {
   info.genderTag = info.gender == 0 ? 2 : 3;
   if (seat == REL_SEAT_SELF) TakeBottomCards(c, message);
   for (int m = 0; m < 3; ++m) {
-    const int s = RelSeatOfFlag(At(message, kBidCountSeats + m) & 7, own);
-    const int count = At(message, kBidCounts + m);
+    const int s = RelSeatOfFlag(FrameU8(message, kBidCountSeats + m) & 7, own);
+    const int count = FrameU8(message, kBidCounts + m);
     if (count <= kSeatCardCapacity) c.game.custom[s].cardCount = static_cast<int16_t>(count);
   }
   c.game.g_iNextCardImage = c.game.custom[REL_SEAT_SELF].cardCount;
@@ -192,11 +190,11 @@ void HandleDeal(Client& c, Frame& message) {
   LoginVideoServer(c);
 
   // The plug-in requests held back since the last hand go out now, once.
-  if (s.g_aParkedFrameA[kFrameMsgNo] != 0 && !s.g_bParkMsg45A) {
+  if (FrameU8(s.g_aParkedFrameA, kFrameMsgNo) != 0 && !s.g_bParkMsg45A) {
     SendFrame(c, s.g_aParkedFrameA);
     s.g_aParkedFrameA[kFrameMsgNo] = 0;
   }
-  if (s.g_aParkedFrameB[kFrameMsgNo] != 0 && !s.g_bParkMsg45B) {
+  if (FrameU8(s.g_aParkedFrameB, kFrameMsgNo) != 0 && !s.g_bParkMsg45B) {
     SendFrame(c, s.g_aParkedFrameB);
     s.g_aParkedFrameB[kFrameMsgNo] = 0;
   }
@@ -263,15 +261,15 @@ void HandleBid(Client& c, Frame& message) {
   c.dispatch.g_bBiddingPhase = -1;
   if (!t.Timer1.Enabled()) t.Timer1.SetEnabled(true);
 
-  if (At(message, kBidAnswered) != 0) {
+  if (FrameU8(message, kBidAnswered) != 0) {
     ArmTask(s, TASK_BUBBLE);
-    const int seat = RelSeatOfFlag(At(message, kBidSeat) & 7, own);
+    const int seat = RelSeatOfFlag(FrameU8(message, kBidSeat) & 7, own);
     if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
       t.Speak(s.g_iSpeakSeat).SetVisible(false);
     s.g_iSpeakSeat = static_cast<int16_t>(seat);
-    int kind = At(message, kBidKind);
+    int kind = FrameU8(message, kBidKind);
     if (kind == BID_CALL) SetLandlord(c, message, seat);
-    if (At(message, kBidNextSeat) != 0 && kind == BID_KICK) kind = BID_GRAB;
+    if (FrameU8(message, kBidNextSeat) != 0 && kind == BID_KICK) kind = BID_GRAB;
     // A kind the table has no bubble for shows none.
     if (seat != REL_SEAT_SELF && kind >= BID_CALL && kind <= BID_KICK) {
       const int index = (seat - 1) * 3 + (kind - 1) + (c.layout.g_bAltTableColour ? 8 : 0);
@@ -283,10 +281,10 @@ void HandleBid(Client& c, Frame& message) {
     }
   }
 
-  if (At(message, kBidNextSeat) == 0) return;
-  const int next = RelSeatOfFlag(At(message, kBidNextSeat) & 15, own);
+  if (FrameU8(message, kBidNextSeat) == 0) return;
+  const int next = RelSeatOfFlag(FrameU8(message, kBidNextSeat) & 15, own);
   c.core.g_iCountdown = c.core.g_bFastBid ? 1 : 10;
-  const int kind = At(message, kBidKind);
+  const int kind = FrameU8(message, kBidKind);
   if (next == REL_SEAT_SELF) {
     // A kind without a button offers the decline alone; the time-out
     // declines as ever.
@@ -324,7 +322,7 @@ void HandlePlay(Client& c, Frame& message) {
   SchedulerState& s = c.sched;
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   const uint8_t own = g.custom[REL_SEAT_SELF].seatFlag;
-  const bool newLead = At(message, kPlayNewLead) == 1;
+  const bool newLead = FrameU8(message, kPlayNewLead) == 1;
 
   RequestPeerVideo(c);
   c.dispatch.g_bBiddingPhase = 0;
@@ -335,7 +333,7 @@ void HandlePlay(Client& c, Frame& message) {
     }
   }
 
-  if (At(message, kPlayCardCount) > 0) {
+  if (FrameU8(message, kPlayCardCount) > 0) {
     if (g.g_iLastPlaySeat >= 0) {
       if (g.g_iLastPlaySeat <= 2) HideShown(t, g.g_iLastPlaySeat, in.g_aShownCards[g.g_iLastPlaySeat]);
       g.g_iLastPlaySeat = -1;
@@ -343,7 +341,7 @@ void HandlePlay(Client& c, Frame& message) {
     // A player who left during the display's waits is back at the lobby.
     if (!ShowPlay(c, message)) return;
   } else {
-    const int seat = RelSeatOfFlag(At(message, kPlaySeat) & 15, own);
+    const int seat = RelSeatOfFlag(FrameU8(message, kPlaySeat) & 15, own);
     if (c.dispatch.g_bFirstPlayMsg == 0) {
       if (seat != REL_SEAT_SELF) {
         const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
@@ -383,11 +381,11 @@ void HandlePlay(Client& c, Frame& message) {
 
   auto turnSeconds = [&] {
     if (c.core.g_bAutoPlay) return int16_t{1};
-    const int16_t v = At(message, kPlayTurnSeconds);
+    const int16_t v = FrameU8(message, kPlayTurnSeconds);
     return v < 2 ? int16_t{20} : v;
   };
 
-  if (At(message, kPlayNextSeat) == own) {
+  if (FrameU8(message, kPlayNextSeat) == own) {
     in.g_bCardHoverOn = -1;
     HideShown(t, 0, in.g_aShownCardsB[0]);
     HideShown(t, 0, in.g_aShownCards[0]);
@@ -423,7 +421,7 @@ void HandlePlay(Client& c, Frame& message) {
   }
   in.g_bCardHoverOn = 0;
   c.core.g_bCountIdleTurns = 0;
-  const int seat = RelSeatOfFlag(At(message, kPlayNextSeat) & 7, own);
+  const int seat = RelSeatOfFlag(FrameU8(message, kPlayNextSeat) & 7, own);
   if (seat != REL_SEAT_SELF) PlaceClockAtSeat(c, seat);
   c.core.g_iCountdown = turnSeconds();
   ShowClock(c);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -359,6 +360,7 @@ std::string Describe(const Frame& f) {
   uint8_t no = f[kFrameMsgNo];
   out << MessageName(no) << "(" << int{no} << ") seat=" << int{f[kFrameSeatFlag]};
   auto text = [&](int from, int last) { return TextToUtf8(FrameText(f, from, last)); };
+  auto name = [&](int from, int last) { return TextToUtf8(FrameSingleByteText(f, from, last)); };
   switch (no) {
     case MSG_LOGIN:
     case MSG_RECONNECT:
@@ -373,8 +375,10 @@ std::string Describe(const Frame& f) {
       out << " kind=" << FrameU32BE(f, kFrameChatKind) << " b11=" << int{f[11]} << " text=\"" << text(16, 215) << "\"";
       break;
     case MSG_PLAYER_STATE:
-    case MSG_READY:
       out << " b11=" << int{f[11]} << " b15=" << int{f[15]};
+      break;
+    case MSG_READY:
+      out << " b15=" << int{f[15]} << " name=\"" << name(16, 31) << "\"";
       break;
     case MSG_BID:
       out << " answered=" << int{f[11]} << " kind=" << int{f[12]} << " next=" << int{f[15]};
@@ -404,7 +408,16 @@ std::string Describe(const Frame& f) {
       out << " fee=" << int{f[251]};
       break;
     case MSG_PLAYER_INFO:
-      out << " b226=" << int{f[226]};
+      out << " account=\"" << name(168, 183) << "\" nickname=\"" << text(16, 47) << "\" ready=" << int{f[208]}
+          << " b226=" << int{f[226]};
+      break;
+    case MSG_PLAYER_REMOVED:
+      out << " name=\"" << name(16, 31) << "\" b8=" << int{f[8]} << " b11=" << int{f[11]};
+      break;
+    case MSG_COINS_SELF:
+    case MSG_COINS_OTHER:
+      out << " sign=" << int{f[16]} << " amount=" << std::fixed << std::setprecision(0) << FrameAmount64LE(f, 17);
+      if (no == MSG_COINS_OTHER) out << " account=\"" << text(25, 41) << "\"";
       break;
     case MSG_PLAY_CARDS:
       out << " b15=" << int{f[15]} << " wild=" << int{f[16]} << " cards=" << int{f[17]} << " type=" << int{f[18]};
