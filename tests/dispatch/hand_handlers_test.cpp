@@ -13,6 +13,7 @@
 #include "core/main_tick.h"
 #include "dispatch/dispatcher.h"
 #include "game/panel_forms.h"
+#include "props/plugin_poll.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
 
@@ -536,6 +537,67 @@ TEST(Settlement, ShownAtOnceWithoutThePluginAndTheTurnCountdownStops) {
   EXPECT_EQ(h.c.props.g_bSettlementPending, 0);
   EXPECT_EQ(h.c.props.g_aPendingSettlement[15], 1);
   EXPECT_EQ(h.c.video.g_aVideoOnce[3], -1);
+}
+
+// A plug-in that journals the calls of a hand's end.
+struct EndOfHandPlugin : PropDll {
+  std::vector<std::string>* journal;
+  int scoreAfter = 0;  // asks answered 0 before the answer 1
+  int asks = 0;
+  explicit EndOfHandPlugin(std::vector<std::string>* j) : journal(j) {}
+  int16_t GetScoreInfo(SeatExtraLines&, SeatExtraValues&, ChestSeatTexts&) override {
+    journal->push_back("GetScoreInfo");
+    return asks++ < scoreAfter ? 0 : 1;
+  }
+  void InitShowEnd() override { journal->push_back("InitShowEnd"); }
+  void InitShowNext(bool v) override { journal->push_back(std::string("InitShowNext ") + (v ? "1" : "0")); }
+  void Rec_MSG(Frame& f) override { journal->push_back("Rec_MSG " + std::to_string(f[kFrameMsgNo])); }
+  void rec_state(int16_t, int16_t, int16_t) override {}
+};
+
+TEST(Settlement, WhileThePluginRunsTheSheetWaitsForItsTurnOfTheTick) {
+  struct Case {
+    const char* label;
+    int16_t state;    // the plug-in's state at the settlement
+    bool chestInfo;   // a message 46 came first
+    int scoreAfter;   // GetScoreInfo answers 0 this many times first
+    int shownAfter;   // polls of the tick's plug-in section until the sheet (0: at once)
+    std::vector<std::string> journal;
+  };
+  const std::vector<Case> cases = {
+      {"off; the plug-in starts after the sheet", 0, false, 0, 0, {}},
+      {"running, no 46", 1, false, 0, 1, {"InitShowEnd", "InitShowNext 0"}},
+      {"running, 46, answered at the third ask", 1, true, 2, 3,
+       {"Rec_MSG 46", "InitShowEnd", "GetScoreInfo", "GetScoreInfo", "GetScoreInfo", "InitShowNext 0"}},
+      {"chests, 46, nobody named", 2, true, 0, 1, {"Rec_MSG 46", "InitShowEnd", "GetScoreInfo", "InitShowNext 0"}},
+  };
+  for (const Case& k : cases) {
+    HandTable h;
+    std::vector<std::string> journal;
+    h.c.props.g_oPropDll = std::make_unique<EndOfHandPlugin>(&journal);
+    auto* fake = static_cast<EndOfHandPlugin*>(h.c.props.g_oPropDll.get());
+    fake->scoreAfter = k.scoreAfter;
+    h.c.props.Prop_GameDllState = k.state;
+    h.c.props.g_bPropReady = k.state > 0 ? -1 : 0;
+    if (k.chestInfo) h.Dispatch(NewFrame(MSG_PROP_CHEST_INFO));
+    journal.clear();
+    if (k.chestInfo) journal.push_back("Rec_MSG 46");
+    h.Dispatch(Settlement());
+    EXPECT_EQ(h.c.dispatch.g_iHandCount, k.shownAfter == 0 ? 1 : 0) << k.label;
+    if (k.state == 0) {  // started after the sheet
+      h.c.props.Prop_GameDllState = 1;
+      h.c.props.g_bPropReady = -1;
+    }
+    int polls = 0;
+    while (h.c.dispatch.g_iHandCount == 0 && polls < 5) {
+      PluginPollSection(h.c);
+      ++polls;
+    }
+    for (int i = 0; i < 3; ++i) PluginPollSection(h.c);
+    EXPECT_EQ(polls, k.shownAfter) << k.label;
+    EXPECT_EQ(h.c.dispatch.g_iHandCount, 1) << k.label << ": shown once";
+    EXPECT_EQ(journal, k.journal) << k.label;
+  }
 }
 
 }  // namespace
