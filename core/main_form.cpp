@@ -9,6 +9,7 @@
 #include "core/transport.h"
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
 #include "table/interaction/play_buttons.h"
 #include "table/layout/banners.h"
 
@@ -24,6 +25,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
   TimerShuffle.onTimer = [this] { TimerShuffle_Timer(client); };
+  Timer1.onTimer = [this] { Timer1_Timer(client); };
   WireChatEvents(*this);
   // The props plug-in's controls.
   TimerProp.onTimer = [this] { TimerProp_Timer(client); };

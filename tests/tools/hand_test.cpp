@@ -1,6 +1,6 @@
 // One hand from the player's side, against the stand-in game server on
 // loopback: the client started from a lobby line in this process, the server
-// on the same loop playing tools/table-server/scripts/hand.txt, which checks
+// on the same loop playing tools/table-server/scripts/own_plays.txt, which checks
 // every play the client sends byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,7 +66,7 @@ struct HandRun {
 };
 
 TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
-  HandRun run(ReadScript("hand.txt"));
+  HandRun run(ReadScript("own_plays.txt"));
   Client& c = *run.c;
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();
