@@ -25,6 +25,7 @@
 #include "props/chest_round.h"
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
+#include "video/frm_video.h"
 #include "video/video_links.h"
 
 namespace qv {
@@ -187,6 +188,7 @@ void HandleDeal(Client& c, Frame& message) {
   SchedulerState& s = c.sched;
   MainForm& t = c.forms.MainForm();
 
+  OpenLocalVideo(c);
   LoginVideoServer(c);
 
   // The plug-in requests held back since the last hand go out now, once.

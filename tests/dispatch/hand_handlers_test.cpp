@@ -11,7 +11,9 @@
 #include "core/exit_forms.h"
 #include "core/lobby_link.h"
 #include "core/main_tick.h"
+#include "core/transport.h"
 #include "dispatch/dispatcher.h"
+#include "chat/chat_forms.h"
 #include "game/panel_forms.h"
 #include "props/plugin_poll.h"
 #include "tests/game/card_fixtures.h"
@@ -598,6 +600,41 @@ TEST(Settlement, WhileThePluginRunsTheSheetWaitsForItsTurnOfTheTick) {
     EXPECT_EQ(h.c.dispatch.g_iHandCount, 1) << k.label << ": shown once";
     EXPECT_EQ(journal, k.journal) << k.label;
   }
+}
+
+TEST(Settlement, FramesBehindARemovalWaitForTheDeferredSheet) {
+  HandTable h;
+  std::vector<std::string> journal;
+  h.c.props.g_oPropDll = std::make_unique<EndOfHandPlugin>(&journal);
+  auto* plugin = static_cast<EndOfHandPlugin*>(h.c.props.g_oPropDll.get());
+  plugin->scoreAfter = 1'000'000;
+  h.c.props.Prop_GameDllState = 1;
+  h.c.props.g_bPropReady = -1;
+  h.t().Show();
+  h.t().TimerBong.SetEnabled(true);
+  Frame removal = NewFrame(MSG_PLAYER_REMOVED);
+  const std::string nobody = "nobody";
+  std::copy(nobody.begin(), nobody.end(), removal.begin() + 16);
+  Frame chat = NewFrame(MSG_CHAT, 2);
+  chat[16] = 'h', chat[17] = 'i';
+  h.c.net.g_bDirectReceive = -1;
+  for (const Frame& f : {NewFrame(MSG_PROP_CHEST_INFO), Settlement(), removal, chat})
+    ReceiveBytes(h.c, std::vector<uint8_t>(f.begin(), f.end()));
+  Talk& talk = h.c.forms.Talk();
+  h.c.loop.RunFor(2000);
+  EXPECT_EQ(h.c.dispatch.g_iHandCount, 0) << "the plug-in has not answered";
+  EXPECT_TRUE(talk.Text1.Items().empty()) << "the chat waits behind the removal";
+  EXPECT_GE(std::count(journal.begin(), journal.end(), "GetScoreInfo"), 10);
+  int handsWhenChatShown = -1;
+  plugin->scoreAfter = 0;
+  h.c.loop.RunUntil(
+      [&] {
+        if (!talk.Text1.Items().empty() && handsWhenChatShown < 0) handsWhenChatShown = h.c.dispatch.g_iHandCount;
+        return handsWhenChatShown >= 0;
+      },
+      h.c.loop.NowMicros() + 60'000'000);
+  EXPECT_EQ(handsWhenChatShown, 1) << "the sheet first, then the frames that waited";
+  EXPECT_EQ(h.c.net.g_iRecvReadPos, h.c.net.g_iRecvWritePos);
 }
 
 }  // namespace
