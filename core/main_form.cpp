@@ -2,6 +2,7 @@
 
 #include "chat/chat.h"
 #include "core/client.h"
+#include "core/countdowns.h"
 #include "core/hotkeys.h"
 #include "core/main_tick.h"
 #include "core/title_bar.h"
@@ -25,6 +26,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
   trmMovePai.onTimer = [this] { trmMovePai_Timer(client); };
   Timerformer.onTimer = [this] { Timerformer_Timer(client); };
+  TimerShuffle.onTimer = [this] { TimerShuffle_Timer(client); };
   WireChatEvents(*this);
   // The props plug-in's controls.
   TimerProp.onTimer = [this] { TimerProp_Timer(client); };
