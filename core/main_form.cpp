@@ -10,6 +10,7 @@
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
 #include "table/interaction/clock.h"
+#include "table/interaction/hand_cards.h"
 #include "table/interaction/play_buttons.h"
 #include "table/layout/banners.h"
 
@@ -24,6 +25,8 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  trmMovePai.onTimer = [this] { trmMovePai_Timer(client); };
+  Timerformer.onTimer = [this] { Timerformer_Timer(client); };
   TimerShuffle.onTimer = [this] { TimerShuffle_Timer(client); };
   Timer1.onTimer = [this] { Timer1_Timer(client); };
   WireChatEvents(*this);

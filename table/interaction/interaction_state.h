@@ -34,6 +34,9 @@ struct InteractionState {
   // Per seat the wild-card frames given to its shown wild cards (0-4), the
   // count in 5.
   std::array<std::array<int16_t, 6>, 3> g_aSeatSlots6{};
+  // -1 while the current plays are on the table; 0 at start and from the
+  // previous-plays button until Timerformer brings the current plays back.
+  int16_t g_bPlaysShown = 0;
 
   // Closing the own hand's gaps: the Left of the hand's middle card at the
   // deal (entry 8), and the re-centring of this hand.

@@ -154,7 +154,11 @@ TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
   EXPECT_EQ(c.game.g_aRevealCount[0], 3);
   EXPECT_EQ(c.game.g_aRevealCount[1], 4);
   EXPECT_EQ(c.game.g_vLastPlayType, HAND_BOMB);
-  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x50000801)) << "laid open after the played three";
+  // Laid open after the played three, in rank order: the 3 first, then the 2.
+  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x5D000308));
+  EXPECT_EQ(c.game.custom[1].cards[4].code, static_cast<CardCode>(0x55000F01));
+  EXPECT_FLOAT_EQ(t.cardImage1(c.game.custom[1].cards[3].slot).Left(),
+                  static_cast<float>(220 - (14 * 0.11 + 0.39) * 80));
   EXPECT_EQ(c.game.g_iNextCardImage, 19);
 
   // The sheets, the hero rows, the labels and the countdown.
