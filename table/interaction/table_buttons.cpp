@@ -9,6 +9,7 @@
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
+#include "dispatch/client_frames.h"
 #include "game/clear_table.h"
 #include "game/panel_forms.h"
 #include "game/seats.h"
@@ -55,12 +56,6 @@ void LoadAnNiuEntry(Client& c, int16_t index, int entry, bool pressed) {
 }
 
 bool ValidAnNiu(int16_t index) { return index >= 0 && index < kAnNiuCount; }
-
-void QueueOwnFrame(Client& c, uint8_t msgNo, int at, uint8_t value) {
-  Frame f = NewFrame(msgNo, c.game.custom[REL_SEAT_SELF].seatFlag);
-  f[at] = value;
-  SendFrame(c, f);
-}
 
 // The seat change the player asked for, shown as the ready goes out.
 void StartSeatChangeDisplay(Client& c) {
@@ -111,7 +106,8 @@ void Ready(Client& c) {
     InitHandState(g);
     g.g_bTableCleared = -1;
   }
-  QueueOwnFrame(c, MSG_PLAYER_STATE, 15, PLAYER_STATE_READY);
+  Frame ready = ReadyFrame(c);
+  SendFrame(c, ready);
   if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) StartSeatChangeDisplay(c);
 }
 
@@ -252,7 +248,8 @@ void btnJiaofen_Click(Client& c, int16_t index) {
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
   c.sched.g_aTaskTicks[TASK_BID_COUNTDOWN] = 0;
   const uint8_t answer = index >= 0 && index <= 2 ? BID_ANSWER_CALL : BID_ANSWER_PASS;
-  QueueOwnFrame(c, MSG_BID_ANSWER, 11, answer);
+  Frame frame = BidAnswerFrame(c, answer);
+  SendFrame(c, frame);
   for (int16_t i = 0; i < kBidButtons; ++i) {
     t.btnJiaofen(i).SetVisible(false);
     t.btnJiaofen(i).SetEnabled(false);
