@@ -126,3 +126,27 @@ TEST(Tooltips, TheBankHighlightLoadsOncePerHover) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SmallTimers, TheSeatChangeCaptionCyclesEveryThreeHundredMilliseconds) {
+  test::HandTable g;
+  MainForm& t = g.Table();
+  DispatchState& d = g.c.dispatch;
+  d.g_aShuffleCaptions = {u"正在随机换座中..", u"正在随机换座中...", u"正在随机换座中....", u"正在随机换座中....."};
+  d.g_bShuffleRequested = d.g_bShuffleAllowed = -1;
+  g.c.interaction.g_aAnNiuState[2] = 0;
+  ASSERT_TRUE(g.ui.Click(t.AnNiu(2)));
+  ASSERT_TRUE(t.TimerShuffle.Enabled());
+  const char16_t* seen[] = {u"正在随机换座中..", u"正在随机换座中...", u"正在随机换座中....", u"正在随机换座中.....",
+                            u"正在随机换座中.."};
+  for (const char16_t* caption : seen) {
+    g.ui.Advance(300);
+    EXPECT_EQ(t.LblShuffle.Caption(), caption);
+  }
+  EXPECT_EQ(d.g_iShuffleCaption, 1);
+}
+
+}  // namespace
+}  // namespace qv
