@@ -30,6 +30,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/resolver.h"
+#include "platform/shell.h"
 #include "platform/timer.h"
 #include "platform/ui_window.h"
 #include "platform/window_directory.h"
@@ -57,6 +58,9 @@ struct ClientOptions {
   // The working folder the props plug-in is looked for under
   // (plugin/tools/); empty: the process's current folder.
   std::string workingFolder;
+  // Whether a request to open a web address starts the desktop's opener
+  // (the program) or is only kept (tests).
+  bool launchPrograms = false;
 
   static ClientOptions Production() {
     ClientOptions o;
@@ -64,6 +68,7 @@ struct ClientOptions {
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
     o.runStartup = true;
+    o.launchPrograms = true;
     return o;
   }
 };
@@ -84,6 +89,8 @@ class Client {
   Resolver resolver{loop};
   Process process;
   MessageBoxes msgbox;
+  // Web addresses opened with the desktop's program.
+  Shell shell{options.launchPrograms};
   // Windows of other programs (the lobby), found by title.
   std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
   // Our own windows and controls, the screen and the picture resources; the

@@ -12,6 +12,7 @@
 #include "table/interaction/clock.h"
 #include "table/interaction/hand_cards.h"
 #include "table/interaction/play_buttons.h"
+#include "table/interaction/table_buttons.h"
 #include "table/layout/banners.h"
 
 namespace qv {
@@ -39,11 +40,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
     vshow1_MouseMove(client, i, b, s, x, y);
   };
   ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
-  Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
-  cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
-  Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
-  Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
-  bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
+  WireTableInteraction(*this);
   ConnectBannerEvents(c, *this);
   SetCaption(u"Quonvale");
   SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));

@@ -56,6 +56,9 @@ struct InteractionState {
   std::array<bool, 9> g_aAnNiuHover{};
   std::array<bool, 6> g_aOperationHover{};
   std::array<bool, 7> g_aJiaofenHover{};
+
+  // The mouse on the table: the bank button shows its highlight picture.
+  int16_t g_bBankHover = 0;
 };
 
 }  // namespace qv
