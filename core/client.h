@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -57,9 +58,14 @@ struct ClientOptions {
   // The working folder the props plug-in is looked for under
   // (plugin/tools/); empty: the process's current folder.
   std::string workingFolder;
+  // The camera the video component stands for: "pattern" (the test-pattern
+  // camera), "none" (no camera) or "busy" (a camera in use elsewhere); the
+  // program takes QUONVALE_CAMERA.
+  std::string camera = "pattern";
 
   static ClientOptions Production() {
     ClientOptions o;
+    if (const char* camera = std::getenv("QUONVALE_CAMERA")) o.camera = camera;
     o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;

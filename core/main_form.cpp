@@ -10,6 +10,7 @@
 #include "props/prop_plugin.h"
 #include "table/interaction/play_buttons.h"
 #include "table/layout/banners.h"
+#include "video/video.h"
 
 namespace qv {
 
@@ -38,6 +39,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
   bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
   ConnectBannerEvents(c, *this);
+  WireVideoEvents(*this);
   SetCaption(u"Quonvale");
   SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));
   Move(0, 0, 15600, 11940);
