@@ -56,6 +56,11 @@ VideoCapture::VideoCapture(Container& parent, std::u16string name, Geometry g)
 
 VideoCapture::~VideoCapture() = default;
 
+void VideoCapture::OpenDevice() {
+  deviceOpen_ = true;
+  ++deviceOpens_;
+}
+
 void VideoCapture::CloseDevice() {
   StopCapture();
   deviceOpen_ = false;
@@ -118,7 +123,6 @@ void VideoLink::Login(const std::u16string& user) {
 }
 
 void VideoLink::Logout() {
-  if (!loggedIn_) return;
   Note("Logout");
   loggedIn_ = false;
 }

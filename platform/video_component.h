@@ -14,7 +14,8 @@
 // A login is answered, through the loop, with a status other than 2 (not
 // logged in); channels keep the user names and states they are given. Tests
 // set a channel's user and state, raise the link's three events through the
-// loop and read the journal of every call made on it.
+// loop and read the journal of every call made on it. Calls on a channel
+// outside 1..ChannelCount change nothing.
 //
 // The camera and the display keep their current frame as a picture with
 // pixels (`Frame`), which a display backend draws in their place. Events run
@@ -82,10 +83,12 @@ class VideoCapture : public HostControl, private VideoEventSource {
   void SetCamera(VideoCamera camera) { camera_ = camera; }
   VideoCamera Camera() const { return camera_; }
 
-  void OpenDevice() { deviceOpen_ = true; }
+  void OpenDevice();
   // Stops a running capture first.
   void CloseDevice();
   bool DeviceOpen() const { return deviceOpen_; }
+  // How many times the device was opened.
+  int DeviceOpens() const { return deviceOpens_; }
 
   // 0 when capture runs (also when it ran already); non-zero for no camera
   // or a camera in use elsewhere.
@@ -114,6 +117,7 @@ class VideoCapture : public HostControl, private VideoEventSource {
   void Capture();
   VideoCamera camera_ = VideoCamera::Pattern;
   bool deviceOpen_ = false;
+  int deviceOpens_ = 0;
   int16_t captureMode_ = 0;
   bool settings_[5] = {};
   Timer timer_;
@@ -167,7 +171,8 @@ class VideoLink : public HostControl, private VideoEventSource {
 
   // Posts ServerStatus: with no transport, never 2.
   void Login(const std::u16string& user);
-  // Does nothing without a login.
+  // Leaves the server; without a login it changes nothing (the journal
+  // still notes the call).
   void Logout();
   bool LoggedIn() const { return loggedIn_; }
 
