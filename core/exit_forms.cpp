@@ -4,6 +4,7 @@
 
 #include "chat/sound.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/leave.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
@@ -173,10 +174,7 @@ void Reconnect(Client& c, Frame& frame) {
   t.Sysmsg(1).Clear();
   t.Sysmsg(0).AddItem(kReconnecting);
 
-  frame[kFrameMsgNo] = MSG_RECONNECT;
-  frame[kFrameEchoBytes] = c.net.g_aEchoBytes[0];
-  frame[kFrameEchoBytes + 1] = c.net.g_aEchoBytes[1];
-  FramePutU32LE(frame, kFrameGameSerial, static_cast<uint32_t>(c.dispatch.g_iGameSerial));
+  MakeReconnectFrame(c, frame);
 
   c.net.g_bDirectReceive = -1;
   c.Winsock1.Close();

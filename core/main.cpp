@@ -8,15 +8,47 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "controls/anigif/uc_ani_gif.h"
 #include "core/client.h"
 #include "core/main_form.h"
+#include "platform/display_backend.h"
 #include "platform/gbk.h"
 #include "platform/runtime_folder.h"
 #include "platform/unix_window_directory.h"
 
+namespace {
+
+// What an animated picture shows now, for the display.
+std::optional<qv::Picture> AnimatedFrame(const qv::Control& control) {
+  const auto* gif = dynamic_cast<const qv::ucAniGIF*>(&control);
+  if (!gif || gif->CurrentFrame() == 0 || gif->Surface().Empty()) return std::nullopt;
+  const qv::RgbSurface& s = gif->Surface();
+  std::vector<qv::Colour> px(s.px.size());
+  for (size_t i = 0; i < px.size(); ++i) {
+    uint32_t rgb = s.px[i];
+    px[i] = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }
+  return qv::Picture::WithPixels(s.width, s.height, std::move(px));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  qv::Client c{qv::ClientOptions::Production()};
+  // The windows go on the screen when there is one, unless --headless or
+  // QUONVALE_HEADLESS says otherwise (the switch is not part of the launch
+  // line).
+  bool headless = qv::TakeHeadlessSwitch(argc, argv);
+  std::unique_ptr<qv::DisplayBackend> display;
+  if (!headless && qv::DisplayWanted({}, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                     std::getenv("QUONVALE_HEADLESS")))
+    display = qv::OpenSdlDisplay();
+  qv::ClientOptions options = qv::ClientOptions::Production();
+  if (display) options.screen = display->Screen();  // the start-up fits the table to it
+
+  qv::Client c{options};
   c.process.SetCommandLine(argc, argv);
   // The program's folder is the executable's; QUONVALE_APP_PATH puts it
   // elsewhere (the demo and the end-to-end tests keep their files apart).
@@ -61,7 +93,13 @@ int main(int argc, char** argv) {
     c.forms.MainForm().Unload();
   });
 
+  if (display) {
+    display->SetHostPainter(qv::ControlKind::AnimatedPicture, AnimatedFrame);
+    display->Attach(c.desktop);
+  }
+
   c.forms.MainForm();  // the start-up
   c.loop.Run();
+  if (display) display->Detach();
   return 0;
 }

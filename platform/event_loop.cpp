@@ -110,6 +110,15 @@ bool EventLoop::RunDueTimers() {
 
 bool EventLoop::Pass(int pollTimeoutMs) {
   bool ran = false;
+  if (passHook_ && !inPassHook_) {
+    inPassHook_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{inPassHook_};
+    auto hook = passHook_;  // the hook may replace itself
+    Guard(hook);
+  }
   if (!watches_.empty()) {
     std::vector<pollfd> fds;
     std::vector<WatchId> ids;

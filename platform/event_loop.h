@@ -60,6 +60,11 @@ class EventLoop {
   void SetFdEvents(WatchId id, short events);
   void UnwatchFd(WatchId id);
 
+  // Runs at the start of every pass, before the loop looks for ready events
+  // or sleeps (a display redraws what changed there). It must not pump the
+  // loop itself; nothing replaces it but another call.
+  void SetPassHook(std::function<void()> hook) { passHook_ = std::move(hook); }
+
   // Lets pending events run once: ready descriptors, posted events, due
   // timers. Never sleeps. Returns whether anything ran.
   bool DoEvents();
@@ -115,6 +120,8 @@ class EventLoop {
   int64_t realPollMicros_ = 0;
   bool quit_ = false;
   std::function<void(const RuntimeError&)> errorSink_;
+  std::function<void()> passHook_;
+  bool inPassHook_ = false;
   std::deque<std::function<void()>> posted_;
   std::map<WatchId, Watch> watches_;
   WatchId nextWatch_ = 1;

@@ -1,0 +1,31 @@
+// What the display needs of the X11 connection under SDL, kept apart from
+// the window model (Xlib's macros would clash with its names).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Window;
+
+namespace qv {
+
+struct NativeWindow {
+  bool x11 = false;
+  void* display = nullptr;  // the X connection
+  uint64_t window = 0;      // the X window
+};
+NativeWindow NativeOf(SDL_Window* w);
+
+// The descriptor of the X connection.
+int X11ConnectionFd(void* display);
+// From now on a broken connection sets `*broken` instead of ending the
+// process.
+void X11KeepAliveOnBreak(void* display, bool* broken);
+
+// A window's shape: rectangles of x, y, width, height; none clears it.
+struct ShapeRect {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects);
+
+}  // namespace qv
