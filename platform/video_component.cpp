@@ -91,6 +91,16 @@ void VideoDisplay::ShowFrame(std::span<const uint8_t> frame) {
     frame_ = Picture{};
 }
 
+std::optional<Picture> VideoControlFrame(const Control& control) {
+  const Picture* frame = nullptr;
+  if (const auto* camera = dynamic_cast<const VideoCapture*>(&control))
+    frame = &camera->Frame();
+  else if (const auto* display = dynamic_cast<const VideoDisplay*>(&control))
+    frame = &display->Frame();
+  if (!frame || !frame->HasPixels()) return std::nullopt;
+  return *frame;
+}
+
 // --- The link ---
 
 VideoLink::VideoLink(Container& parent, std::u16string name, Geometry g)

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -218,5 +219,9 @@ class VideoLink : public HostControl, private VideoEventSource {
   std::vector<Channel> channels_ = std::vector<Channel>(2);
   std::vector<std::string> journal_;
 };
+
+// The frame a camera or display control shows now, as pixels, for a display
+// backend; nothing for a blank one or another kind of control.
+std::optional<Picture> VideoControlFrame(const Control& control);
 
 }  // namespace qv

@@ -175,6 +175,23 @@ TEST_F(VideoComponent, TestsRaiseTheLinksEventsThroughTheLoop) {
   EXPECT_EQ(link.ChannelCount(), 0);
 }
 
+TEST_F(VideoComponent, TheDisplayBackendGetsTheCurrentFrameAsPixels) {
+  EXPECT_FALSE(VideoControlFrame(form.vcap)) << "no frame yet";
+  EXPECT_FALSE(VideoControlFrame(form.vshow));
+  form.vcap.StartCapture();
+  loop.RunFor(100);
+  form.vshow.ShowFrame(PatternFrame(9));
+  auto camera = VideoControlFrame(form.vcap);
+  auto display = VideoControlFrame(form.vshow);
+  ASSERT_TRUE(camera && display);
+  EXPECT_EQ(*camera, *DecodeBmp(PatternFrame(0)));
+  EXPECT_EQ(*display, *DecodeBmp(PatternFrame(9)));
+  EXPECT_EQ(camera->Pixel(0, 0), 0xFFFFFFu) << "the first bar is white";
+  EXPECT_EQ(display->Pixel(0, 0), 0x00FFFFu) << "nine frames later the bars moved 36 pixels: yellow";
+  EXPECT_EQ(display->Pixel(124, 119), 0xFFFFFFu);
+  EXPECT_FALSE(VideoControlFrame(form.link));
+}
+
 TEST_F(VideoComponent, AnEventOfAControlThatHasGoneIsDropped) {
   auto d = std::make_unique<Desktop>(loop);
   auto w = std::make_unique<VideoForm>(*d);
