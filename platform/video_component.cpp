@@ -1,5 +1,6 @@
 #include "platform/video_component.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/bmp.h"
@@ -23,15 +24,19 @@ VideoCamera VideoCameraNamed(std::string_view name) {
   return VideoCamera::Pattern;
 }
 
-VideoBytes PatternFrame(uint32_t n) {
+namespace {
+// The pattern's colours: every row alike.
+std::vector<Colour> PatternPixels(uint32_t n) {
   std::vector<Colour> pixels(static_cast<size_t>(kPatternWidth) * kPatternHeight);
   const uint32_t shift = (n % kPatternWidth) * kPixelsPerFrame;
-  for (int32_t y = 0; y < kPatternHeight; ++y)
-    for (int32_t x = 0; x < kPatternWidth; ++x)
-      pixels[static_cast<size_t>(y) * kPatternWidth + x] =
-          kBars[(static_cast<uint32_t>(x) + shift) % kPatternWidth / kBarWidth];
-  return EncodeBmp24(kPatternWidth, kPatternHeight, pixels);
+  for (int32_t x = 0; x < kPatternWidth; ++x) pixels[x] = kBars[(static_cast<uint32_t>(x) + shift) % kPatternWidth / kBarWidth];
+  for (int32_t y = 1; y < kPatternHeight; ++y)
+    std::copy_n(pixels.begin(), kPatternWidth, pixels.begin() + static_cast<ptrdiff_t>(y) * kPatternWidth);
+  return pixels;
 }
+}  // namespace
+
+VideoBytes PatternFrame(uint32_t n) { return EncodeBmp24(kPatternWidth, kPatternHeight, PatternPixels(n)); }
 
 void VideoEventSource::PostEvent(Control& control, std::function<void()> fn) {
   std::weak_ptr<bool> alive = alive_;
@@ -76,8 +81,9 @@ int16_t VideoCapture::StartCapture() {
 void VideoCapture::StopCapture() { timer_.SetEnabled(false); }
 
 void VideoCapture::Capture() {
-  VideoBytes frame = PatternFrame(framesCaptured_++);
-  if (auto picture = DecodeBmp(frame)) frame_ = std::move(*picture);
+  std::vector<Colour> pixels = PatternPixels(framesCaptured_++);
+  VideoBytes frame = EncodeBmp24(kPatternWidth, kPatternHeight, pixels);
+  frame_ = Picture::WithPixels(kPatternWidth, kPatternHeight, std::move(pixels));
   if (auto h = FrameCaptured) h(frame);
 }
 
