@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -61,9 +62,14 @@ struct ClientOptions {
   // Whether a request to open a web address starts the desktop's opener
   // (the program) or is only kept (tests).
   bool launchPrograms = false;
+  // The camera the video component stands for: "pattern" (the test-pattern
+  // camera), "none" (no camera) or "busy" (a camera in use elsewhere); the
+  // program takes QUONVALE_CAMERA.
+  std::string camera = "pattern";
 
   static ClientOptions Production() {
     ClientOptions o;
+    if (const char* camera = std::getenv("QUONVALE_CAMERA")) o.camera = camera;
     o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;

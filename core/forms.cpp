@@ -48,4 +48,13 @@ Window* Forms::Loaded(std::u16string_view name) const {
   return nullptr;
 }
 
+bool Forms::Shown(std::u16string_view name) const {
+  Window* w = Loaded(name);
+  return w && w->Visible();
+}
+
+void Forms::HideIfLoaded(std::u16string_view name) const {
+  if (Window* w = Loaded(name)) w->Hide();
+}
+
 }  // namespace qv

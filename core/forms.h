@@ -69,6 +69,11 @@ class Forms {
   // The loaded window of this name, without loading it; none when it is not
   // loaded.
   Window* Loaded(std::u16string_view name) const;
+  // Whether the window of this name is loaded and shown; never loads it (the
+  // video windows' "is it shown" test).
+  bool Shown(std::u16string_view name) const;
+  // Hides the window of this name when it is loaded; never loads it.
+  void HideIfLoaded(std::u16string_view name) const;
 
  private:
   template <class W, class... A>

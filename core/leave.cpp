@@ -57,9 +57,10 @@ void StopVideoChat(Client& c) {
     t.vshow1(seat).SetVisible(false);
     t.P2PSocket1.CloseChannel(static_cast<int16_t>(seat));
     c.game.custom[seat].name.clear();
-    frm_Video& remote = seat == 1 ? c.forms.frm_Remote1() : c.forms.frm_Remote2();
-    remote.Hide();
-    remote.Unload();
+    if (Window* remote = c.forms.Loaded(seat == 1 ? u"frm_Remote1" : u"frm_Remote2")) {
+      remote->Hide();
+      remote->Unload();
+    }
   }
   v.g_aRemoteFrame1.clear();
   v.g_aRemoteFrame2.clear();

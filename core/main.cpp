@@ -18,6 +18,7 @@
 #include "platform/gbk.h"
 #include "platform/runtime_folder.h"
 #include "platform/unix_window_directory.h"
+#include "platform/video_component.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
 
   if (display) {
     display->SetHostPainter(qv::ControlKind::AnimatedPicture, AnimatedFrame);
+    display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
+    display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
     display->Attach(c.desktop);
   }
 

@@ -14,6 +14,7 @@
 #include "table/interaction/play_buttons.h"
 #include "table/interaction/table_buttons.h"
 #include "table/layout/banners.h"
+#include "video/video.h"
 
 namespace qv {
 
@@ -42,6 +43,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
   WireTableInteraction(*this);
   ConnectBannerEvents(c, *this);
+  WireVideoEvents(*this);
   SetCaption(u"Quonvale");
   SetIcon(Picture::FromDesign(u"quonvale icon", 32, 32));
   Move(0, 0, 15600, 11940);

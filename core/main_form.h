@@ -10,6 +10,7 @@
 #include "controls/anigif/uc_ani_gif.h"
 #include "platform/ui_controls.h"
 #include "platform/ui_window.h"
+#include "platform/video_component.h"
 #include "platform/web_browser.h"
 
 namespace qv {
@@ -55,7 +56,7 @@ class MainForm : public Window {
   ControlArray<Image> Tou{Pic1, u"Tou", {0}, {8, 16, 70, 62}};
   ControlArray<Image> ImgKuang{Pic1, u"ImgKuang", {1, 2}, {0, 0, 126, 105}};
   ControlArray<PictureBox> PicLocal{Pic1, u"PicLocal", {0, 1, 2}};
-  ControlArray<VideoDisplayHost> vshow1{Pic1, u"vshow1", {1, 2}};
+  ControlArray<VideoDisplay> vshow1{Pic1, u"vshow1", {1, 2}};
   ControlArray<Image> ImgShow{Pic1, u"ImgShow", {0, 1, 2}, {0, 0, 16, 14}};
   ControlArray<Image> ImCmd{Pic1, u"ImCmd", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   TextBox lblShow{Pic1, u"lblShow"};
@@ -105,9 +106,9 @@ class MainForm : public Window {
   Image imgAd2{Pic1, u"imgAd2"};
   WebBrowser WebBrowser2{Pic1, u"WebBrowser2"};
   ControlArray<Label> lbfont{Pic1, u"lbfont", {0, 1, 2}};
-  VideoCaptureHost vcap1{Pic1, u"vcap1"};
+  VideoCapture vcap1{Pic1, u"vcap1"};
   Label Proponeself{Pic1, u"Proponeself"};
-  VideoLinkHost P2PSocket1{Pic1, u"P2PSocket1"};
+  VideoLink P2PSocket1{Pic1, u"P2PSocket1"};
 
   // --- Seat change ---
   Image ImgShuffle{Pic1, u"ImgShuffle"};

@@ -336,12 +336,17 @@ void MainForm::Form_Resize() {
 void MainForm::Form_Unload(int16_t& /*cancel*/) {
   Client& c = client;
   RemoveTableWindowProc(c, *this);
-  // The video link logs off with the video component, which is not built.
   if (c.sound.g_bMusicOn) StopMusic(c);
   if (c.sound.g_bVoiceOn) StopSound(c);
   if (c.props.Prop_GameDllState > 0) StopPropPlugin(c, 1);
   c.props.g_oPropDll.reset();
-  if (c.video.g_bCapturing == -1) c.video.g_bCapturing = 0;  // the camera stops and closes
+  // The video link logs out (nothing, without a login); a running camera
+  // stops and closes.
+  P2PSocket1.Logout();
+  if (c.video.g_bCapturing == -1) {
+    vcap1.StopCapture();
+    vcap1.CloseDevice();
+  }
   for (const char16_t* name : {u"frm_Local", u"frm_Remote1", u"frm_Remote2", u"ChuPai", u"frmExit", u"frmOtherExit",
                                u"frmReconnect", u"frmSelect", u"frmSpeakBox", u"FrmDialect", u"frmTiShi", u"Hero",
                                u"VosSet", u"huifu", u"Information", u"Score", u"Talk"})

@@ -50,6 +50,38 @@ float Clock::SecondsSinceMidnight() const {
   return static_cast<float>(s);
 }
 
+LocalDateTime Clock::LocalNow() const {
+  std::tm t{};
+  if (virtual_) {
+    const double seconds = midnightOffset_ + NowMicros() / 1e6;
+    const auto whole = static_cast<int64_t>(std::floor(seconds));
+    const int64_t days = whole / 86400;
+    const int64_t inDay = whole % 86400;
+    // The calendar moves on by whole days from the first one.
+    std::tm first{};
+    first.tm_year = startYear_ - 1900;
+    first.tm_mon = startMonth_ - 1;
+    first.tm_mday = startDay_ + static_cast<int>(days);
+    first.tm_hour = 12;
+    time_t noon = timegm(&first);
+    gmtime_r(&noon, &t);
+    t.tm_hour = static_cast<int>(inDay / 3600);
+    t.tm_min = static_cast<int>(inDay / 60 % 60);
+    t.tm_sec = static_cast<int>(inDay % 60);
+  } else {
+    time_t now = time(nullptr);
+    localtime_r(&now, &t);
+  }
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+void Clock::SetLocalDate(int year, int month, int day) {
+  if (!virtual_) return;
+  startYear_ = year;
+  startMonth_ = month;
+  startDay_ = day;
+}
+
 void Clock::AdvanceTo(int64_t micros) {
   if (virtual_ && micros > virtualNow_) virtualNow_ = micros;
 }

@@ -10,6 +10,17 @@
 
 namespace qv {
 
+// A local date and time of day, as the calendar and the wall clock give them.
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
+};
+
 class Clock {
  public:
   // A real clock follows CLOCK_MONOTONIC and the local time of day; a virtual
@@ -31,6 +42,12 @@ class Clock {
   // midnight.
   float SecondsSinceMidnight() const;
 
+  // The local date and time. A virtual clock's date is 1 January 2000 unless
+  // set, and moves to the next day at each midnight it passes.
+  LocalDateTime LocalNow() const;
+  // Virtual clocks only: the date of the day the clock started on.
+  void SetLocalDate(int year, int month, int day);
+
   // Virtual clocks only: move time forward to `micros` (never back).
   void AdvanceTo(int64_t micros);
 
@@ -41,6 +58,7 @@ class Clock {
   int64_t virtualNow_ = 0;
   double midnightOffset_ = 0;    // seconds since midnight at creation
   uint32_t counterOrigin_ = 0;   // millisecond counter at creation
+  int startYear_ = 2000, startMonth_ = 1, startDay_ = 1;  // virtual: the first day
 };
 
 }  // namespace qv

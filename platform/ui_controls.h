@@ -1,10 +1,11 @@
 // Controls of the client's windows, headless.
 //
 // Image, Label, PictureBox (also a container), ListBox, TextBox, the timer,
-// and host places for the outside controls (web browser, animated picture,
-// video controls). Each keeps the properties the client reads and writes and
-// raises the events it handles. Geometry is in the container's scale units
-// (see platform/ui_window.h), single precision, kept unrounded.
+// and host places for the outside controls (web browser, animated picture;
+// the video controls are in platform/video_component.h). Each keeps the
+// properties the client reads and writes and raises the events it handles.
+// Geometry is in the container's scale units (see platform/ui_window.h),
+// single precision, kept unrounded.
 //
 // Event handlers: a single control raises its events through `on`; a member
 // of a control array raises them through the array's `on`, with its index
@@ -388,35 +389,6 @@ class HostOf : public HostControl {
   HostOf(Container& parent, std::u16string name, Geometry g = {})
       : HostControl(K, parent, std::move(name), g) {}
 };
-// The place of a video display pane; it records the display setting the
-// table's layout gives it (`vshow.Setting1`) for the video component.
-class VideoDisplayHost : public HostControl {
- public:
-  VideoDisplayHost(Container& parent, std::u16string name, Geometry g = {})
-      : HostControl(ControlKind::VideoDisplay, parent, std::move(name), g) {}
-  bool Setting1() const { return setting1_; }
-  void SetSetting1(bool v) { setting1_ = v; }
-
- private:
-  bool setting1_ = false;
-};
-
-// The video component's camera and link controls, with the calls the table
-// makes on them; they stand for the component, which is not here.
-class VideoCaptureHost : public HostOf<ControlKind::VideoCapture> {
- public:
-  using HostOf::HostOf;
-  void StopCapture() {}
-};
-class VideoLinkHost : public HostOf<ControlKind::VideoLink> {
- public:
-  using HostOf::HostOf;
-  void CloseChannel(int16_t /*seat*/) {}
-  void Logout() {}
-  // The user linked to channel 1 or 2: none without the component.
-  std::u16string UserID(int16_t /*channel*/) const { return {}; }
-};
-
 // A window's timer: the loop's timer, stopped when its window unloads. Its
 // Timer event runs as an event of the window.
 class TimerControl : private Timer {

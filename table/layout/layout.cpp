@@ -10,8 +10,8 @@ namespace {
 // The video component's camera: it stands behind the video switches, which
 // the start-up leaves off. A least body until the video component is built:
 // no camera opens or starts (0 would be a started capture).
-void OpenCaptureDevice(VideoCaptureHost& /*vcap*/) {}
-int32_t StartCapture(VideoCaptureHost& /*vcap*/) { return -1; }
+void OpenCaptureDevice(VideoCapture& /*vcap*/) {}
+int32_t StartCapture(VideoCapture& /*vcap*/) { return -1; }
 
 void ToFront(Control& control) { control.ZOrder(0); }
 
@@ -86,7 +86,7 @@ void LayoutSeats(MainForm& t, float sx, float sy) {
 
   // Video panes inside their frames (both frames have the same height).
   for (int seat : {1, 2}) {
-    VideoDisplayHost& pane = t.vshow1(seat);
+    VideoDisplay& pane = t.vshow1(seat);
     Image& frame = t.ImgKuang(seat);
     pane.SetSetting1(true);
     pane.SetTop(frame.Top() + 5 * sy);

@@ -1,0 +1,265 @@
+// The hand's four video steps, with the shipped switches (video off) and
+// with video on.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "video/video_fixture.h"
+
+namespace qv::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+struct Shipped : ::testing::Test, VideoTable {};
+
+TEST_F(Shipped, TheCameraOpensOnceOverTheAvatarAndRunsThroughTheSettlement) {
+  MainForm& t = T();
+  OwnSeatDescribed(c);
+  EXPECT_EQ(t.vcap1.DeviceOpens(), 1);
+  EXPECT_EQ(c.video.g_bCapturing, -1);
+  EXPECT_TRUE(t.vcap1.Capturing());
+  // Over the avatar, the strip right under the picture.
+  Image& tou = t.Tou(0);
+  EXPECT_EQ(t.vcap1.Left(), tou.Left());
+  EXPECT_EQ(t.vcap1.Top(), tou.Top());
+  EXPECT_FLOAT_EQ(t.vcap1.Height(), tou.Height() - 7);
+  EXPECT_EQ(t.vcap1.Width(), tou.Width());
+  EXPECT_FLOAT_EQ(t.PicLocal(0).Top(), t.vcap1.Top() + t.vcap1.Height());
+  EXPECT_FLOAT_EQ(t.Proponeself.Left(), t.vcap1.Left() - 10);
+  EXPECT_FLOAT_EQ(t.Proponeself.Height(), t.vcap1.Height() + 35);
+  EXPECT_TRUE(t.vcap1.Setting4() && t.vcap1.Setting2() && !t.vcap1.Setting1());
+  EXPECT_EQ(t.vcap1.CaptureMode(), 2);
+
+  for (int hand = 0; hand < 3; ++hand) {
+    Deal(c);
+    for (int play = 0; play < 4; ++play) Play(c);
+    ui.Advance(1000);
+    Settle(c);
+    EXPECT_TRUE(t.vcap1.Visible()) << "the camera runs on through settlements, hand " << hand;
+    EXPECT_TRUE(t.PicLocal(0).Visible()) << hand;
+    EXPECT_EQ(c.video.g_bCapturing, -1) << hand;
+  }
+  Deal(c);
+  EXPECT_EQ(t.vcap1.DeviceOpens(), 1) << "a running camera is only hidden and shown again";
+  EXPECT_TRUE(t.vcap1.Visible());
+  EXPECT_TRUE(t.vcap1.Capturing());
+  EXPECT_EQ(TickerCount(kNoCameraLine), 0);
+  EXPECT_EQ(c.video.g_aLocalFrame, PatternFrame(t.vcap1.FramesCaptured() - 1)) << "frames are kept";
+}
+
+TEST_F(Shipped, TheOnceFlagsOverHands) {
+  struct Step {
+    const char* label;
+    void (*run)(Client&);
+    std::array<int16_t, 4> after;
+  } steps[] = {
+      {"a settlement before anything: flags only", Settle, {0, 0, 0, -1}},
+      {"20 for the own seat", OwnSeatDescribed, {-1, 0, 0, -1}},
+      {"the deal", Deal, {-1, -1, 0, 0}},
+      {"a play", Play, {-1, -1, -1, 0}},
+      {"another play", Play, {-1, -1, -1, 0}},
+      {"the settlement", Settle, {0, 0, 0, -1}},
+      {"a second settlement does nothing", Settle, {0, 0, 0, -1}},
+      {"the next deal", Deal, {-1, -1, 0, 0}},
+  };
+  for (const Step& s : steps) {
+    s.run(c);
+    EXPECT_EQ(c.video.g_aVideoOnce, s.after) << s.label;
+  }
+}
+
+TEST_F(Shipped, PluginNoticesComeOnlyWhileThePluginRuns) {
+  struct Case {
+    const char* label;
+    bool plugin;
+    std::vector<std::string> notices;
+  } cases[] = {
+      // 20: one; the first deal: the login's one; the next deal: two.
+      {"with the plug-in", true, {"2 0 0", "2 0 0", "2 0 0", "2 0 0"}},
+      {"without the plug-in", false, {}},
+  };
+  for (const Case& k : cases) {
+    VideoTable v;
+    if (k.plugin) v.RunPlugin();
+    OwnSeatDescribed(v.c);
+    Deal(v.c);
+    Play(v.c);
+    Settle(v.c);
+    Deal(v.c);
+    EXPECT_EQ(v.notices, k.notices) << k.label;
+  }
+}
+
+TEST_F(Shipped, TheSocketSeesOnlyTheUnloadsLogout) {
+  MainForm& t = T();
+  OwnSeatDescribed(c);
+  for (int hand = 0; hand < 2; ++hand) {
+    Deal(c);
+    Play(c);
+    Play(c);
+    Settle(c);
+  }
+  Deal(c);
+  ui.Advance(500);
+  EXPECT_THAT(Link().Journal(), IsEmpty());
+  EXPECT_THROW(t.Unload(), ProcessEnded);
+  EXPECT_THAT(Link().Journal(), ElementsAre("Logout"));
+  EXPECT_FALSE(t.vcap1.Capturing()) << "unloading stops the camera";
+  EXPECT_FALSE(t.vcap1.DeviceOpen()) << "and closes it";
+}
+
+TEST(ShippedNoCamera, TheMessageAppearsOncePerSettlementPeriod) {
+  for (const char* camera : {"none", "busy"}) {
+    VideoTable v(WithCamera(camera));
+    MainForm& t = v.T();
+    OwnSeatDescribed(v.c);
+    EXPECT_EQ(v.TickerCount(kNoCameraLine), 1) << camera;
+    EXPECT_EQ(v.c.video.g_bCapturing, 0) << camera;
+    EXPECT_FALSE(t.vcap1.Visible()) << camera;
+    EXPECT_FALSE(t.PicLocal(0).Visible()) << camera;
+    EXPECT_TRUE(t.Tou(0).Visible()) << camera << ": the avatar stays";
+    Deal(v.c);
+    Play(v.c);
+    OwnSeatDescribed(v.c);
+    EXPECT_EQ(v.c.video.g_aVideoOnce[0], -1);
+    t.Sysmsg(0).Clear();
+    t.Sysmsg(1).Clear();
+    Settle(v.c);
+    Deal(v.c);  // tried again, once
+    OwnSeatDescribed(v.c);
+    EXPECT_EQ(v.TickerCount(kNoCameraLine), 1) << camera;
+    EXPECT_EQ(t.vcap1.DeviceOpens(), 2) << camera;
+    EXPECT_THAT(v.Link().Journal(), IsEmpty()) << camera << ": no video server login in any case";
+  }
+}
+
+TEST_F(Shipped, LeavingTheTableClearsTheCameraFlagWithoutStoppingTheCamera) {
+  OwnSeatDescribed(c);
+  c.video.g_bCapturing = 0;  // as LeaveTable leaves it
+  EXPECT_TRUE(T().vcap1.Capturing());
+  Settle(c);
+  Deal(c);
+  EXPECT_EQ(T().vcap1.DeviceOpens(), 2) << "the next hand opens the device again";
+  EXPECT_TRUE(T().vcap1.Capturing()) << "a second start keeps the one capture";
+}
+
+// ---- Video on ---------------------------------------------------------------------
+
+struct VideoOnSteps : ::testing::Test, VideoTable {
+  VideoOnSteps() { VideoOn(); }
+};
+
+TEST_F(VideoOnSteps, TheLoginSetsTheLinkUpAndClearsTheServerFlags) {
+  c.launch.g_sServerHost = u"game.example";
+  c.video.g_bVideoServerOnline = -1;
+  c.video.g_bVideoPeersRequested = -1;
+  Deal(c);
+  EXPECT_EQ(c.video.g_bVideoServerOnline, 0);
+  EXPECT_EQ(c.video.g_bVideoPeersRequested, 0);
+  EXPECT_THAT(Link().Journal(),
+              ElementsAre("ServerAddress game.example", "ServerPort 8888", "ChannelCount 2", "Login alice"));
+  Pump();
+  EXPECT_EQ(c.video.g_bVideoServerOnline, 0) << "no server: the answer is not 2";
+}
+
+TEST_F(VideoOnSteps, RequestPeerVideoStartsAtTheSeatsOwnChannelAndTakesTheFirstMatch) {
+  struct Channel {
+    std::u16string user;
+    int16_t state;
+  };
+  struct Case {
+    const char* label;
+    std::u16string left, right;
+    Channel ch1, ch2;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"both free: each its own channel", u"bob", u"carol", {u"", 0}, {u"", 0},
+       {"ConnectChannel 1 bob", "ConnectChannel 2 carol"}},
+      {"both linked on their own channels: no call", u"bob", u"carol", {u"bob", 10}, {u"carol", 15}, {}},
+      {"linked the other way round: no call", u"bob", u"carol", {u"carol", 12}, {u"bob", 12}, {}},
+      {"channel 1 free and the left player linked on 2: asked for again on 1", u"bob", u"carol", {u"", 0},
+       {u"bob", 12}, {"ConnectChannel 1 bob"}},
+      {"empty names are asked for too, on the channel that holds the empty name", u"", u"", {u"", 0}, {u"", 0},
+       {"ConnectChannel 1 ", "ConnectChannel 1 "}},
+      {"requested but not linked: asked again", u"bob", u"carol", {u"bob", 5}, {u"carol", 9},
+       {"ConnectChannel 1 bob", "ConnectChannel 2 carol"}},
+      {"a stranger linked on 1: both ask on the free channel 2, the right player last", u"bob", u"carol",
+       {u"dave", 12}, {u"", 0}, {"ConnectChannel 2 bob", "ConnectChannel 2 carol"}},
+  };
+  for (const Case& k : cases) {
+    VideoTable v;
+    v.VideoOn();
+    v.c.game.custom[1].name = k.left;
+    v.c.game.custom[2].name = k.right;
+    v.Link().SetChannel(1, k.ch1.user, k.ch1.state);
+    v.Link().SetChannel(2, k.ch2.user, k.ch2.state);
+    Play(v.c);
+    EXPECT_EQ(v.Link().Journal(), k.calls) << k.label;
+    v.Link().ClearJournal();
+    Play(v.c);
+    EXPECT_THAT(v.Link().Journal(), IsEmpty()) << k.label << ": once a hand";
+  }
+}
+
+TEST_F(VideoOnSteps, ExitVideoClosesThePanesChannelsCameraAndLogsOut) {
+  MainForm& t = T();
+  RunPlugin();
+  OwnSeatDescribed(c);
+  Deal(c);
+  Link().ClearJournal();
+  Link().SetChannel(1, u"carol", 15);
+  Link().SetChannel(2, u"bob", 12);
+  for (int pane : {1, 2}) {
+    t.vshow1(pane).SetVisible(true);
+    t.PicLocal(pane).SetVisible(true);
+    t.ImgKuang(pane).SetVisible(true);
+    t.ImgShow(pane).SetVisible(true);
+    t.ImgReplace(pane - 1).SetVisible(true);
+  }
+  c.video.g_aVideoSeatStateA = {5, 6, 7};
+  c.video.g_aVideoSeatStateB = {-1, -1};
+  c.video.g_aVideoSeatStateC = {-1, -1};
+  c.video.g_aRemoteFrame1 = {1};
+  c.video.g_aRemoteFrame2 = {2};
+  c.core.g_bVideoSettingDirty = -1;
+  c.forms.frm_Remote1().Show();
+  notices.clear();
+  Settle(c);
+  EXPECT_THAT(Link().Journal(), ElementsAre("CloseChannel 2", "CloseChannel 1", "Logout"));
+  EXPECT_EQ(notices, (std::vector<std::string>{"2 -1 1", "2 -1 2", "2 -1 0"}));
+  for (int pane : {1, 2}) {
+    EXPECT_FALSE(t.vshow1(pane).Visible()) << pane;
+    EXPECT_FALSE(t.PicLocal(pane).Visible()) << pane;
+    EXPECT_FALSE(t.ImgKuang(pane).Visible()) << pane;
+    EXPECT_FALSE(t.ImgShow(pane).Visible()) << pane;
+    EXPECT_FALSE(t.ImgReplace(pane - 1).Visible()) << pane;
+    EXPECT_TRUE(t.Tou(pane).Visible()) << pane;
+  }
+  EXPECT_EQ(c.video.g_aVideoSeatStateA, (std::array<int16_t, 3>{0, 0, 7}));
+  EXPECT_EQ(c.video.g_aVideoSeatStateB, (std::array<int16_t, 2>{0, 0}));
+  EXPECT_EQ(c.video.g_aVideoSeatStateC, (std::array<int16_t, 2>{0, 0}));
+  EXPECT_TRUE(c.video.g_aRemoteFrame1.empty());
+  EXPECT_TRUE(c.video.g_aRemoteFrame2.empty());
+  EXPECT_TRUE(c.forms.IsLoaded(u"frm_Remote1")) << "hidden, not unloaded";
+  EXPECT_FALSE(c.forms.frm_Remote1().Visible());
+  EXPECT_FALSE(c.forms.IsLoaded(u"frm_Remote2")) << "hiding a window never loads it";
+  EXPECT_FALSE(t.vcap1.Capturing());
+  EXPECT_FALSE(t.vcap1.Visible());
+  EXPECT_FALSE(t.PicLocal(0).Visible());
+  EXPECT_TRUE(t.Tou(0).Visible());
+  EXPECT_EQ(c.video.g_bCapturing, 0);
+  EXPECT_EQ(c.video.g_bVideoPeersRequested, -1);
+  EXPECT_EQ(c.core.g_bVideoSettingDirty, 0);
+}
+
+TEST_F(VideoOnSteps, AnEmptySeatSendsNoStopNotice) {
+  RunPlugin();
+  c.game.custom[2].name.clear();
+  Play(c);
+  Settle(c);
+  EXPECT_EQ(notices, (std::vector<std::string>{"2 -1 1"}));
+}
+
+}  // namespace
+}  // namespace qv::test
