@@ -12,9 +12,11 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,27 @@ bool TakeHeadlessSwitch(int& argc, char** argv) {
 }
 
 namespace {
+
+}  // namespace
+}  // namespace qv
+
+// The leak checker's switch, when the program runs under one.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace qv {
+namespace {
+
+// The first showing of a window surface makes the X library set up records
+// for the connection (the shared-memory image extension) that it frees only
+// with the connection, after the leak checker has looked: they are not
+// counted.
+int ShowSurface(SDL_Window* w) {
+  if (__lsan_disable) __lsan_disable();
+  int r = SDL_UpdateWindowSurface(w);
+  if (__lsan_enable) __lsan_enable();
+  return r;
+}
 
 void SayOnce(std::set<std::string>& said, const std::string& what) {
   if (said.insert(what).second) std::fprintf(stderr, "quonvale: display: %s\n", what.c_str());
@@ -218,6 +241,9 @@ class SdlDisplay final : public DisplayBackend {
   };
 
   void Lost(const char* why);
+  // Whether the server closed the connection: told before Xlib reads the
+  // end and gives up on the process.
+  bool ConnectionClosed() const;
   void Render(RealWindow& rw, const WindowScene& ws);
   void DrawPicture(SDL_Surface* dst, const DrawStep& s);
   void DrawText(SDL_Surface* dst, const DrawStep& s);
@@ -308,17 +334,21 @@ bool SdlDisplay::Open() {
 
 SdlDisplay::~SdlDisplay() {
   Detach();
-  if (lost_) return;  // nothing of the display may be touched any more
-  for (auto& [h, rw] : windows_)
-    if (rw.win) SDL_DestroyWindow(rw.win);
-  windows_.clear();
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
-  for (auto& [k, c] : customCursors_) SDL_FreeCursor(c);
-  if (probe_) SDL_DestroyWindow(probe_);
+  // Memory only: freed whether or not the screen is still there.
   resources_.clear();
   gifs_.clear();
   texts_.clear();
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
   if (TTF_WasInit()) TTF_Quit();
+  if (lost_) return;  // nothing that talks to the screen may run any more
+  for (auto& [h, rw] : windows_)
+    if (rw.win) SDL_DestroyWindow(rw.win);
+  windows_.clear();
+  for (auto& [k, c] : customCursors_) SDL_FreeCursor(c);
+  if (cursor_) SDL_FreeCursor(cursor_);
+  if (probe_) SDL_DestroyWindow(probe_);
+  SDL_StopTextInput();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -328,6 +358,10 @@ void SdlDisplay::Attach(Desktop& desktop) {
   EventLoop& loop = desktop.loop();
   loop.SetPassHook([this] {
     if (lost_ || !desktop_) return;
+    if (ConnectionClosed()) {
+      Lost("the screen went away");
+      return;
+    }
     Present();
     if (lost_) return;
     SDL_PumpEvents();
@@ -345,8 +379,8 @@ void SdlDisplay::Attach(Desktop& desktop) {
   });
   if (fd_ >= 0) {
     watch_ = loop.WatchFd(fd_, POLLIN, [this](short revents) {
-      if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        Lost("the screen's connection closed");
+      if ((revents & (POLLHUP | POLLERR | POLLNVAL)) || ConnectionClosed()) {
+        Lost("the screen went away");
         return;
       }
       PumpInput();
@@ -361,6 +395,13 @@ void SdlDisplay::Detach() {
   if (watching_) desktop_->loop().UnwatchFd(watch_);
   watching_ = false;
   desktop_ = nullptr;
+}
+
+bool SdlDisplay::ConnectionClosed() const {
+  if (fd_ < 0) return false;
+  char byte = 0;
+  ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void SdlDisplay::Lost(const char* why) {
@@ -538,7 +579,7 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
           SDL_FillRect(dst, &px, black);
         }
   }
-  if (SDL_UpdateWindowSurface(rw.win) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
+  if (ShowSurface(rw.win) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
   rw.steps = ws.steps;
   rw.drawn = true;
 }
