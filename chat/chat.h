@@ -38,8 +38,6 @@ inline constexpr int kFramePhraseMark = 13;
 inline constexpr int kFramePhraseNo = 15;
 inline constexpr int kFrameDialectMark = 16;
 inline constexpr int kFrameDialectId = 17;  // 17-20, big-endian
-inline constexpr uint8_t PHRASE_LIST_1 = 1;
-inline constexpr uint8_t PHRASE_LIST_2 = 2;
 inline constexpr uint8_t PHRASE_MARK_LIST_2 = 97;
 
 inline constexpr char16_t kTooFastLine[] = u"（发送消息太快！）";

@@ -2,6 +2,7 @@
 #include "chat/chat.h"
 #include "chat/chat_forms.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/main_form.h"
 #include "core/transport.h"
 
@@ -15,8 +16,6 @@ std::u16string Trim(std::u16string_view s) {
   size_t e = s.find_last_not_of(u' ');
   return std::u16string(s.substr(b, e - b + 1));
 }
-
-const std::u16string& OwnNickname(Client& c) { return c.players.g_aPlayerInfo[0].nickname; }
 
 }  // namespace
 
@@ -64,22 +63,11 @@ void TimerChat_Timer(Client& c) {
 }
 
 void SendChatLine(Client& c, Frame& frame) {
-  ChatState& s = c.chat;
-  frame[kFrameMsgNo] = MSG_CHAT;
-  frame[kFrameSeatFlag] = c.game.custom[0].seatFlag;
   TextBox& box = c.forms.MainForm().Chat;
   std::u16string line = box.Text();
   box.SetText(u"");
-  if (line.empty() || Trim(line) == s.g_sWhisperPrefix) return;
-  if (!s.g_sWhisperPrefix.empty() && line.find(s.g_sWhisperPrefix) != std::u16string::npos) {
-    // The prefix may stand anywhere; its length goes from the front.
-    std::u16string rest = line.substr(s.g_sWhisperPrefix.size());
-    frame[kFrameWhisperSeat] = static_cast<uint8_t>(s.g_iWhisperSeat);
-    c.net.g_sChatText = s.g_iWhisperSeat ? rest : OwnNickname(c) + s.g_sWhisperPrefix.substr(1) + rest;
-  } else {
-    c.net.g_sChatText = OwnNickname(c) + kPublicLineMark + line;
-  }
-  s.g_sWhisperPrefix.clear();
+  if (line.empty() || Trim(line) == c.chat.g_sWhisperPrefix) return;
+  frame = ChatLineFrame(c, line);
   SendFrame(c, frame);
 }
 

@@ -7,6 +7,7 @@
 #include "chat/chat.h"
 #include "chat/chat_forms.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
 #include "core/transport.h"
@@ -135,13 +136,7 @@ void Lbl_dialect_DblClick(Client& c, int16_t index) {
   std::optional<uint32_t> id;
   if (index >= 0 && static_cast<size_t>(index) < s.g_aDialectIds.size()) id = DialectId(s.g_aDialectIds[index]);
   if (id) {
-    Frame frame{};
-    frame[kFrameMsgNo] = MSG_CHAT;
-    frame[kFrameSeatFlag] = c.game.custom[0].seatFlag;
-    frame[kFrameDialectMark] = 2;
-    FramePutU32BE(frame, kFrameDialectId, *id);
-    FramePutU32BE(frame, kFrameChatKind, CHAT_KIND_DIALECT);
-    c.net.g_bKeepFrameTail = -1;
+    Frame frame = DialectNoticeFrame(c, *id);
     SendFrame(c, frame);
     // Only the player's own copy takes the choice, and only when it exists.
     const std::u16string& own = c.login.g_sDialectIniPath;

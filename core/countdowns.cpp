@@ -8,6 +8,7 @@
 
 #include "chat/sound.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/hotkeys.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -183,11 +184,9 @@ void BidTimeOut(Client& c) {
   MainForm& t = c.forms.MainForm();
   t.Number.SetVisible(false);
   t.Time_Img.SetVisible(false);
-  const uint8_t own = c.game.custom[0].seatFlag;
   if (c.core.g_bBidPending) {
     c.core.g_bBidPending = 0;
-    Frame f = NewFrame(MSG_BID_ANSWER, own);
-    f[11] = BID_ANSWER_PASS;
+    Frame f = BidAnswerFrame(c, BID_ANSWER_PASS);
     SendFrame(c, f);
     for (int i = 0; i < 4; ++i) {
       t.btnJiaofen(i).SetVisible(false);
@@ -201,8 +200,7 @@ void BidTimeOut(Client& c) {
       InitHandState(c.game);
       c.game.g_bTableCleared = -1;
     }
-    Frame f = NewFrame(MSG_PLAYER_STATE, own);
-    f[15] = PLAYER_STATE_READY;
+    Frame f = ReadyFrame(c);
     SendFrame(c, f);
     if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) StartSeatChange(c);
   }
@@ -210,6 +208,13 @@ void BidTimeOut(Client& c) {
 }
 
 }  // namespace
+
+void TimerShuffle_Timer(Client& c) {
+  DispatchState& d = c.dispatch;
+  if (d.g_iShuffleCaption < 0 || d.g_iShuffleCaption > 3) d.g_iShuffleCaption = 0;
+  c.forms.MainForm().LblShuffle.SetCaption(d.g_aShuffleCaptions[d.g_iShuffleCaption]);
+  d.g_iShuffleCaption = d.g_iShuffleCaption >= 3 ? 0 : d.g_iShuffleCaption + 1;
+}
 
 void TurnCountdownTask(Client& c) {
   if (!SecondDue(c, TASK_TURN_COUNTDOWN, c.core.g_vTurnTickTime)) return;

@@ -4,6 +4,7 @@
 
 #include "chat/sound.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/leave.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
@@ -25,12 +26,6 @@ std::u16string Seconds(int16_t n) {
   return out + u" 秒后自动重连";
 }
 
-void CentreOverTable(Client& c, Window& w) {
-  MainForm& t = c.forms.MainForm();
-  w.SetTop(t.Top() + (t.Height() - w.Height()) / 2);
-  w.SetLeft(t.Left() + (t.Width() - w.Width()) / 2);
-}
-
 // The table goes down and the lobby comes up, or the process ends when the
 // lobby window is gone.
 void HandOverToLobby(Client& c) {
@@ -47,6 +42,12 @@ void TearDown(Client& c) {
 }
 
 }  // namespace
+
+void CentreOverTable(Client& c, Window& w) {
+  MainForm& t = c.forms.MainForm();
+  w.SetTop(t.Top() + (t.Height() - w.Height()) / 2);
+  w.SetLeft(t.Left() + (t.Width() - w.Width()) / 2);
+}
 
 void MakePopupTranslucent(Client& c, Window& popup) {
   OsVersionInfo v = c.desktop.GetVersionExA();
@@ -173,10 +174,7 @@ void Reconnect(Client& c, Frame& frame) {
   t.Sysmsg(1).Clear();
   t.Sysmsg(0).AddItem(kReconnecting);
 
-  frame[kFrameMsgNo] = MSG_RECONNECT;
-  frame[kFrameEchoBytes] = c.net.g_aEchoBytes[0];
-  frame[kFrameEchoBytes + 1] = c.net.g_aEchoBytes[1];
-  FramePutU32LE(frame, kFrameGameSerial, static_cast<uint32_t>(c.dispatch.g_iGameSerial));
+  MakeReconnectFrame(c, frame);
 
   c.net.g_bDirectReceive = -1;
   c.Winsock1.Close();

@@ -13,6 +13,11 @@ void Check(int at, int width) {
 }
 }  // namespace
 
+uint8_t FrameU8(const Frame& f, int at) {
+  Check(at, 1);
+  return f[at];
+}
+
 uint16_t FrameU16BE(const Frame& f, int at) {
   Check(at, 2);
   return static_cast<uint16_t>(f[at] << 8 | f[at + 1]);
@@ -63,6 +68,14 @@ std::u16string FrameText(const Frame& f, int from, int last) {
     if (b >= 0x80 && i + 1 < kFrameSize) bytes += static_cast<char>(f[++i]);
   }
   return GbkToText(bytes);
+}
+
+std::u16string FrameSingleByteText(const Frame& f, int from, int last) {
+  Check(from, 1);
+  Check(last, 1);
+  std::u16string out;
+  for (int i = from; i <= last && f[i] != 0; ++i) out += SingleByteChar(f[i]);
+  return out;
 }
 
 Frame NewFrame(uint8_t msgNo, uint8_t seatFlag) {

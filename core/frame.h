@@ -54,12 +54,25 @@ inline constexpr int32_t CHAT_KIND_DIALECT = 2305;
 // Message 16 from the client, byte 15.
 inline constexpr uint8_t PLAYER_STATE_LEAVE = 0;
 inline constexpr uint8_t PLAYER_STATE_READY = 1;
+// Message 16 from the server, byte 15: its kind. Every value from 3 up is a
+// coin shortage.
+inline constexpr uint8_t PLAYER_STATE_TABLE_INFO = 0;
+inline constexpr uint8_t PLAYER_STATE_QUIT = 1;
+inline constexpr uint8_t PLAYER_STATE_HIDE_PAGE = 2;
+inline constexpr uint8_t PLAYER_STATE_NO_COINS = 3;
+// The login reply, byte 15; every other value is a refusal of the account.
+inline constexpr uint8_t LOGIN_OK = 1;
+inline constexpr uint8_t LOGIN_START_FAILED = 2;
+// Message 19, byte 9: the quick-phrase list (0 for a line of free text).
+inline constexpr uint8_t PHRASE_LIST_1 = 1;
+inline constexpr uint8_t PHRASE_LIST_2 = 2;
 // Message 3, byte 11.
 inline constexpr uint8_t BID_ANSWER_PASS = 0;
 inline constexpr uint8_t BID_ANSWER_CALL = 1;
 
 // Readers. Offsets are checked: a field that would run past the frame is the
 // subscript error.
+uint8_t FrameU8(const Frame& f, int at);
 uint16_t FrameU16BE(const Frame& f, int at);
 int16_t FrameI16BE(const Frame& f, int at);
 uint32_t FrameU32BE(const Frame& f, int at);
@@ -80,6 +93,16 @@ void FramePutU32LE(Frame& f, int at, uint32_t v);
 // is the lead byte of a GBK pair whose second byte is the next one, even when
 // that lies just beyond `last` (never beyond the frame).
 std::u16string FrameText(const Frame& f, int from, int last);
+
+// A name field (accounts, user names, avatar and voice codes), bytes `from`
+// to `last` inclusive up to the first zero byte: one character per byte,
+// each byte value its own character, so that two names compare equal exactly
+// when their bytes do. A byte is the character of that code; 0x80 is the
+// euro sign, as the user name of the launch line writes it into the login
+// frame, so the own name read back from a frame is the launch line's.
+std::u16string FrameSingleByteText(const Frame& f, int from, int last);
+// The character a name byte stands for.
+inline char16_t SingleByteChar(uint8_t b) { return b == 0x80 ? u'\u20AC' : static_cast<char16_t>(b); }
 
 // A fresh all-zero frame with its message number and seat flag.
 Frame NewFrame(uint8_t msgNo, uint8_t seatFlag = 0);

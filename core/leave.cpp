@@ -2,6 +2,7 @@
 
 #include "chat/chat_forms.h"
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/exit_forms.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -69,10 +70,7 @@ void StopVideoChat(Client& c) {
 
 void LeaveTable(Client& c) {
   MainForm& t = c.forms.MainForm();
-  Frame leave{};
-  leave[kFrameMsgNo] = MSG_PLAYER_STATE;
-  leave[kFrameSeatFlag] = c.game.custom[0].seatFlag;
-  leave[15] = PLAYER_STATE_LEAVE;
+  Frame leave = LeaveFrame(c);
 
   if (c.core.g_bVideoOn) StopVideoChat(c);
 

@@ -9,16 +9,6 @@ namespace qv {
 
 namespace {
 
-// One character per byte, up to the first zero byte or the field's end.
-std::u16string SingleByteText(const Frame& f, int from, int last) {
-  std::u16string out;
-  for (int i = from; i <= last && f[i] != 0; ++i) {
-    char b = static_cast<char>(f[i]);
-    out += GbkToText(std::string_view(&b, 1));
-  }
-  return out;
-}
-
 // Two bytes per character, up to a pair whose first byte is zero or the
 // field's end. A pair whose first byte is below 0x80 holds single-byte
 // characters.
@@ -115,9 +105,9 @@ std::u16string VoiceCode(const Frame& f, std::u16string text) {
 }  // namespace
 
 void ParsePlayerInfo(Client& c, PlayerInfo& player, const Frame& frame) {
-  player.account = SingleByteText(frame, 168, 183);
+  player.account = FrameSingleByteText(frame, 168, 183);
   player.nickname = Nickname(frame, 16, 47);
-  player.avatar = SingleByteText(frame, 48, 63);
+  player.avatar = FrameSingleByteText(frame, 48, 63);
   if (player.avatar.empty()) player.avatar = u"m1";
   player.gender = frame[64];
   player.location = TwoByteText(frame, 72, 79);
@@ -134,7 +124,7 @@ void ParsePlayerInfo(Client& c, PlayerInfo& player, const Frame& frame) {
   player.wins = Counter(frame, 160);
   player.losses = Counter(frame, 164);
   player.extraText = TwoByteText(frame, 184, 207);
-  std::u16string voiceText = SingleByteText(frame, 210, 217);
+  std::u16string voiceText = FrameSingleByteText(frame, 210, 217);
   PickVoiceSlot(c, player);
   player.seatValue = FrameAmount64LE(frame, 226);
   player.voiceCode = VoiceCode(frame, voiceText);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/client.h"
+#include "dispatch/client_frames.h"
 #include "core/lobby_link.h"
 #include "core/main_tick.h"
 #include "core/socks5.h"
@@ -128,7 +129,7 @@ void Winsock1_DataArrival(Client& c, int32_t /*bytesTotal*/) { ReceiveBytes(c, c
 void Winsock1_Close(Client& c) { c.Winsock1.Close(); }
 
 void TimerKeepAlive_Timer(Client& c) {
-  Frame f = NewFrame(MSG_KEEP_ALIVE, c.game.custom[0].seatFlag);
+  Frame f = KeepAliveFrame(c);
   SendFrame(c, f);
 }
 

@@ -413,6 +413,8 @@ class VideoLinkHost : public HostOf<ControlKind::VideoLink> {
   using HostOf::HostOf;
   void CloseChannel(int16_t /*seat*/) {}
   void Logout() {}
+  // The user linked to channel 1 or 2: none without the component.
+  std::u16string UserID(int16_t /*channel*/) const { return {}; }
 };
 
 // A window's timer: the loop's timer, stopped when its window unloads. Its

@@ -12,4 +12,9 @@ frm_Video::frm_Video(Client& c, std::u16string instanceName) : Window(c.desktop,
   }
 }
 
+// Stands for the camera opening: only its once-flag; no camera is opened.
+void OpenLocalVideo(Client& c) {
+  if (c.video.g_bVideoOff && !c.video.g_aVideoOnce[0]) c.video.g_aVideoOnce[0] = -1;
+}
+
 }  // namespace qv

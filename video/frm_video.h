@@ -17,4 +17,7 @@ class frm_Video : public Window {
   ControlArray<Image> ImgCmd{*this, u"ImgCmd", {0, 1, 2}};  // close, enlarge, shrink
 };
 
+// Opens the own camera the first time it can (once per settlement).
+void OpenLocalVideo(Client& c);
+
 }  // namespace qv

@@ -55,5 +55,38 @@ TEST(FrameTest, TextFieldsFollowTheLeadByteRule) {
   EXPECT_EQ(FrameText(end, 271, 271), u"\uFFFD");
 }
 
+TEST(FrameTest, SingleBytesAreCheckedAndNamesKeepEveryByte) {
+  Frame f{};
+  f[271] = 7;
+  EXPECT_EQ(FrameU8(f, 271), 7);
+  EXPECT_THROW(FrameU8(f, 272), RuntimeError);
+  EXPECT_THROW(FrameU8(f, -1), RuntimeError);
+  EXPECT_THROW(FrameSingleByteText(f, 260, 272), RuntimeError);
+
+  struct Case {
+    const char* label;
+    std::string bytes;  // from byte 16
+    int last;
+    std::u16string name;
+  } cases[] = {
+      {"a zero byte ends it", std::string("bob\0x", 5), 31, u"bob"},
+      {"the field's end ends it", "abcdefghijklmnopq", 31, u"abcdefghijklmnop"},
+      {"a high byte is one character", "a\xD6\xD0", 31, u"a\u00D6\u00D0"},
+      {"0x80 is the euro sign", "\x80", 31, u"\u20AC"},
+      {"empty", "", 31, u""},
+  };
+  for (const auto& k : cases) {
+    Frame n{};
+    for (size_t i = 0; i < k.bytes.size(); ++i) n[16 + i] = static_cast<uint8_t>(k.bytes[i]);
+    EXPECT_EQ(FrameSingleByteText(n, 16, k.last), k.name) << k.label;
+  }
+  // Names that differ only in a high byte stay different.
+  Frame a{}, b{};
+  a[16] = b[16] = 'x';
+  a[17] = 0x81;
+  b[17] = 0x82;
+  EXPECT_NE(FrameSingleByteText(a, 16, 31), FrameSingleByteText(b, 16, 31));
+}
+
 }  // namespace
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -275,6 +276,7 @@ std::string Describe(const Frame& f) {
   uint8_t no = f[kFrameMsgNo];
   out << MessageName(no) << "(" << int{no} << ") seat=" << int{f[kFrameSeatFlag]};
   auto text = [&](int from, int last) { return TextToUtf8(FrameText(f, from, last)); };
+  auto name = [&](int from, int last) { return TextToUtf8(FrameSingleByteText(f, from, last)); };
   switch (no) {
     case MSG_LOGIN:
     case MSG_RECONNECT:
@@ -292,11 +294,22 @@ std::string Describe(const Frame& f) {
     case MSG_PLAY:
     case MSG_BID:
     case MSG_BID_ANSWER:
-    case MSG_READY:
       out << " b11=" << int{f[11]} << " b15=" << int{f[15]};
       break;
+    case MSG_READY:
+      out << " b15=" << int{f[15]} << " name=\"" << name(16, 31) << "\"";
+      break;
     case MSG_PLAYER_INFO:
-      out << " b226=" << int{f[226]};
+      out << " b226=" << int{f[226]} << " account=\"" << name(168, 183) << "\" nickname=\"" << text(16, 47)
+          << "\" ready=" << int{f[208]};
+      break;
+    case MSG_PLAYER_REMOVED:
+      out << " name=\"" << name(16, 31) << "\" b8=" << int{f[8]} << " b11=" << int{f[11]};
+      break;
+    case MSG_COINS_SELF:
+    case MSG_COINS_OTHER:
+      out << " sign=" << int{f[16]} << " amount=" << std::fixed << std::setprecision(0) << FrameAmount64LE(f, 17);
+      if (no == MSG_COINS_OTHER) out << " account=\"" << text(25, 41) << "\"";
       break;
     case MSG_PLAY_CARDS:
       out << " b15=" << int{f[15]} << " wild=" << int{f[16]} << " cards=" << int{f[17]} << " type=" << int{f[18]};
