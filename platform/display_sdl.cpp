@@ -81,9 +81,9 @@ namespace {
 // for the connection (the shared-memory image extension) that it frees only
 // with the connection, after the leak checker has looked: they are not
 // counted.
-int ShowSurface(SDL_Window* w) {
+int ShowSurface(SDL_Window* w, const SDL_Rect& part) {
   if (__lsan_disable) __lsan_disable();
-  int r = SDL_UpdateWindowSurface(w);
+  int r = SDL_UpdateWindowSurfaceRects(w, &part, 1);
   if (__lsan_enable) __lsan_enable();
   return r;
 }
@@ -533,15 +533,47 @@ void SdlDisplay::ApplyRegion(RealWindow& rw, const WindowScene& ws) {
   X11SetShape(n, &rects);
 }
 
+// The part of a window that changed between two lists of steps: where the
+// lists differ step by step, the places of both; all of it when they differ
+// in length. Empty when nothing changed.
+RectPx Damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& after, const RectPx& all) {
+  if (before.size() != after.size()) return all;
+  RectPx d{0, 0, 0, 0};
+  bool any = false;
+  auto add = [&](const RectPx& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (!any) {
+      d = r;
+      any = true;
+      return;
+    }
+    d = {std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right), std::max(d.bottom, r.bottom)};
+  };
+  for (size_t i = 0; i < after.size(); ++i)
+    if (!(before[i] == after[i])) {
+      add(before[i].clip);
+      add(after[i].clip);
+    }
+  if (!any) return {};
+  return {std::max(d.left, all.left), std::max(d.top, all.top), std::min(d.right, all.right),
+          std::min(d.bottom, all.bottom)};
+}
+
 void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
   SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
   if (!dst) {
     SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
     return;
   }
+  const RectPx all{0, 0, dst->w, dst->h};
+  const bool whole = !rw.drawn || (rw.hasRegion && !x11_);
+  const RectPx damage = whole ? all : Damage(rw.steps, ws.steps, all);
+  SDL_Rect damageRect = ToSdl(damage);
   for (const DrawStep& s : ws.steps) {
     SDL_Rect clip = ToSdl(s.clip);
-    SDL_SetClipRect(dst, &clip);
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&clip, &damageRect, &cut)) continue;
+    SDL_SetClipRect(dst, &cut);
     switch (s.kind) {
       case DrawStep::Kind::Fill: {
         SDL_Rect r = ToSdl(s.rect);
@@ -579,7 +611,7 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
           SDL_FillRect(dst, &px, black);
         }
   }
-  if (ShowSurface(rw.win) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
+  if (damageRect.w > 0 && damageRect.h > 0 && ShowSurface(rw.win, damageRect) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
   rw.steps = ws.steps;
   rw.drawn = true;
 }
