@@ -110,13 +110,23 @@ int main() {
     int k = 0;
     for (qv::Control* ctl : t.Controls()) {
       auto* im = dynamic_cast<qv::Image*>(ctl);
-      if (!im || im->Visible() || &im->container() != &t.Pic1 || shown >= 200) continue;
+      if (!im || &im->container() != &t.Pic1 || !im->GetPicture().IsNothing()) continue;
       picture(*im);
       im->Move(static_cast<float>((k % 12) * 1200 + 300), static_cast<float>((k / 12) * 900 + 300));
       ++k;
-      ++shown;
+    }
+    // More pictures on the surface (the played cards of the seats) up to
+    // about 200 controls shown.
+    shown = 0;
+    for (qv::Control* ctl : t.Controls()) shown += ctl->Visible() && ctl->container().Shown();
+    for (int i = 1; shown < 200 && i < 200; ++i, ++shown) {
+      qv::Image& played = t.imgDravik.Load(i);
+      picture(played);
+      played.Move(static_cast<float>(2000 + (i % 30) * 300), static_cast<float>(4000 + (i / 30) * 600));
     }
     t.Show();
+    shown = 0;
+    for (qv::Control* ctl : t.Controls()) shown += ctl->Visible() && ctl->container().Shown();
     screen->Attach(c.desktop);
     screen->Present();  // the first drawing decodes every picture
 

@@ -170,6 +170,9 @@ struct ScreenRun {
     server.reset();
     c.reset();
     display.reset();
+    // Programs started later in this process find no screen.
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
   }
   bool Ready() const { return c != nullptr; }
 
