@@ -26,6 +26,7 @@
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
+#include "video/video.h"
 #include "video/video_links.h"
 
 namespace qv {

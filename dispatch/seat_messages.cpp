@@ -16,6 +16,7 @@
 #include "props/prop_plugin.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
+#include "video/video.h"
 
 namespace qv {
 

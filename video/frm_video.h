@@ -50,7 +50,4 @@ class frm_Video : public Window {
   int16_t index_ = 0;
 };
 
-// Opens the own camera the first time it can (once per settlement).
-void OpenLocalVideo(Client& c);
-
 }  // namespace qv
