@@ -5,9 +5,6 @@
 // (the own and right seat's cards to the right, the left seat's to the left);
 // the slide takes every card back by exactly that offset in whole steps of 8
 // or 12, so the cards end exactly on the row.
-#include <cmath>
-#include <initializer_list>
-
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/waits.h"

@@ -7,6 +7,7 @@
 // exchanges leave them; a library sort would give other hands.
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "core/client.h"
 #include "core/main_form.h"

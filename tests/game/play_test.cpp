@@ -304,6 +304,32 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
   ASSERT_EQ(g.c.sound.played.size(), 1u);
 }
 
+TEST(PlaySelectedCards, AnOwnPlayDuringThePreviousPlaysHidesTheOwnPreviousPlayAtOnce) {
+  PlayTable g({Card(5, 1, 1), Card(7, 2, 2), Card(9, 4, 3), Card(11, 8, 4), Card(13, 1, 5)});
+  MainForm& t = g.Table();
+  for (int play = 0; play < 2; ++play) {  // the 5 on image 0, then the 7 on image 1
+    g.GiveTurn(true);
+    g.Raise({0});
+    ASSERT_TRUE(g.ui.Click(t.Operation(0)));
+  }
+  g.c.interaction.g_bPlaysShown = -1;
+  ShowPreviousPlays(g.c);
+  EXPECT_TRUE(t.cardImage0(0).Visible()) << "the previous play on display";
+  EXPECT_FALSE(t.cardImage0(1).Visible());
+  g.GiveTurn(true);
+  g.Raise({0});
+  ASSERT_TRUE(g.ui.Click(t.Operation(0)));  // the 9 on image 2
+  EXPECT_FALSE(t.cardImage0(0).Visible()) << "hidden at once";
+  EXPECT_TRUE(t.cardImage0(2).Visible());
+  EXPECT_TRUE(t.Timerformer.Enabled());
+  g.c.loop.RunFor(3000);
+  EXPECT_FALSE(t.Timerformer.Enabled());
+  EXPECT_FALSE(t.cardImage0(0).Visible());
+  EXPECT_FALSE(t.cardImage0(1).Visible());
+  EXPECT_TRUE(t.cardImage0(2).Visible()) << "the own new row";
+  EXPECT_EQ(g.c.interaction.g_bPlaysShown, -1);
+}
+
 TEST(PlaySelectedCards, LosingTheTurnDuringTheWaitsSendsNothing) {
   PlayTable g({Card(9, 1, 1), Card(9, 2, 2), Card(9, 4, 3), Card(9, 8, 4), Card(5, 1, 5)});
   g.GiveTurn(true);

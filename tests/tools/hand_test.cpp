@@ -85,6 +85,23 @@ TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
   EXPECT_EQ(c.game.custom[0].cardCount, 17);
   EXPECT_EQ(c.game.g_iWildCard, MakeCardCode(SUIT_HEART, 9, CARD_KIND_WILD, 60));
   EXPECT_TRUE(t.imgDipai(0).Visible() && t.imgDipai(1).Visible());
+  // The deal: the 17 own cards face up on the base line in rank order, the
+  // whole fans beside the other seats, the deck gone.
+  const SeatRecord& own = c.game.custom[0];
+  for (int i = 0; i < 17; ++i) {
+    const Image& card = t.cardImage0(own.cards[i].slot);
+    EXPECT_TRUE(card.Visible()) << i;
+    EXPECT_FLOAT_EQ(card.Top(), c.game.g_iCardTop) << i;
+    EXPECT_EQ(card.GetPicture().resourceId, CardPicCode(own.cards[i].code)) << i;
+    if (i > 0) {
+      EXPECT_FALSE(RankBeats(CardRankOf(own.cards[i].code), CardRankOf(own.cards[i - 1].code))) << i;
+    }
+  }
+  EXPECT_EQ(CardRankOf(own.cards[0].code), RANK_3) << "no jokers dealt: the 3 leads";
+  EXPECT_EQ(t.shanImage(0).GetPicture().resourceId, 360);
+  EXPECT_EQ(t.shanImage(1).GetPicture().resourceId, 359);
+  EXPECT_TRUE(t.shanImage(0).Visible() && t.shanImage(1).Visible());
+  EXPECT_FALSE(t.imgFaPai.Visible());
   run.RaiseCards({0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904});
   ASSERT_TRUE(ui.Click(t.Operation(0)));
   EXPECT_EQ(c.game.custom[0].cardCount, 12);
@@ -116,7 +133,6 @@ TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
   EXPECT_EQ(c.interaction.g_bRightClickPlay, 0);
   EXPECT_EQ(c.interaction.g_bAwaitingPlay, 0);
   EXPECT_FALSE(c.forms.IsLoaded(u"ChuPai") && c.forms.ChuPai().Visible());
-  const SeatRecord& own = c.game.custom[0];
   for (int i = 0; i < own.cardCount; ++i) {
     EXPECT_TRUE(t.cardImage0(own.cards[i].slot).Visible()) << i;
     EXPECT_FLOAT_EQ(t.cardImage0(own.cards[i].slot).Top(), c.game.g_iCardTop) << i;
@@ -148,6 +164,14 @@ TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
   InitHandState(c.game);
   c.game.g_bTableCleared = -1;
 
+  // bob's chain slides to its row left of the table's middle.
+  ASSERT_TRUE(run.RunUntil([&] { return c.game.g_aRevealCount[0] == 3; })) << run.log.str();
+  for (int j = 0; j < 3; ++j) {
+    const Image& card = t.cardImage1(c.game.custom[1].cards[j].slot);
+    EXPECT_TRUE(card.Visible()) << j;
+    EXPECT_FLOAT_EQ(card.Top(), 320) << j;
+    EXPECT_NEAR(card.Left(), 220 + 40 - (0.11 * 3 + 0.39) * 80 + 0.22 * 80 * j, 1e-3) << j;
+  }
   ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iHandCount == 1; })) << run.log.str();
   // The plays on the way: the chain with its wild card, the bomb, the cards taken.
   EXPECT_EQ(c.game.custom[1].cardCount, 0) << "counted off, then settled";
