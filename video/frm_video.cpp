@@ -173,9 +173,4 @@ void frm_Video::ResizeTo(Size size) {
   }
 }
 
-// Stands for the camera opening: only its once-flag; no camera is opened.
-void OpenLocalVideo(Client& c) {
-  if (c.video.g_bVideoOff && !c.video.g_aVideoOnce[0]) c.video.g_aVideoOnce[0] = -1;
-}
-
 }  // namespace qv
