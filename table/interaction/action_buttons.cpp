@@ -145,7 +145,7 @@ void Operation_Click(Client& c, int16_t index) {
       Sort(c);
       break;
     case OPERATION_PREVIOUS:
-      // The previous plays are the card display's; not built yet.
+      ShowPreviousPlays(c);
       break;
     case OPERATION_RESTORE:
       LowerRaisedCards(c);

@@ -59,14 +59,11 @@ TEST(HandByClicks, BidPlayPassAndReady) {
   c.game.g_bTableCleared = -1;
 
   // The bid offer: the call button answers it.
-  ASSERT_TRUE(runUntil([&] { return c.game.custom[0].cardCount == 17; })) << log.str();
-  c.loop.RunFor(500);
-  if (!t.btnJiaofen(0).Visible()) {
-    // What the bid message shows when it offers the own seat a call.
-    t.btnJiaofen(0).SetVisible(true);
-    t.btnJiaofen(0).SetEnabled(true);
-  }
+  ASSERT_TRUE(runUntil([&] { return t.btnJiaofen(0).Visible(); })) << log.str();
+  EXPECT_EQ(c.game.custom[0].cardCount, 17);
+  EXPECT_TRUE(t.btnJiaofen(3).Visible()) << "with the decline button";
   ASSERT_TRUE(ui.Click(t.btnJiaofen(0)));
+  EXPECT_FALSE(t.btnJiaofen(3).Visible());
   EXPECT_FALSE(t.btnJiaofen(0).Visible());
 
   // A single 5 on the table: the jack, raised with a click, beats it.

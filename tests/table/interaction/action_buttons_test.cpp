@@ -36,7 +36,7 @@ struct TurnTable : HandTable {
 TEST(ActionButtons, HintRaisesTheCandidatesInTurn) {
   TurnTable g(5);
   ASSERT_EQ(g.Row(), "R..l.");
-  const char* rows[] = {"..R..", "...R.", "....R", "..R.."};
+  const char* rows[] = {"..R..", ".R...", "R....", "..R.."};  // 6, 8, 9 in a hand 9 8 6 4 4
   for (const char* row : rows) {
     ASSERT_TRUE(g.ui.Click(g.Table().Operation(1)));
     EXPECT_EQ(g.Row(), row) << "every press lowers first, the lifted card too";
@@ -53,7 +53,7 @@ TEST(ActionButtons, HintRaisesAPairAndCountsIt) {
   g.GiveTurn(false);
   g.TableHolds(HAND_PAIR, {5, 5});
   ASSERT_TRUE(g.ui.Click(g.Table().Operation(1)));
-  EXPECT_EQ(g.Row(), ".RR..");
+  EXPECT_EQ(g.Row(), "..RR.");  // the 6s of 9 8 6 6 4
   EXPECT_EQ(g.c.interaction.g_iRaisedCount, 2);
 }
 
@@ -82,6 +82,8 @@ TEST(ActionButtons, HintAndPassOnALeadOnlyPlayTheirSound) {
   for (auto [index, sound] : {std::pair{1, "sys110.wav"}, std::pair{2, "sys080.wav"}}) {
     SCOPED_TRACE(index);
     TurnTable g(0);
+    g.Table().Operation(index).SetVisible(true);
+    g.Table().Operation(index).SetEnabled(true);
     ASSERT_TRUE(g.ui.Click(g.Table().Operation(index)));
     EXPECT_EQ(g.Row(), "R..l.");
     EXPECT_TRUE(g.QueuedFrames().empty());
@@ -183,6 +185,30 @@ TEST(ActionButtons, AHighlightLoadsOncePerHover) {
     ASSERT_TRUE(g.ui.MoveOver(t.Operation(4), 15, 15));
     EXPECT_EQ(t.Operation(4).GetPicture().resourceId, 190 + (scale == 1.0f ? 0 : 300)) << "again after the table";
   }
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(ActionButtons, PreviousPlaysShowForThreeSeconds) {
+  test::HandTable g;
+  MainForm& t = g.Table();
+  t.Operation(4).SetVisible(true);
+  t.Operation(4).SetEnabled(true);
+  g.c.game.g_bGameRunning = -1;
+  g.c.interaction.g_bPlaysShown = -1;
+  ASSERT_TRUE(g.ui.Click(t.Operation(4)));
+  EXPECT_EQ(g.c.interaction.g_bPlaysShown, 0);
+  EXPECT_TRUE(t.Timerformer.Enabled());
+  g.ui.Advance(3000);
+  EXPECT_EQ(g.c.interaction.g_bPlaysShown, -1);
+
+  g.c.game.g_bGameRunning = 0;
+  ASSERT_TRUE(g.ui.Click(t.Operation(4)));
+  EXPECT_EQ(g.c.interaction.g_bPlaysShown, -1) << "only during a game";
 }
 
 }  // namespace

@@ -78,7 +78,6 @@ TEST(HandSelection, PointerSequences) {
       for (const Step& s : k.steps) {
         if (s.kind == Step::kTurn) {
           g.GiveTurn(true);
-          g.c.interaction.g_bCardHoverOn = -1;  // what the play message giving the turn sets
           continue;
         }
         if (s.kind == Step::kTable) {
@@ -284,8 +283,8 @@ TEST(HandSelection, ThePointerOverTheTablePutsEverythingBack) {
     ASSERT_TRUE(g.ui.MoveOver(t.Pic1, 100, 100));
     const bool full = scale == 1.0f;
     EXPECT_EQ(t.Bank.GetPicture().resourceId, 600);
-    const int anNiu[9] = {150, 152, 154, 158, 160, 162, 164, 166, 168};
-    const int anNiuSmall[9] = {524, 283, 285, 289, 291, 293, 295, 297, 299};
+    const int anNiu[9] = {150, 152, 156, 158, 160, 162, 164, 166, 168};  // the deal ended the first-ready wait
+    const int anNiuSmall[9] = {524, 283, 287, 289, 291, 293, 295, 297, 299};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(t.AnNiu(i).GetPicture().resourceId, full ? anNiu[i] : anNiuSmall[i]) << i;
     const int operation[6] = {178, 181, 184, 187, 189, 191};
     for (int i = 0; i < 6; ++i)

@@ -150,3 +150,24 @@ TEST(SmallTimers, TheSeatChangeCaptionCyclesEveryThreeHundredMilliseconds) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(SmallTimers, TheClockAnimationComesOneMillisecondAfterABidMessage) {
+  test::HandTable g;
+  MainForm& t = g.Table();
+  Frame bid = NewFrame(MSG_BID, 4);
+  bid[12] = 1, bid[15] = 1;
+  DispatchFrame(g.c, bid);
+  ASSERT_TRUE(t.Timer1.Enabled());
+  g.ui.Advance(g.c.options.minTimerIntervalMs);
+  EXPECT_FALSE(t.Timer1.Enabled());
+  std::span<const uint8_t> clock = g.c.desktop.resources.Data(u"GIF", 198);
+  EXPECT_EQ(t.Time_Img.Animation(), std::vector<uint8_t>(clock.begin(), clock.end()));
+  EXPECT_EQ(t.Time_Img.Loops(), 0);
+  EXPECT_LT(t.Number.ZPosition(), t.Time_Img.ZPosition()) << "the seconds over the clock";
+}
+
+}  // namespace
+}  // namespace qv
