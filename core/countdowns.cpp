@@ -209,6 +209,13 @@ void BidTimeOut(Client& c) {
 
 }  // namespace
 
+void TimerShuffle_Timer(Client& c) {
+  DispatchState& d = c.dispatch;
+  if (d.g_iShuffleCaption < 0 || d.g_iShuffleCaption > 3) d.g_iShuffleCaption = 0;
+  c.forms.MainForm().LblShuffle.SetCaption(d.g_aShuffleCaptions[d.g_iShuffleCaption]);
+  d.g_iShuffleCaption = d.g_iShuffleCaption >= 3 ? 0 : d.g_iShuffleCaption + 1;
+}
+
 void TurnCountdownTask(Client& c) {
   if (!SecondDue(c, TASK_TURN_COUNTDOWN, c.core.g_vTurnTickTime)) return;
   if (c.core.g_iCountdown > 0) {

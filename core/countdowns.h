@@ -28,4 +28,8 @@ class Client;
 void TurnCountdownTask(Client& c);
 void BidCountdownTask(Client& c);
 
+// The seat-change caption's next step: the caption shown, then the next of
+// the four, round and round.
+void TimerShuffle_Timer(Client& c);
+
 }  // namespace qv

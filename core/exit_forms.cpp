@@ -26,12 +26,6 @@ std::u16string Seconds(int16_t n) {
   return out + u" 秒后自动重连";
 }
 
-void CentreOverTable(Client& c, Window& w) {
-  MainForm& t = c.forms.MainForm();
-  w.SetTop(t.Top() + (t.Height() - w.Height()) / 2);
-  w.SetLeft(t.Left() + (t.Width() - w.Width()) / 2);
-}
-
 // The table goes down and the lobby comes up, or the process ends when the
 // lobby window is gone.
 void HandOverToLobby(Client& c) {
@@ -48,6 +42,12 @@ void TearDown(Client& c) {
 }
 
 }  // namespace
+
+void CentreOverTable(Client& c, Window& w) {
+  MainForm& t = c.forms.MainForm();
+  w.SetTop(t.Top() + (t.Height() - w.Height()) / 2);
+  w.SetLeft(t.Left() + (t.Width() - w.Width()) / 2);
+}
 
 void MakePopupTranslucent(Client& c, Window& popup) {
   OsVersionInfo v = c.desktop.GetVersionExA();

@@ -64,6 +64,9 @@ class frmReconnect : public Window {
 // so: the NT family, versions 5 and 6.
 void MakePopupTranslucent(Client& c, Window& popup);
 
+// Places a window centred over the table window, its size kept.
+void CentreOverTable(Client& c, Window& w);
+
 // The leave dialog's picture: "are you sure" when no game runs or the
 // client only watches, "a game runs" while one does, and "the game is about
 // to start" whenever the seat change runs, whatever else holds.

@@ -74,7 +74,7 @@ std::u16string FrameSingleByteText(const Frame& f, int from, int last) {
   Check(from, 1);
   Check(last, 1);
   std::u16string out;
-  for (int i = from; i <= last && f[i] != 0; ++i) out += f[i] == 0x80 ? u'\u20AC' : static_cast<char16_t>(f[i]);
+  for (int i = from; i <= last && f[i] != 0; ++i) out += SingleByteChar(f[i]);
   return out;
 }
 

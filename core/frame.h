@@ -101,6 +101,8 @@ std::u16string FrameText(const Frame& f, int from, int last);
 // euro sign, as the user name of the launch line writes it into the login
 // frame, so the own name read back from a frame is the launch line's.
 std::u16string FrameSingleByteText(const Frame& f, int from, int last);
+// The character a name byte stands for.
+inline char16_t SingleByteChar(uint8_t b) { return b == 0x80 ? u'\u20AC' : static_cast<char16_t>(b); }
 
 // A fresh all-zero frame with its message number and seat flag.
 Frame NewFrame(uint8_t msgNo, uint8_t seatFlag = 0);

@@ -2,6 +2,7 @@
 
 #include "chat/chat.h"
 #include "core/client.h"
+#include "core/countdowns.h"
 #include "core/hotkeys.h"
 #include "core/main_tick.h"
 #include "core/title_bar.h"
@@ -23,6 +24,7 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  TimerShuffle.onTimer = [this] { TimerShuffle_Timer(client); };
   WireChatEvents(*this);
   // The props plug-in's controls.
   TimerProp.onTimer = [this] { TimerProp_Timer(client); };

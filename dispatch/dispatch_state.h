@@ -9,8 +9,13 @@ namespace qv {
 
 struct DispatchState {
   int16_t g_bShuffleAllowed = 0;
-  int16_t g_iPlayersPresent = 0;
-  int16_t g_iInHand = 0;
+  int16_t g_iPlayersPresent = 0;  // players described at the table (20 raises it, 16 and 21 lower it)
+  int16_t g_iInHand = 0;          // 1 from a deal until the next login reply
+  // -1 from a login reply or a deal until the next table information or
+  // removal: the seat-change layout and the next hand's countdown are due.
+  int16_t g_bTimeLimit = 0;
+  std::u16string g_sAdName;          // the upper banner's page from the login reply
+  int32_t g_iSmallerRoomSeats = 0;   // byte 11 of the last own coin shortage
   int16_t g_bRecvBacklog = 0;
   int16_t g_iHandCount = 0;
   int32_t g_iGameSerial = 0;  // the serial of the last deal

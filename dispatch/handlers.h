@@ -1,6 +1,8 @@
 // The dispatcher's branches, one per message the client acts on.
 #pragma once
 
+#include <cstdint>
+
 #include "core/frame.h"
 
 namespace qv {
@@ -21,5 +23,10 @@ void HandlePlayerRemoved(Client& c, Frame& message);   // 21
 void HandleTableClosed(Client& c, Frame& message);     // 22
 void HandleReady(Client& c, Frame& message);           // 23
 void HandleReconnectReply(Client& c, Frame& message);  // 29
+
+// The wealth badge after seat `seat` got wealth factor `factor`: hidden
+// while no wealth multiple is in force, else it shows the smallest positive
+// factor of the seats.
+void RefreshWealthBadge(Client& c, int16_t seat, int32_t factor);
 
 }  // namespace qv

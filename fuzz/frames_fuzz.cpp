@@ -17,6 +17,12 @@
 // chunk arrives (0: chunks arrive back to back and can fill the receive
 // ring; many long pauses in a game reach the silence rule). Bit 0x80 then
 // has the peer close the connection at once, for the watchdog to find.
+//
+// Without a handshake (bit 0x08 clear) two more bits count: 0x10 seats the
+// table first, the way the server does (an accepted login reply and three
+// players: alice in the own seat with flag 1, bob with 2, carol with 4), so
+// that the chunks meet a seated table; 0x20 takes a second byte of modes:
+// 1 watching, 2 the table window minimised, 4 the small screen's layout.
 #include <stdlib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -44,7 +50,34 @@ namespace {
 struct QuietPlugin : qv::PropDll {
   void Rec_MSG(qv::Frame&) override {}
   void rec_state(int16_t, int16_t, int16_t) override {}
+  void ClearUser(int16_t) override {}
+  bool SetUserinfo(std::u16string&, std::u16string&, uint8_t&, int16_t&, bool, uint8_t&, std::u16string&,
+                   std::u16string&) override {
+    return true;
+  }
 };
+
+// The frames that seat the table: the login reply, then alice, bob, carol.
+std::vector<uint8_t> SeatingFrames() {
+  std::vector<uint8_t> out;
+  auto add = [&](const qv::Frame& f) { out.insert(out.end(), f.begin(), f.end()); };
+  qv::Frame login = qv::NewFrame(qv::MSG_LOGIN);
+  login[11] = 30;
+  login[15] = qv::LOGIN_OK;
+  add(login);
+  const char* names[] = {"alice", "bob", "carol"};
+  const uint8_t flags[] = {1, 2, 4};
+  for (int i = 0; i < 3; ++i) {
+    qv::Frame f = qv::NewFrame(qv::MSG_PLAYER_INFO, 1);
+    for (size_t k = 0; names[i][k] != '\0'; ++k) f[16 + k] = f[168 + k] = static_cast<uint8_t>(names[i][k]);
+    f[48] = 'm';
+    f[49] = static_cast<uint8_t>('1' + i);
+    f[97] = 0x13;  // 4,864 coins
+    f[226] = flags[i];
+    add(f);
+  }
+  return out;
+}
 
 // A program folder with chat.ini, made once per run.
 const std::string& AppFolder() {
@@ -89,6 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* dir = static_cast<qv::FakeWindowDirectory*>(c.windows.get());
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";
+  const uint8_t mode = data[0];
+  const bool handshake = (mode & 8) != 0;
+  const bool seated = !handshake && (mode & 0x10);
+  size_t at = 1;
+  uint8_t more = 0;
+  if (!handshake && (mode & 0x20) && at < size) more = data[at++];
+  if (more & 4) c.layout.g_dScaleX = c.layout.g_dScaleY = 0.78125f;
   qv::FillPictureTables(c);
   c.process.SetAppPath("/nonexistent-quonvale-folder");  // settlements save no history here
   qv::LayoutSeatArea(c);
@@ -98,8 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::InitSound(c, c.forms.MainForm());
   c.forms.MainForm().Show();
   c.forms.MainForm().TimerBong.SetEnabled(true);
+  if (more & 1) c.launch.g_bSpectator = -1;
+  if (more & 2) c.forms.MainForm().SetWindowState(qv::vbMinimized);
 
-  const uint8_t mode = data[0];
   const bool overTime = (mode & 0x40) != 0;
   if (mode & 1) {
     c.props.g_oPropDll = std::make_unique<QuietPlugin>();
@@ -141,7 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } closeAccepted{accepted};
 
   try {
-    size_t at = 1;
+    if (seated) {
+      qv::ReceiveBytes(c, SeatingFrames());
+      c.loop.RunFor(400);
+    }
     while (at < size) {
       if (overTime) c.loop.RunFor(int64_t{data[at++]} * 500);
       if (at >= size) break;

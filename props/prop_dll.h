@@ -92,7 +92,7 @@ class PropDll {
   // A seated player. False: the plug-in wants to stop.
   virtual bool SetUserinfo(std::u16string& /*nickname*/, std::u16string& /*user*/, uint8_t& /*seatFlag*/,
                            int16_t& /*seat*/, bool /*credit*/, uint8_t& /*gender*/, std::u16string& /*extra*/,
-                           int16_t& /*avatar*/) {
+                           std::u16string& /*avatar*/) {
     return true;
   }
   // A player left seat `seat`.

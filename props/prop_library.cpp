@@ -183,12 +183,13 @@ class LoadedPropDll : public PropDll {
   void Rec_MSG(Frame& frame) override { t_.Rec_MSG(self_, frame.data()); }
 
   bool SetUserinfo(std::u16string& nickname, std::u16string& user, uint8_t& seatFlag, int16_t& seat, bool credit,
-                   uint8_t& gender, std::u16string& extra, int16_t& avatar) override {
-    TextArg n(nickname), u(user), e(extra);
-    const qv_bool r = t_.SetUserinfo(self_, &n.arg, &u.arg, &seatFlag, &seat, B(credit), &gender, &e.arg, &avatar);
+                   uint8_t& gender, std::u16string& extra, std::u16string& avatar) override {
+    TextArg n(nickname), u(user), e(extra), a(avatar);
+    const qv_bool r = t_.SetUserinfo(self_, &n.arg, &u.arg, &seatFlag, &seat, B(credit), &gender, &e.arg, &a.arg);
     n.Read(nickname);
     u.Read(user);
     e.Read(extra);
+    a.Read(avatar);
     return r != 0;
   }
 

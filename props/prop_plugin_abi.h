@@ -103,9 +103,10 @@ typedef struct QvPropDllTable {
   /* A received frame, 272 bytes. */
   void (*Rec_MSG)(QvPropObject* self, uint8_t* frame);
   /* nickname, user name, seat flag, relative seat, credit non-zero, gender,
-   * extra text, avatar. False: the plug-in wants to stop. */
+   * extra text, avatar ("m1".."m10", "w1".."w10"). False: the plug-in wants
+   * to stop. */
   qv_bool (*SetUserinfo)(QvPropObject* self, QvPropText* nickname, QvPropText* user, uint8_t* seatFlag,
-                         int16_t* seat, qv_bool credit, uint8_t* gender, QvPropText* extra, int16_t* avatar);
+                         int16_t* seat, qv_bool credit, uint8_t* gender, QvPropText* extra, QvPropText* avatar);
   void (*ClearUser)(QvPropObject* self, int16_t seat);
   /* kind 1 the sound switch, 2 a video pane shown or closed (with its
    * seat), 3 the game link up or down. */

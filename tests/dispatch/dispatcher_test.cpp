@@ -56,12 +56,14 @@ TEST_F(DispatchTest, EchoBytesKeptFromEveryFrameButTheReconnectReply) {
   uint8_t tag = 1;
   for (uint8_t no : numbers) {
     Frame f = Msg(no, tag, static_cast<uint8_t>(tag + 100));
+    if (no == MSG_LOGIN) f[15] = LOGIN_OK;  // a refusal would end the client
     DispatchFrame(c, f);
     EXPECT_EQ(c.net.g_aEchoBytes[0], tag) << int{no};
     EXPECT_EQ(c.net.g_aEchoBytes[1], tag + 100) << int{no};
     ++tag;
   }
   Frame reply = Msg(MSG_RECONNECT_REPLY, 0xEE, 0xEF);
+  reply[15] = 1;  // accepted: the client lives on
   DispatchFrame(c, reply);
   EXPECT_EQ(c.net.g_aEchoBytes[0], tag - 1);
 }

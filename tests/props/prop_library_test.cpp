@@ -177,7 +177,7 @@ QvPropDllTable BadAnswersTable() {
   t.InitExit = [](QvPropObject*, int16_t*) {};
   t.Rec_MSG = [](QvPropObject*, uint8_t*) {};
   t.SetUserinfo = [](QvPropObject*, QvPropText*, QvPropText*, uint8_t*, int16_t*, qv_bool, uint8_t*, QvPropText*,
-                     int16_t*) -> qv_bool { return 1; };
+                     QvPropText*) -> qv_bool { return 1; };
   t.ClearUser = [](QvPropObject*, int16_t) {};
   t.rec_state = [](QvPropObject*, int16_t, qv_bool, int16_t) {};
   t.setbankstate = [](QvPropObject*, int16_t) {};

@@ -238,3 +238,38 @@ TEST_F(EndToEnd, AServerThatStaysDownGetsTheNoticeAfterTwentyOneAttempts) {
 
 }  // namespace
 }  // namespace qv::tools
+
+namespace qv::tools {
+namespace {
+
+// The output after the first occurrence of `mark`.
+std::string After(const std::string& output, const std::string& mark) {
+  size_t at = output.find(mark);
+  return at == std::string::npos ? std::string() : output.substr(at + mark.size());
+}
+
+TEST_F(EndToEnd, ARefusedLoginHandsTheLobbyBackAndEnds) {
+  ServerThread server{"expect LOGIN within=20000\nsend LOGIN b15=0\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--timeout", "40", "--", "QUONVALE_APP_PATH=" + app});
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+  const std::string after = After(lobby.output(), "<- HALLMSG_CONNECTED(771)");
+  EXPECT_TRUE(InOrder(after, {"<- HALLMSG_CONNECT(22)", "<- WM_SYSCOMMAND SC_RESTORE", "client exited with status 0"}))
+      << lobby.output();
+}
+
+TEST_F(EndToEnd, TheOwnAccountRemovedEndsWithoutARestore) {
+  ServerThread server{
+      "ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\n"
+      "send PLAYER_INFO seat=1 text16=\"alice\" text168=\"alice\" b226=1\n"
+      "send PLAYER_REMOVED text16=\"alice\"\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--timeout", "40", "--", "QUONVALE_APP_PATH=" + app});
+  EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+  const std::string after = After(lobby.output(), "<- HALLMSG_CONNECTED(771)");
+  EXPECT_NE(after.find("client exited with status 0"), std::string::npos) << lobby.output();
+  EXPECT_EQ(after.find("SC_RESTORE"), std::string::npos) << lobby.output();
+}
+
+}  // namespace
+}  // namespace qv::tools

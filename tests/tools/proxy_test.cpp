@@ -85,7 +85,8 @@ TEST(ProxyLoginTest, ThroughMicrosocks) {
       // The login frame byte for byte, bytes 8-11 as built (0).
       EXPECT_EQ(run.server->Received()[0], run.c->login.g_aLoginFrame);
       EXPECT_EQ(FrameU32BE(run.server->Received()[0], 8), 0u);
-      EXPECT_EQ(run.LobbyMessages(), std::vector<uint32_t>{HALLMSG_CONNECTED});
+      // Once as the login goes out, once more as the server accepts it.
+      EXPECT_EQ(run.LobbyMessages(), (std::vector<uint32_t>{HALLMSG_CONNECTED, HALLMSG_CONNECTED}));
       EXPECT_TRUE(run.Boxes().empty());
       EXPECT_EQ(run.c->forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{u"连接代理服务器成功！"});
     } else {

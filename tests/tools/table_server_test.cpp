@@ -150,7 +150,7 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
   EXPECT_EQ(server.Received().size(), 2u);
   std::string printed = log.str();
   EXPECT_NE(printed.find("<- KEEP_ALIVE(24) seat=1"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("-> PLAYER_INFO(20) seat=2 b226=2"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("-> PLAYER_INFO(20) seat=2 account=\"\" nickname=\"\" ready=0 b226=2"), std::string::npos) << printed;
 }
 
 TEST(TableServerTest, WrongOrLateFramesFailTheScript) {

@@ -317,11 +317,11 @@ void Rec_MSG(QvPropObject* o, uint8_t* frame) {
 }
 
 qv_bool SetUserinfo(QvPropObject* o, QvPropText* nickname, QvPropText* user, uint8_t* seatFlag, int16_t* seat,
-                    qv_bool credit, uint8_t* gender, QvPropText* extra, int16_t* avatar) {
+                    qv_bool credit, uint8_t* gender, QvPropText* extra, QvPropText* avatar) {
   Plugin* p = Self(o);
   std::ostringstream j;
   j << "SetUserinfo " << Text(nickname) << " " << Text(user) << " " << int(*seatFlag) << " " << *seat << " "
-    << (credit ? 1 : 0) << " " << int(*gender) << " " << Text(extra) << " " << *avatar;
+    << (credit ? 1 : 0) << " " << int(*gender) << " " << Text(extra) << " " << Text(avatar);
   Journal(p, j.str());
   Queue(p, "userinfo");
   return p->script.userinfo;

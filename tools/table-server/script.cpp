@@ -300,8 +300,8 @@ std::string Describe(const Frame& f) {
       out << " b15=" << int{f[15]} << " name=\"" << name(16, 31) << "\"";
       break;
     case MSG_PLAYER_INFO:
-      out << " account=\"" << name(168, 183) << "\" nickname=\"" << text(16, 47) << "\" ready=" << int{f[208]}
-          << " b226=" << int{f[226]};
+      out << " b226=" << int{f[226]} << " account=\"" << name(168, 183) << "\" nickname=\"" << text(16, 47)
+          << "\" ready=" << int{f[208]};
       break;
     case MSG_PLAYER_REMOVED:
       out << " name=\"" << name(16, 31) << "\" b8=" << int{f[8]} << " b11=" << int{f[11]};

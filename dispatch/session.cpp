@@ -1,0 +1,70 @@
+#include "dispatch/session.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/client.h"
+#include "core/exit_forms.h"
+#include "core/main_form.h"
+#include "core/socks5.h"
+#include "game/settlement.h"
+#include "props/prop_plugin.h"
+
+namespace qv {
+
+namespace {
+std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+}  // namespace
+
+void ClearDepartedPlayer(PlayerInfo& p) {
+  p.nickname.clear();
+  p.avatar.clear();
+  p.gender = 0;
+  p.location.clear();
+  p.score = p.credit = p.coins = p.extraAmount = 0.0;
+  p.extraValue1 = p.extraValue2 = p.extraValue3 = 0.0;
+  p.level.clear();
+  p.loginCount = p.dropCount = p.wins = p.losses = 0;
+}
+
+void EmptySeatControls(Client& c, int seat) {
+  MainForm& t = c.forms.MainForm();
+  t.OK(seat).SetVisible(false);
+  t.Tou(seat).SetPicture(Picture{});
+  t.Nid(seat).SetCaption(u"");
+  t.Cash(seat).SetCaption(u"");
+  t.Level(seat).SetCaption(u"");
+}
+
+std::u16string ClockText(Client& c) {
+  const auto now = static_cast<int32_t>(c.loop.clock().SecondsSinceMidnight());
+  return Ascii(std::to_string(now / 3600) + ":" + std::to_string(now / 60 % 60) + ":" + std::to_string(now % 60));
+}
+
+void PlaceNoticeOverTable(Client& c) {
+  frmOtherExit& notice = c.forms.frmOtherExit();
+  c.desktop.SetWindowPos(notice.hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+  CentreOverTable(c, notice);
+}
+
+void ShowOverTable(Client& c, Window& w) {
+  CentreOverTable(c, w);
+  w.SetVisible(true);
+  w.Show();
+}
+
+void StopPluginWithTable(Client& c) {
+  if (c.props.g_iSettlementStage == 1)
+    c.props.g_bPropStopPending = -1;
+  else if (c.props.Prop_GameDllState > 0)
+    StopPropPlugin(c, 0);
+}
+
+void EndWatching(Client& c) {
+  c.msgbox.MsgBox(u"有用户退出，旁观结束！", vbOKOnly, kProgramTitle);
+  c.process.End(0, "a player left the watched table");
+}
+
+std::u16string CoinCaption(double coins) { return AmountText(coins) + u"金币"; }
+
+}  // namespace qv

@@ -1,0 +1,310 @@
+// Messages about the table as a whole: chat (19), coins (91, 92), ready
+// marks (23), the table closed (22) and the player states (16): table
+// information, the seat-change page, quits and coin shortages.
+#include "chat/chat.h"
+#include "core/client.h"
+#include "core/exit_forms.h"
+#include "core/leave.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "core/waits.h"
+#include "dispatch/handlers.h"
+#include "dispatch/session.h"
+#include "game/cards.h"
+#include "game/clear_table.h"
+#include "game/panel_forms.h"
+#include "game/seats.h"
+#include "platform/gbk.h"
+#include "props/prop_plugin.h"
+#include "video/video.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kStateKind = 15;
+constexpr int kSeatChangeAllowed = 11;
+constexpr int kSeatChangeStart = 13;
+constexpr int kWealthMultiple = 16;
+constexpr int kSmallerRoomSeats = 11;
+constexpr int kReadyFlag = 15;
+constexpr int kPlayerName = 16, kPlayerNameLast = 31;
+constexpr int kCoinSign = 16, kCoinAmount = 17;
+constexpr int kCoinAccount = 25, kCoinAccountLast = 41;
+constexpr int kClosingTextLast = 215;
+
+constexpr char16_t kQuitLine[] = u"退出了游戏！ ";
+constexpr char16_t kQuitPromptHead[] = u"玩家";
+constexpr char16_t kQuitPromptTail[] = u"退出了游戏！游戏结束！";
+constexpr char16_t kShortLineTail[] = u"金币不够，退出游戏！";
+constexpr char16_t kSmallerRoom[] = u"您的金币不够，请重新进入底金较小的房间或充值后继续游戏！";
+constexpr char16_t kAllowance[] = u"您的金币不够，请重新入座领取低保或充值后继续游戏！";
+
+bool TableMinimised(Client& c) { return c.forms.MainForm().WindowState() == vbMinimized; }
+
+void SetNotice(Client& c, const std::u16string& text) { c.forms.frmOtherExit().Label1.SetCaption(text); }
+
+void StopSeatChangeDisplay(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  t.LblShuffle.SetVisible(false);
+  t.ImgShuffle.SetVisible(false);
+  c.dispatch.g_bShuffleRequested = 0;
+  c.dispatch.g_bShuffling = 0;
+  t.WebBrowser3.SetVisible(false);
+}
+
+// The clock beside the wealth badge and the seat-change display under it;
+// the numbers are design pixels.
+void LayOutSeatChange(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  const float x = c.layout.g_dScaleX, y = c.layout.g_dScaleY;
+  t.Time_Img.SetLeft(t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x);
+  t.Time_Img.SetTop(t.Imgwealth.Top() - 120 * y);
+  t.Number.SetLeft(t.Time_Img.Left() + 26 * x);
+  t.Number.SetTop(t.Time_Img.Top() + 26 * y);
+  t.ImgShuffle.SetLeft(t.Time_Img.Left() + t.Time_Img.Width() + 6 * x);
+  t.ImgShuffle.SetTop(t.Number.Top() + 2 * y);
+  t.LblShuffle.SetLeft(t.ImgShuffle.Left());
+  t.LblShuffle.SetTop(t.ImgShuffle.Top() + 6 * y);
+  c.dispatch.g_bShuffleRequested = -1;
+  t.WebBrowser3.SetLeft(t.ImgShuffle.Left());
+  t.WebBrowser3.SetTop(t.ImgShuffle.Top() + t.ImgShuffle.Height());
+  t.WebBrowser3.SetHeight(2 * t.ImgShuffle.Height());
+  t.WebBrowser3.SetWidth(t.ImgShuffle.Width());
+}
+
+void StartSeatChangeDisplay(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  DispatchState& d = c.dispatch;
+  t.ImgShuffle.SetVisible(true);
+  t.ImgShuffle.ZOrder(0);
+  t.LblShuffle.SetVisible(true);
+  t.LblShuffle.ZOrder(0);
+  t.TimerShuffle.SetInterval(300);
+  t.TimerShuffle.SetEnabled(true);
+  t.LblShuffle.SetCaption(d.g_aShuffleCaptions[0]);
+  d.g_bShuffling = -1;
+  d.g_iShuffleCaption = 0;
+  t.WebBrowser3.Navigate(d.g_sShufflePage);
+  t.WebBrowser3.ZOrder(0);
+  t.WebBrowser3.SetVisible(true);
+}
+
+void TableInformation(Client& c, const Frame& m) {
+  MainForm& t = c.forms.MainForm();
+  DispatchState& d = c.dispatch;
+  const bool startNow = FrameU8(m, kSeatChangeStart) == 1;
+  if (d.g_bTimeLimit) {
+    d.g_bTimeLimit = 0;
+    if (!c.launch.g_bSpectator) {
+      if (FrameU8(m, kSeatChangeAllowed) == 1) d.g_bShuffleAllowed = -1;
+      LayOutSeatChange(c);
+      if (startNow) {
+        StartSeatChangeDisplay(c);
+      } else {
+        t.lblBeishu.SetVisible(false);
+        t.lblDifen_o.SetVisible(false);
+      }
+    }
+  }
+  if (!startNow && d.isWealthMutiple != 0) {
+    const int32_t multiple = FrameI32LE(m, kWealthMultiple);
+    // Beyond the valid range the badge keeps what it shows.
+    if (multiple < 0) return;
+    d.isWealthMutiple = multiple;
+    ShowWealthBadge(c, multiple);
+  } else {
+    t.Imgwealth.SetVisible(false);
+    t.lbwealth.SetVisible(false);
+  }
+}
+
+void PlayerQuit(Client& c, const Frame& m) {
+  uint8_t flag = FrameU8(m, kFrameSeatFlag);
+  if (flag == 0) flag = 1;
+  MainForm& t = c.forms.MainForm();
+  const int16_t s = RelSeatOfFlag(flag, c.game.custom[REL_SEAT_SELF].seatFlag);
+  DisarmTask(c.sched, TASK_BID_COUNTDOWN);
+  c.game.g_bGameRunning = 0;
+  if (s == REL_SEAT_SELF) {
+    c.Winsock1.Close();
+    if (c.props.Prop_GameDllState > 0) StopPropPlugin(c, 0);
+    t.Unload();
+    c.process.End(0, "the server reported the player's own quit");
+  }
+  c.game.g_bTableCleared = 0;
+  --c.dispatch.g_iPlayersPresent;
+  EmptySeatControls(c, s);
+  PlayerInfo& p = c.players.g_aPlayerInfo[s];
+  const std::u16string nickname = p.nickname;
+  t.Sysmsg(0).Clear();
+  t.Sysmsg(0).AddItem(nickname + kQuitLine + ClockText(c));
+  c.game.custom[s].name.clear();
+  ClearDepartedPlayer(p);
+  // The slot ParsePlayerInfo marked for this voice number is free again.
+  if (p.voiceNo == u"1" || p.voiceNo == u"2" || p.voiceNo == u"3") c.players.g_aVoiceSlotUsed[p.voiceNo[0] - u'0'] = 0;
+  p.voiceNo.clear();
+  ShowOverTable(c, c.forms.Hero());
+  // A minimised table's prompt gets its text too, for when it is restored.
+  SetNotice(c, kQuitPromptHead + nickname + kQuitPromptTail);
+  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  StopPluginWithTable(c);
+  LeaveTable(c);
+  CloseTableOnExit(c);
+}
+
+// Seat j (1 or 2) emptied because the own coins ran short.
+void ClearShortSeat(Client& c, int j) {
+  MainForm& t = c.forms.MainForm();
+  PlayerInfo& p = c.players.g_aPlayerInfo[j];
+  p.voiceNo.clear();
+  c.game.g_bTableCleared = 0;
+  EmptySeatControls(c, j);
+  t.Sysmsg(0).Clear();
+  const std::u16string name = c.game.custom[j].name;
+  c.game.custom[j].name.clear();
+  c.dispatch.g_aPeerNames[j - 1].clear();
+  ClearDepartedPlayer(p);
+  Hero& hero = c.forms.Hero();
+  Score& score = c.forms.Score();
+  hero.Tou(j).SetPicture(Picture{});
+  hero.ID(j).SetCaption(u"");
+  score.Tou(j).SetPicture(Picture{});
+  score.ID(j).SetCaption(u"");
+  if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->ClearUser(static_cast<int16_t>(j));
+  if (!c.core.g_bVideoOn) return;
+  t.vshow1(j).SetVisible(false);
+  t.PicLocal(j).SetVisible(false);
+  t.ImgKuang(j).SetVisible(false);
+  t.ImgShow(j).SetVisible(false);
+  if (j == 2) {
+    t.ImgReplace(0).SetVisible(false);
+    t.ImgReplace(1).SetVisible(false);
+  }
+  VideoState& v = c.video;
+  v.g_aVideoSeatStateB[j - 1] = 0;
+  v.g_aVideoSeatStateC[j - 1] = 0;
+  v.g_aVideoSeatStateA[j - 1] = 0;
+  if (j == 1) {
+    c.forms.HideIfLoaded(u"frm_Remote1");
+    v.g_aRemoteFrame1.clear();
+  } else {
+    c.forms.HideIfLoaded(u"frm_Remote2");
+    v.g_aRemoteFrame2.clear();
+  }
+  // The channels linked to the player who had the seat.
+  for (int16_t ch = 1; ch <= 2; ++ch)
+    if (!name.empty() && t.P2PSocket1.UserID(ch) == name) t.P2PSocket1.CloseChannel(ch);
+}
+
+void CoinShortage(Client& c, const Frame& m) {
+  MainForm& t = c.forms.MainForm();
+  StopSeatChangeDisplay(c);
+  const uint8_t flags = FrameU8(m, kFrameSeatFlag);
+  const uint8_t smaller = FrameU8(m, kSmallerRoomSeats);
+  for (uint8_t flag : {1, 2, 4}) {
+    if (!(flags & flag)) continue;
+    const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
+    const int16_t s = RelSeatOfFlag(flag, own);
+    t.Sysmsg(0).Clear();
+    t.Sysmsg(0).AddItem(kQuitPromptHead + c.players.g_aPlayerInfo[s].nickname + kShortLineTail);
+    c.game.g_bTableCleared = 0;
+    c.game.g_bGameRunning = 0;
+    if (s != REL_SEAT_SELF) continue;
+    c.dispatch.g_iSmallerRoomSeats = smaller;
+    ShowOverTable(c, c.forms.Score());
+    SetNotice(c, (own & smaller) != 0 ? kSmallerRoom : kAllowance);
+    if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+    for (int j = 1; j <= 2; ++j)
+      if (!c.game.custom[j].name.empty()) ClearShortSeat(c, j);
+    CloseTableOnExit(c);
+    LeaveTable(c);
+    StopPluginWithTable(c);
+  }
+}
+
+}  // namespace
+
+void HandleChat(Client& c, Frame& message) {
+  // The kind read unsigned: a top byte of 0x80 or more is a kind like any other.
+  const uint32_t kind = FrameU32BE(message, kFrameChatKind);
+  if (kind == CHAT_KIND_PLUGIN_260 || kind == CHAT_KIND_PLUGIN_272) {
+    if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->Rec_MSG(message);
+    return;
+  }
+  ShowChat(c, message);
+}
+
+namespace {
+double CoinChange(const Frame& m) {
+  const double amount = FrameAmount64LE(m, kCoinAmount);
+  return FrameU8(m, kCoinSign) != 0 ? -amount : amount;
+}
+void ChangeCoins(Client& c, int seat, double change) {
+  double& coins = c.players.g_aPlayerInfo[seat].coins;
+  coins += change;
+  if (coins < 0) coins = 0;
+  c.forms.MainForm().Cash(seat).SetCaption(CoinCaption(coins));
+}
+}  // namespace
+
+void HandleCoinsSelf(Client& c, Frame& message) { ChangeCoins(c, REL_SEAT_SELF, CoinChange(message)); }
+
+void HandleCoinsOther(Client& c, Frame& message) {
+  const double change = CoinChange(message);
+  const std::u16string account = FrameText(message, kCoinAccount, kCoinAccountLast);
+  for (int seat = 1; seat <= 2; ++seat) {
+    // Only a described seat holds a player; an emptied one keeps its account.
+    if (c.game.custom[seat].name.empty() || c.players.g_aPlayerInfo[seat].account != account) continue;
+    ChangeCoins(c, seat, change);
+    return;
+  }
+}
+
+void HandleReady(Client& c, Frame& message) {
+  MainForm& t = c.forms.MainForm();
+  const std::u16string name = FrameSingleByteText(message, kPlayerName, kPlayerNameLast);
+  if (FrameU8(message, kReadyFlag) == 1) {
+    for (int seat = 0; seat < 3; ++seat) {
+      if (t.Nid(seat).Caption().empty() || c.game.custom[seat].name != name) continue;
+      t.OK(seat).SetVisible(true);
+      t.OK(seat).ZOrder(0);
+    }
+  }
+  ClearTableWhenOthersReady(c);
+}
+
+void HandleTableClosed(Client& c, Frame& message) {
+  if (!TableMinimised(c)) {
+    ShowOverTable(c, c.forms.Hero());
+    SleepSeconds(c.loop, 2.0f);
+  }
+  const std::u16string text = FrameText(message, kFrameChatText, kClosingTextLast);
+  StopPluginWithTable(c);
+  // A minimised table's prompt gets its text too, for when it is restored.
+  SetNotice(c, text);
+  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  DisarmTask(c.sched, TASK_BID_COUNTDOWN);
+  DisarmTask(c.sched, TASK_WATCHDOG);
+  c.sched.g_aTaskTicks[TASK_WATCHDOG] = 0;
+  c.game.g_bGameRunning = 0;
+  c.game.g_bTableCleared = 0;
+  CloseTableOnExit(c);
+  LeaveTable(c);
+}
+
+void HandlePlayerState(Client& c, Frame& message) {
+  const uint8_t kind = FrameU8(message, kStateKind);
+  if (kind == PLAYER_STATE_TABLE_INFO) return TableInformation(c, message);
+  if (kind == PLAYER_STATE_HIDE_PAGE) return c.forms.MainForm().WebBrowser3.SetVisible(false);
+  if (kind == PLAYER_STATE_QUIT) {
+    // A quit for seat flags of 15 and up is no quit at all.
+    if (FrameU8(message, kFrameSeatFlag) >= 15) return;
+    PlayerQuit(c, message);
+  } else {
+    CoinShortage(c, message);
+  }
+  if (c.launch.g_bSpectator) EndWatching(c);
+}
+
+}  // namespace qv
