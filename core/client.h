@@ -31,6 +31,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/resolver.h"
+#include "platform/shell.h"
 #include "platform/timer.h"
 #include "platform/ui_window.h"
 #include "platform/window_directory.h"
@@ -58,6 +59,9 @@ struct ClientOptions {
   // The working folder the props plug-in is looked for under
   // (plugin/tools/); empty: the process's current folder.
   std::string workingFolder;
+  // Whether a request to open a web address starts the desktop's opener
+  // (the program) or is only kept (tests).
+  bool launchPrograms = false;
   // The camera the video component stands for: "pattern" (the test-pattern
   // camera), "none" (no camera) or "busy" (a camera in use elsewhere); the
   // program takes QUONVALE_CAMERA.
@@ -70,6 +74,7 @@ struct ClientOptions {
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
     o.runStartup = true;
+    o.launchPrograms = true;
     return o;
   }
 };
@@ -90,6 +95,8 @@ class Client {
   Resolver resolver{loop};
   Process process;
   MessageBoxes msgbox;
+  // Web addresses opened with the desktop's program.
+  Shell shell{options.launchPrograms};
   // Windows of other programs (the lobby), found by title.
   std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
   // Our own windows and controls, the screen and the picture resources; the

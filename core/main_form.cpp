@@ -9,7 +9,10 @@
 #include "core/transport.h"
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
+#include "table/interaction/hand_cards.h"
 #include "table/interaction/play_buttons.h"
+#include "table/interaction/table_buttons.h"
 #include "table/layout/banners.h"
 #include "video/video.h"
 
@@ -24,7 +27,10 @@ void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
 MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   TimerBong.onTimer = [this] { TimerBong_Timer(client); };
   TimerKeepAlive.onTimer = [this] { TimerKeepAlive_Timer(client); };
+  trmMovePai.onTimer = [this] { trmMovePai_Timer(client); };
+  Timerformer.onTimer = [this] { Timerformer_Timer(client); };
   TimerShuffle.onTimer = [this] { TimerShuffle_Timer(client); };
+  Timer1.onTimer = [this] { Timer1_Timer(client); };
   WireChatEvents(*this);
   // The props plug-in's controls.
   TimerProp.onTimer = [this] { TimerProp_Timer(client); };
@@ -35,11 +41,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
     vshow1_MouseMove(client, i, b, s, x, y);
   };
   ImgReplace.on.MouseMove = [this](int16_t, int16_t, int16_t, float, float) { ImgReplace_MouseMove(client); };
-  Operation.on.Click = [this](int16_t i) { Operation_Click(client, i); };
-  cardImage0.on.MouseDown = [this](int16_t i, int16_t b, int16_t, float, float) { cardImage0_MouseDown(client, i, b); };
-  Pic1.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic1_MouseDown(client, b); };
-  Pic2.on.MouseDown = [this](int16_t b, int16_t, float, float) { Pic2_MouseDown(client, b); };
-  bombPlayer.on.MouseDown = [this](int16_t b, int16_t, float, float) { bombPlayer_MouseDown(client, b); };
+  WireTableInteraction(*this);
   ConnectBannerEvents(c, *this);
   WireVideoEvents(*this);
   SetCaption(u"Quonvale");

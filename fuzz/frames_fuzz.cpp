@@ -22,7 +22,9 @@
 // table first, the way the server does (an accepted login reply and three
 // players: alice in the own seat with flag 1, bob with 2, carol with 4), so
 // that the chunks meet a seated table; 0x20 takes a second byte of modes:
-// 1 watching, 2 the table window minimised, 4 the small screen's layout.
+// 1 watching, 2 the table window minimised, 4 the small screen's layout, 8
+// a hand dealt after the seating (17 cards, the wild 9, two bottom cards), so
+// that the chunks meet a hand under way.
 #include <stdlib.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -77,6 +79,25 @@ std::vector<uint8_t> SeatingFrames() {
     add(f);
   }
   return out;
+}
+
+// The deal of a hand: 17 own cards from the 3 up (the 9s wild), the wild 9
+// of diamonds, two bottom cards, a fee text.
+std::vector<uint8_t> DealFrame() {
+  qv::Frame f = qv::NewFrame(qv::MSG_DEAL);
+  f[8] = 60, f[9] = 1, f[10] = 9, f[11] = 1;
+  f[15] = 17;
+  for (int j = 0; j < 17; ++j) {
+    const uint8_t rank = static_cast<uint8_t>(3 + j % 13);
+    f[16 + 4 * j] = static_cast<uint8_t>(1 << (j % 4));
+    f[17 + 4 * j] = rank;
+    f[18 + 4 * j] = rank == 9 ? 1 : 0;
+    f[19 + 4 * j] = static_cast<uint8_t>(j + 1);
+  }
+  f[88] = 4, f[89] = 3, f[91] = 40;
+  f[92] = 8, f[93] = 3, f[95] = 41;
+  f[117] = 'f', f[118] = 'e', f[119] = 'e';
+  return std::vector<uint8_t>(f.begin(), f.end());
 }
 
 // A program folder with chat.ini, made once per run.
@@ -185,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (seated) {
       qv::ReceiveBytes(c, SeatingFrames());
       c.loop.RunFor(400);
+      if (more & 8) {
+        qv::ReceiveBytes(c, DealFrame());
+        c.loop.RunFor(1000);
+      }
     }
     while (at < size) {
       if (overTime) c.loop.RunFor(int64_t{data[at++]} * 500);

@@ -13,6 +13,9 @@ cmake --build build-test -j "$jobs"
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  # Clients the tests start stay off any desktop the command runs on; the
+  # display's own tests start their X server.
+  export QUONVALE_HEADLESS=1
   cd build-test
   ctest --output-on-failure -j "$jobs" "$@"
 )

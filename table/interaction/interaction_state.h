@@ -16,6 +16,7 @@ struct InteractionState {
   // The own turn: set by the play message that gives it, cleared by a play
   // or a pass.
   int16_t g_bAwaitingPlay = 0;
+  int16_t g_bTurnAnswered = 0;      // -1 once the own turn was passed or timed out
   int16_t g_bRightClickPlay = 0;    // the play action came from a right click
   int16_t g_iRaisedCount = 0;       // raised own cards
   int16_t g_bSortByRank = -1;       // -1 rank order, 0 count order
@@ -32,6 +33,9 @@ struct InteractionState {
   // Per seat the wild-card frames given to its shown wild cards (0-4), the
   // count in 5.
   std::array<std::array<int16_t, 6>, 3> g_aSeatSlots6{};
+  // -1 while the current plays are on the table; 0 at start and from the
+  // previous-plays button until Timerformer brings the current plays back.
+  int16_t g_bPlaysShown = 0;
 
   // Closing the own hand's gaps: the Left of the hand's middle card at the
   // deal (entry 8), and the re-centring of this hand.
@@ -51,6 +55,9 @@ struct InteractionState {
   std::array<bool, 9> g_aAnNiuHover{};
   std::array<bool, 6> g_aOperationHover{};
   std::array<bool, 7> g_aJiaofenHover{};
+
+  // The mouse on the table: the bank button shows its highlight picture.
+  int16_t g_bBankHover = 0;
 };
 
 }  // namespace qv

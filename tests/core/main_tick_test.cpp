@@ -408,6 +408,40 @@ TEST_F(LinkedTick, PropsRequestsAreParkedByCode) {
   }
 }
 
+TEST_F(LinkedTick, OfTwoRequestsAfterASettlementOneWaitsForTheNextDeal) {
+  Connect();
+  PeerFrames(1);
+  MainForm& table = t.c.forms.MainForm();
+  table.Show();
+  Frame settlement = NewFrame(MSG_SETTLEMENT);
+  settlement[15] = 1;
+  settlement[184] = 1, settlement[185] = 2, settlement[186] = 4;
+  t.Receive(settlement);
+  t.c.loop.RunUntil([&] { return t.c.sched.g_bParkMsg45A != 0; }, t.c.loop.NowMicros() + 60'000'000);
+  auto request = [&](uint8_t tag) {
+    Frame f = NewFrame(MSG_PROP_REQUEST, 1);
+    FramePutU16BE(f, 8, 1035);
+    f[20] = tag;
+    SendFrame(t.c, f);
+  };
+  request(1);
+  request(2);
+  std::vector<Frame> got = PeerFrames(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][20], 2) << "the first waits, the second goes";
+  EXPECT_EQ(t.c.sched.g_aParkedFrameA[20], 1);
+
+  Frame deal = NewFrame(MSG_DEAL);
+  deal[15] = 17;
+  for (int j = 0; j < 17; ++j) FramePutU32LE(deal, 16 + 4 * j, static_cast<uint32_t>(0x00000301 + (j << 24)));
+  t.Receive(deal);
+  got = PeerFrames(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][kFrameMsgNo], MSG_PROP_REQUEST);
+  EXPECT_EQ(got[0][20], 1) << "the parked request goes out with the deal";
+  EXPECT_EQ(t.c.sched.g_aParkedFrameA[kFrameMsgNo], 0);
+}
+
 TEST_F(LinkedTick, ALeaveFrameThroughTheRingHandsTheScreenBack) {
   Connect();
   PeerFrames(1);

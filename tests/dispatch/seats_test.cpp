@@ -128,6 +128,57 @@ TEST(PlayerInfoTest, ThePluginHearsOfEverySeatedPlayerWithCoins) {
   }
 }
 
+// A plug-in that starts.
+struct StartingPlugin : SeatPlugin {
+  bool Initdll(std::u16string&, std::u16string&, std::u16string_view, int32_t, std::u16string_view, int16_t&,
+               int16_t&, int16_t, int16_t) override {
+    calls.push_back("Initdll");
+    return true;
+  }
+};
+
+TEST(PlayerInfoTest, ThePluginStartsOnlyWhereTheTableAndTheSwitchAllowIt) {
+  struct Case {
+    const char* label;
+    int16_t swicth;
+    uint8_t byte255;
+    int16_t countdownsOn;
+    int16_t stateAfter;
+    std::vector<std::string> calls;  // of the plug-in made at the start
+  } cases[] = {
+      // The own description's last step opens the camera, which the running
+      // plug-in is told of.
+      {"allowed, logged in", 1, 0, -1, 1, {"Initdll", "SetUserinfo alice alice 1 0 1 0  m1", "rec_state 2 0"}},
+      {"before the login reply", 1, 0, 0, -1, {}},
+      {"switched off", 0, 0, -1, -1, {}},
+      {"refused by the table", 1, 1, -1, -1, {}},
+  };
+  for (const auto& k : cases) {
+    SessionTable s;
+    s.c.launch.Prop_swicth = k.swicth;
+    s.c.sched.g_bCountdownsOn = k.countdownsOn;
+    std::vector<std::string> calls;
+    s.c.props.createPropDll = [&](Client&) {
+      auto p = std::make_unique<StartingPlugin>();
+      p->calls.push_back("made");
+      return p;
+    };
+    Frame f = SessionTable::Info({"alice", 1});
+    FramePutU32LE(f, 88, 1);  // credit
+    f[255] = k.byte255;
+    s.Dispatch(f);
+    EXPECT_EQ(s.c.props.Prop_GameDllState, k.stateAfter) << k.label;
+    if (k.calls.empty()) {
+      EXPECT_FALSE(s.c.props.g_oPropDll) << k.label;
+    } else {
+      ASSERT_TRUE(s.c.props.g_oPropDll) << k.label;
+      std::vector<std::string> want{"made"};
+      want.insert(want.end(), k.calls.begin(), k.calls.end());
+      EXPECT_EQ(static_cast<SeatPlugin&>(*s.c.props.g_oPropDll).calls, want) << k.label;
+    }
+  }
+}
+
 TEST(PlayerInfoTest, TheBadgeShowsTheSmallestFactor) {
   SessionTable s;
   MainForm& t = s.Table();

@@ -59,8 +59,8 @@ TEST(DealCards, LobbyFirstThenTheSoundThenTheCardsThreeAtATime) {
   ASSERT_EQ(g.LobbyGot().size(), 1u) << "once per deal";
   EXPECT_EQ(g.LobbyGot()[0].msg, HALLMSG_HAND_STARTED);
   EXPECT_EQ(g.c.lobby.g_iLobbyHwnd, g.lobby);
-  ASSERT_EQ(g.c.sound.played.size(), 1u);
-  EXPECT_EQ(g.c.sound.played[0], u"/app\\..\\common\\pk\\sys010.wav");
+  ASSERT_EQ(g.c.sound.played.size(), 7u) << "the deal's, then one a cycle";
+  for (const auto& s : g.c.sound.played) EXPECT_EQ(s, u"/app\\..\\common\\pk\\sys010.wav");
   EXPECT_EQ(shown, (std::vector<int>{0, 3, 6, 9, 12, 15, 17}));
 
   const Client& c = g.c;
@@ -80,7 +80,11 @@ TEST(DealCards, LobbyFirstThenTheSoundThenTheCardsThreeAtATime) {
   }
   EXPECT_EQ(t.imgDipai(0).GetPicture().resourceId, RANK_SMALL_JOKER);  // the picture code as the id
   EXPECT_EQ(t.imgDipai(1).GetPicture().resourceId, 16 + RANK_2);
-  EXPECT_EQ(t.cardImage0(4).GetPicture().resourceId, CardPicCode(Card(7, 1, 5)));
+  for (int i = 0; i < 17; ++i)  // in rank order, each image showing its entry's card
+    EXPECT_EQ(t.cardImage0(c.game.custom[0].cards[i].slot).GetPicture().resourceId,
+              CardPicCode(c.game.custom[0].cards[i].code)) << i;
+  EXPECT_EQ(CardRankOf(c.game.custom[0].cards[0].code), RANK_3) << "no jokers: the 3s lead";
+  EXPECT_EQ(CardRankOf(c.game.custom[0].cards[16].code), RANK_4);
   EXPECT_EQ(t.shanImage(0).GetPicture().resourceId, 360);  // the last step's fans
   EXPECT_EQ(t.shanImage(1).GetPicture().resourceId, 359);
   EXPECT_FALSE(t.imgFaPai.Visible());

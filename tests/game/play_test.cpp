@@ -16,6 +16,7 @@
 #include "game/play_forms.h"
 #include "platform/timer.h"
 #include "support/loopback.h"
+#include "table/interaction/hand_cards.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
 
@@ -45,6 +46,13 @@ struct PlayTable : GameTable {
     deal[15] = static_cast<uint8_t>(hand.size());
     for (size_t j = 0; j < hand.size(); ++j) FramePutU32LE(deal, 16 + 4 * static_cast<int>(j), static_cast<uint32_t>(hand[j]));
     DispatchFrame(c, deal);
+    // The deal sorts the hand; the tests name cards by their place in the
+    // list given, so the entries take that order back.
+    SeatRecord& own = c.game.custom[0];
+    for (size_t j = 0; j < hand.size(); ++j) {
+      own.cards[j].code = hand[j];
+      ShowCardPicture(c, 0, own.cards[j].slot, CardPicCode(hand[j]));
+    }
     c.sound.played.clear();
   }
 
@@ -277,10 +285,10 @@ TEST(PlaySelectedCards, TheBombAnimationComesSeventyMillisecondsBeforeItsSound) 
   };
   PlaySelectedCards(g.c, 0);
   const int64_t took = (g.c.loop.NowMicros() - start) / 1000;
-  EXPECT_EQ(took, 4 + 70) << "a 1 ms wait a card, then 70 ms";
+  EXPECT_EQ(took, 6 + 70) << "the slide's 1 ms waits (cards + 2), then 70 ms";
   ASSERT_GE(seen.size(), 7u);
   for (const Seen& s : seen) {
-    if (s.at <= 4) continue;
+    if (s.at <= 6) continue;
     EXPECT_TRUE(s.loaded) << s.at;  // loaded once the cards rest, hidden and silent for 70 ms
     EXPECT_FALSE(s.visible) << s.at;
     EXPECT_EQ(s.sounds, 0u) << s.at;

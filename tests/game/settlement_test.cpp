@@ -34,6 +34,9 @@ Frame Settlement(std::vector<Entry> entries, uint8_t unit = 1, uint8_t call = 0,
   f[15] = unit;
   f[251] = 10;
   f[255] = call;
+  // The hands laid open: real cards (a code that names no card picture
+  // minimises the table).
+  for (int j = 0; j < 40; ++j) FramePutU32LE(f, 16 + 4 * j, static_cast<uint32_t>(MakeCardCode(8, 4 + j % 10, 0, 60 + j)));
   for (int k = 0; k < 3; ++k) {
     const Entry& e = entries[k];
     f[184 + k] = e.seat;
@@ -219,8 +222,8 @@ TEST(ShowSettlement, RevealedHandsSpectatorsAndTheFastBid) {
     f[177] = kLeft;
     for (int j = 0; j < 20; ++j) FramePutU32LE(f, 96 + 4 * j, static_cast<uint32_t>(Card(6 + j % 8, 2, 100 + j)));
     g.Settle(f);
-    EXPECT_EQ(g.c.game.custom[1].cards[2].code, Card(6, 2, 100));
-    EXPECT_EQ(g.c.game.custom[1].cards[6].code, Card(10, 2, 104));
+    EXPECT_EQ(g.c.game.custom[1].cards[2].code, Card(10, 2, 104)) << "in rank order";
+    EXPECT_EQ(g.c.game.custom[1].cards[6].code, Card(6, 2, 100));
     EXPECT_NE(g.c.game.custom[1].cards[7].code, Card(11, 2, 105));
   }
   {

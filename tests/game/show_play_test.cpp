@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,8 +189,11 @@ TEST(ShowPlay, PlacementOfTheLeftAndRightSeatsAtBothScales) {
         Image& card = g.Shown(s, j);
         EXPECT_NEAR(card.Left(), first + j * 0.22 * 80 * scale, 1e-3) << k.label << " at " << scale << " card " << j;
         EXPECT_FLOAT_EQ(card.Top(), g.c.game.custom[s].playTop) << k.label;
-        EXPECT_FLOAT_EQ(card.Width(), 80 * scale);
-        EXPECT_FLOAT_EQ(card.Height(), 108 * scale);
+        // A slid card takes the first card's size in whole pixels (62 x 84
+        // on the small table).
+        const bool slid = k.type <= HAND_TRIPLE;
+        EXPECT_FLOAT_EQ(card.Width(), slid ? std::nearbyint(80 * scale) : 80 * scale) << k.label;
+        EXPECT_FLOAT_EQ(card.Height(), slid ? std::nearbyint(108 * scale) : 108 * scale) << k.label;
         EXPECT_TRUE(card.Visible());
       }
       EXPECT_EQ(g.c.game.custom[s].cardCount, 17 - k.n);
@@ -264,13 +269,21 @@ TEST(ShowPlay, TheOwnSeatTakesCards) {
   g.Show({kOwn, HAND_SINGLE, {Card(9)}, {Card(RANK_K, SUIT_CLUB, 90), Card(RANK_3, SUIT_HEART, 91)}});
   const SeatRecord& own = g.c.game.custom[0];
   ASSERT_EQ(own.cardCount, 19);
-  EXPECT_EQ(own.cards[17].code, Card(RANK_K, SUIT_CLUB, 90));
   EXPECT_EQ(own.cards[17].slot, 17);
   EXPECT_EQ(own.cards[18].slot, 18);
   EXPECT_EQ(g.c.game.g_iNextCardImage, 19);
-  EXPECT_EQ(t.cardImage0(18).GetPicture().resourceId, 2 * 16 + RANK_3);
-  EXPECT_FLOAT_EQ(t.cardImage0(17).Top(), 565 - 120.0f / 5) << "taken cards stand raised";
-  EXPECT_FLOAT_EQ(t.cardImage0(0).Top(), 565);
+  // The taken cards join the hand in rank order; the sort lowers every card.
+  int taken = 0;
+  for (int j = 0; j < 19; ++j) {
+    const CardCode code = own.cards[j].code;
+    taken += code == Card(RANK_K, SUIT_CLUB, 90) || code == Card(RANK_3, SUIT_HEART, 91);
+    if (j > 0) {
+      EXPECT_LE(RankOrder(CardRankOf(code)), RankOrder(CardRankOf(own.cards[j - 1].code))) << j;
+    }
+    EXPECT_EQ(t.cardImage0(own.cards[j].slot).GetPicture().resourceId, CardPicCode(code)) << j;
+    EXPECT_FLOAT_EQ(t.cardImage0(own.cards[j].slot).Top(), 565) << j;
+  }
+  EXPECT_EQ(taken, 2);
   for (int j = 1; j < 19; ++j) EXPECT_NEAR(t.cardImage0(own.cards[j].slot).Left(), first + 19.8 * j, 1e-3) << j;
   EXPECT_EQ(g.c.game.g_vLastPlayType, HAND_PAIR) << "the own play leaves the play to beat";
   EXPECT_TRUE(g.c.sound.played.empty());

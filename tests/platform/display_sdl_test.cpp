@@ -135,6 +135,18 @@ TEST_F(SdlDisplayTest, OnlyAWindowWhoseSceneChangedIsRedrawnAndNothingElse) {
   EXPECT_FALSE(display->ReadWindow(h));
 }
 
+TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Front));  // 50 x 50 px at 160,130
+  display->Present();
+  EXPECT_EQ(Read(*f).At(170, 170), 0xFF0000u);
+  f->Front.Move(400, 300);  // board pixels: the window's 440,320
+  EXPECT_EQ(display->Present(), 1);
+  DisplayBackend::Pixels px = Read(*f);
+  EXPECT_EQ(px.At(170, 170), 0x00FF00u);
+  EXPECT_EQ(px.At(450, 360), 0xFF0000u);
+  EXPECT_EQ(px.At(480, 360), 0x0000FFu);
+}
+
 TEST_F(SdlDisplayTest, MouseInputReachesTheControlUnderThePointerAsTheModelsEvents) {
   display->Present();
   Uint32 id = SdlId(*f);

@@ -2,6 +2,7 @@
 // game server on loopback and logs in; all three are real programs or run on
 // threads of their own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -189,6 +190,23 @@ TEST_F(EndToEnd, ThePropsPluginStartsBesideTheTableAndHearsTheLeave) {
   ASSERT_GT(client, 0);
   ::kill(client, SIGTERM);
   EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << lobby.output();
+}
+
+TEST(MainJob, TheDemoPlaysAWholeHand) {
+  // scripts/demo.sh on this build: the server program plays hand.txt, the
+  // lobby program starts the client, leaves and quits.
+  const std::string command = std::string("bash ") + QV_SOURCE_DIR "/scripts/demo.sh " + QV_BUILD_DIR + " 2>&1";
+  FILE* run = ::popen(command.c_str(), "r");
+  ASSERT_NE(run, nullptr);
+  std::string output;
+  char buf[4096];
+  while (size_t n = std::fread(buf, 1, sizeof buf, run)) output.append(buf, n);
+  const int status = ::pclose(run);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("[server] script done"), std::string::npos) << output;
+  EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+  EXPECT_NE(output.find("HALLMSG_HAND_STARTED"), std::string::npos) << output;
 }
 
 TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {

@@ -1,6 +1,6 @@
 // One hand from the player's side, against the stand-in game server on
 // loopback: the client started from a lobby line in this process, the server
-// on the same loop playing tools/table-server/scripts/hand.txt, which checks
+// on the same loop playing tools/table-server/scripts/own_plays.txt, which checks
 // every play the client sends byte for byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,7 +66,7 @@ struct HandRun {
 };
 
 TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
-  HandRun run(ReadScript("hand.txt"));
+  HandRun run(ReadScript("own_plays.txt"));
   Client& c = *run.c;
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();
@@ -154,7 +154,11 @@ TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
   EXPECT_EQ(c.game.g_aRevealCount[0], 3);
   EXPECT_EQ(c.game.g_aRevealCount[1], 4);
   EXPECT_EQ(c.game.g_vLastPlayType, HAND_BOMB);
-  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x50000801)) << "laid open after the played three";
+  // Laid open after the played three, in rank order: the 3 first, then the 2.
+  EXPECT_EQ(c.game.custom[1].cards[3].code, static_cast<CardCode>(0x5D000308));
+  EXPECT_EQ(c.game.custom[1].cards[4].code, static_cast<CardCode>(0x55000F01));
+  EXPECT_FLOAT_EQ(t.cardImage1(c.game.custom[1].cards[3].slot).Left(),
+                  static_cast<float>(220 - (14 * 0.11 + 0.39) * 80));
   EXPECT_EQ(c.game.g_iNextCardImage, 19);
 
   // The sheets, the hero rows, the labels and the countdown.

@@ -106,7 +106,7 @@ TEST(ReconnectTest, ServerBackAfterTenSecondsGetsTheReconnectRequestAtTwelve) {
         "expect LOGIN within=10000\n"
         "send LOGIN b15=1\n"
         "send DEAL u32le268=" + std::to_string(k.serial) + " b260=171 b261=205\n"
-        "wait 300\n"
+        "wait 2000\n"  // after the deal animation (six cycles, about 1.6 s)
         "close\n"
         "down\n"
         "wait 10000\n"

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,6 +91,62 @@ TEST(ScriptTest, AnExactExpectWantsEveryOtherByteZero) {
   EXPECT_NE(Mismatch(s.steps[0], f).find("byte 44 is 1"), std::string::npos);
 }
 
+TEST(ScriptTest, AHexRunWritesAndChecksItsBytes) {
+  Script s = ParseScript("send DEAL hex8=3c010901 hex16=0109000a\nexpect PLAY_CARDS exact hex20=0b0c\n");
+  Frame f = BuildFrame(s.steps[0]);
+  EXPECT_EQ(FrameU32BE(f, 8), 0x3C010901u) << "the wild card as its bytes lie";
+  EXPECT_EQ(FrameU32LE(f, 16), 0x0A000901u) << "a card slot as its bytes lie";
+  Frame got = NewFrame(MSG_PLAY_CARDS);
+  got[20] = 0x0B, got[21] = 0x0C;
+  EXPECT_EQ(Mismatch(s.steps[1], got), "");
+  got[21] = 0x0D;
+  EXPECT_NE(Mismatch(s.steps[1], got).find("byte 21 is 13, expected 12"), std::string::npos);
+  got[21] = 0x0C, got[22] = 1;
+  EXPECT_NE(Mismatch(s.steps[1], got).find("byte 22 is 1"), std::string::npos) << "an exact run ends with its bytes";
+  for (const char* bad : {"send DEAL hex8=3c0\n", "send DEAL hex8=zz\n", "send DEAL hex270=010203\n"})
+    EXPECT_THROW(ParseScript(bad), std::runtime_error) << bad;
+}
+
+TEST(ScriptTest, AnIncludeSplicesAScriptOfTheSameFolder) {
+  char dir[] = "/tmp/qv-scriptXXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string folder = dir;
+  auto write = [&](const std::string& name, const std::string& text) {
+    FILE* f = std::fopen((folder + "/" + name).c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  };
+  write("inner.txt", "ignore KEEP_ALIVE\nexpect LOGIN\nsend LOGIN b15=1\n");
+  write("loop.txt", "include loop.txt\n");
+  write("bad.txt", "send NOPE\n");
+  write("main.txt", "include inner.txt\nsend READY\n");
+  Script s = LoadScript(folder + "/main.txt");
+  ASSERT_EQ(s.steps.size(), 3u);
+  EXPECT_EQ(s.ignored, (std::vector<uint8_t>{MSG_KEEP_ALIVE}));
+  EXPECT_EQ(Where(s.steps[1]), "inner.txt line 3");
+  EXPECT_EQ(Where(s.steps[2]), "line 2");
+  struct Case {
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"include loop.txt\n", "too deep"},
+      {"include bad.txt\n", "in bad.txt"},
+      {"include missing.txt\n", "cannot read"},
+      {"include ../x.txt\n", "same folder"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseScript(c.text, folder);
+      ADD_FAILURE() << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(ParseScript("include inner.txt\n"), std::runtime_error) << "no folder to read from";
+  for (const char* name : {"inner.txt", "loop.txt", "bad.txt", "main.txt"}) std::remove((folder + "/" + name).c_str());
+  ::rmdir(dir);
+}
+
 int ConnectTo(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -150,7 +207,11 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
   EXPECT_EQ(server.Received().size(), 2u);
   std::string printed = log.str();
   EXPECT_NE(printed.find("<- KEEP_ALIVE(24) seat=1"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("-> PLAYER_INFO(20) seat=2 account=\"\" nickname=\"\" ready=0 b226=2"), std::string::npos) << printed;
+  size_t info = printed.find("-> PLAYER_INFO(20) seat=2 ");
+  ASSERT_NE(info, std::string::npos) << printed;
+  std::string line = printed.substr(info, printed.find('\n', info) - info);
+  EXPECT_NE(line.find(" b226=2"), std::string::npos) << line;
+  EXPECT_NE(line.find(" ready=0"), std::string::npos) << line;
 }
 
 TEST(TableServerTest, WrongOrLateFramesFailTheScript) {

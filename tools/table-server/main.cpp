@@ -6,7 +6,6 @@
 // when the client did something else, 2 on a bad script or port.
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "table_server.h"
@@ -31,16 +30,9 @@ int main(int argc, char** argv) {
     std::cerr << "usage: table-server SCRIPT [--port N] [--port-file FILE]\n";
     return 2;
   }
-  std::ifstream in(scriptPath);
-  if (!in) {
-    std::cerr << "table-server: cannot read " << scriptPath << "\n";
-    return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   qv::tools::Script script;
   try {
-    script = qv::tools::ParseScript(text.str());
+    script = qv::tools::LoadScript(scriptPath);
   } catch (const std::exception& e) {
     std::cerr << "table-server: " << e.what() << "\n";
     return 2;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -110,6 +112,18 @@ FieldSpec Field(const std::string& word, int line) {
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') Fault(line, "a text is quoted: " + word);
     f.text = value.substr(1, value.size() - 2);
     return f;
+  } else if (name.rfind("hex", 0) == 0) {
+    f.kind = FieldSpec::Kind::Bytes;
+    f.at = offset(3);
+    if (value.empty() || value.size() % 2 != 0) Fault(line, "a hex run has two digits a byte: " + word);
+    for (size_t i = 0; i < value.size(); i += 2) {
+      const std::string pair = value.substr(i, 2);
+      if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])))
+        Fault(line, "not hex: " + pair);
+      f.bytes.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
+    }
+    if (f.at + f.bytes.size() > static_cast<size_t>(kFrameSize)) Fault(line, "hex run past the frame: " + name);
+    return f;
   } else if (name.size() > 1 && name[0] == 'b' && std::isdigit(static_cast<unsigned char>(name[1]))) {
     f.kind = FieldSpec::Kind::Byte;
     f.at = offset(1);
@@ -141,7 +155,38 @@ int MessageNumber(const std::string& word) {
   return -1;
 }
 
-Script ParseScript(const std::string& text) {
+namespace {
+
+constexpr int kIncludeDepth = 8;
+
+std::string ReadScriptFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read script " + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+Script Parse(const std::string& text, const std::string& folder, const std::string& file, int depth);
+
+}  // namespace
+
+Script ParseScript(const std::string& text, const std::string& folder) { return Parse(text, folder, "", 0); }
+
+Script LoadScript(const std::string& path) { return Parse(ReadScriptFile(path), FolderOf(path), "", 0); }
+
+std::string Where(const Step& step) {
+  return (step.file.empty() ? "" : step.file + " ") + "line " + std::to_string(step.line);
+}
+
+namespace {
+
+Script Parse(const std::string& text, const std::string& folder, const std::string& file, int depth) {
   // Join continuation lines first.
   std::vector<std::pair<int, std::string>> logical;
   std::istringstream in(text);
@@ -168,6 +213,26 @@ Script ParseScript(const std::string& text) {
     const std::string& verb = words[0];
     Step step;
     step.line = line;
+    step.file = file;
+    auto fault = [&](const std::string& what) {
+      throw std::runtime_error("script " + (file.empty() ? "" : file + " ") + "line " + std::to_string(line) + ": " + what);
+    };
+    if (verb == "include") {
+      if (words.size() != 2) fault("include takes one script name");
+      const std::string& name = words[1];
+      if (folder.empty()) fault("include without a script folder");
+      if (name.find('/') != std::string::npos || name.rfind("..", 0) == 0) fault("include names a script of the same folder");
+      if (depth >= kIncludeDepth) fault("includes nested too deep");
+      Script inner;
+      try {
+        inner = Parse(ReadScriptFile(folder + "/" + name), folder, name, depth + 1);
+      } catch (const std::runtime_error& e) {
+        fault(std::string("in ") + name + ": " + e.what());
+      }
+      for (Step& st : inner.steps) script.steps.push_back(std::move(st));
+      script.ignored.insert(script.ignored.end(), inner.ignored.begin(), inner.ignored.end());
+      continue;
+    }
     if (verb == "ignore") {
       for (size_t i = 1; i < words.size(); ++i) {
         int no = MessageNumber(words[i]);
@@ -211,6 +276,8 @@ Script ParseScript(const std::string& text) {
   return script;
 }
 
+}  // namespace
+
 Frame BuildFrame(const Step& step) {
   Frame f{};
   f[kFrameMsgNo] = step.msgNo;
@@ -225,6 +292,9 @@ Frame BuildFrame(const Step& step) {
         for (size_t i = 0; i < gbk.size() && fs.at + i < kFrameSize; ++i) f[fs.at + i] = static_cast<uint8_t>(gbk[i]);
         break;
       }
+      case FieldSpec::Kind::Bytes:
+        std::copy(fs.bytes.begin(), fs.bytes.end(), f.begin() + fs.at);
+        break;
     }
   }
   return f;
@@ -252,6 +322,11 @@ std::string Mismatch(const Step& step, const Frame& frame) {
         if (!same) out << "text at " << fs.at << " is \"" << TextToUtf8(FrameText(frame, fs.at, kFrameSize - 1)) << "\", expected \"" << fs.text << "\"; ";
         continue;
       }
+      case FieldSpec::Kind::Bytes:
+        for (size_t i = 0; i < fs.bytes.size(); ++i)
+          if (frame[fs.at + i] != fs.bytes[i])
+            out << "byte " << fs.at + i << " is " << int{frame[fs.at + i]} << ", expected " << int{fs.bytes[i]} << "; ";
+        continue;
     }
     if (got != fs.value) out << "field at " << fs.at << " is " << got << ", expected " << fs.value << "; ";
   }
@@ -262,6 +337,7 @@ std::string Mismatch(const Step& step, const Frame& frame) {
       size_t width = fs.kind == FieldSpec::Kind::Byte    ? 1
                      : fs.kind == FieldSpec::Kind::U16BE ? 2
                      : fs.kind == FieldSpec::Kind::Text  ? TextToGbk(Utf8ToText(fs.text)).size() + 1
+                     : fs.kind == FieldSpec::Kind::Bytes ? fs.bytes.size()
                                                          : 4;
       for (size_t i = 0; i < width && fs.at + i < kFrameSize; ++i) named[fs.at + i] = true;
     }
@@ -270,6 +346,14 @@ std::string Mismatch(const Step& step, const Frame& frame) {
   }
   return out.str();
 }
+
+namespace {
+std::string Hex32(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%08x", v);
+  return buf;
+}
+}  // namespace
 
 std::string Describe(const Frame& f) {
   std::ostringstream out;
@@ -291,13 +375,37 @@ std::string Describe(const Frame& f) {
       out << " kind=" << FrameU32BE(f, kFrameChatKind) << " b11=" << int{f[11]} << " text=\"" << text(16, 215) << "\"";
       break;
     case MSG_PLAYER_STATE:
-    case MSG_PLAY:
-    case MSG_BID:
-    case MSG_BID_ANSWER:
       out << " b11=" << int{f[11]} << " b15=" << int{f[15]};
       break;
     case MSG_READY:
       out << " b15=" << int{f[15]} << " name=\"" << name(16, 31) << "\"";
+      break;
+    case MSG_BID:
+      out << " answered=" << int{f[11]} << " kind=" << int{f[12]} << " next=" << int{f[15]};
+      if (f[11] && f[12] == 1)
+        out << " counts=" << int{f[116]} << ":" << int{f[119]} << "," << int{f[117]} << ":" << int{f[120]} << ","
+            << int{f[118]} << ":" << int{f[121]} << " bottom=" << Hex32(FrameU32LE(f, 16)) << ","
+            << Hex32(FrameU32LE(f, 20));
+      break;
+    case MSG_BID_ANSWER:
+      out << " answer=" << int{f[11]};
+      break;
+    case MSG_PLAY:
+      out << " next=" << int{f[11]} << " lead=" << int{f[15]} << " cards=" << int{f[17]} << " type=" << int{f[18]}
+          << " seconds=" << int{f[255]};
+      if (f[17] > 0 && f[17] <= 20) {
+        out << " codes=";
+        for (int k = 0; k < f[17]; ++k) out << (k ? "," : "") << Hex32(FrameU32LE(f, 20 + 4 * k));
+      }
+      if (f[8] == 1) out << " takes=" << int{f[100]};
+      break;
+    case MSG_SETTLEMENT:
+      out << " stake=" << FrameU32BE(f, 8) << " unit=" << int{f[15]} << " shown=" << int{f[176]} << ","
+          << int{f[177]};
+      for (int k = 0; k < 3; ++k)
+        out << " [" << int{f[184 + k]} << ": " << (f[216 + k] ? "-" : "+") << FrameAmount64LE(f, 220 + 8 * k)
+            << " level " << int{f[244 + k]} << "]";
+      out << " fee=" << int{f[251]};
       break;
     case MSG_PLAYER_INFO:
       out << " b226=" << int{f[226]} << " account=\"" << name(168, 183) << "\" nickname=\"" << text(16, 47)
@@ -319,7 +427,9 @@ std::string Describe(const Frame& f) {
       }
       break;
     case MSG_DEAL:
-      out << " cards=" << int{f[15]};
+      out << " wild=" << Hex32(FrameU32BE(f, 8)) << " cards=" << int{f[15]} << " bottom=" << Hex32(FrameU32LE(f, 88))
+          << "," << Hex32(FrameU32LE(f, 92)) << " fee=\"" << text(117, 136) << "\" serial=" << int{f[268]} << "."
+          << int{f[269]} << "." << int{f[270]} << "." << int{f[271]};
       break;
     default:
       break;

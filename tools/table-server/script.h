@@ -12,10 +12,12 @@
 //   hold                               keep the connection open until the client leaves
 //   down                               stop listening: new connections are refused
 //   up                                 listen again on the same port
+//   include seated.txt                 the steps of another script of the same folder
 //
 // A message is a name (LOGIN, PLAY, ...) or a number. Fields: seat=N (byte 6),
 // bN=V (byte N), u16beN=V, u32beN=V, u32leN=V (numbers at byte N), textN="..."
-// (GBK text from byte N). On an expect they are checked; on a send they are
+// (GBK text from byte N), hexN=0301090a... (a run of bytes from byte N, two
+// hex digits a byte: card slots as they lie in the frame). On an expect they are checked; on a send they are
 // written into an all-zero frame. A line that starts with blanks continues
 // the step above it.
 #pragma once
@@ -29,10 +31,11 @@
 namespace qv::tools {
 
 struct FieldSpec {
-  enum class Kind { Byte, U16BE, U32BE, U32LE, Text } kind = Kind::Byte;
+  enum class Kind { Byte, U16BE, U32BE, U32LE, Text, Bytes } kind = Kind::Byte;
   int at = 0;
   uint32_t value = 0;
-  std::string text;  // UTF-8
+  std::string text;            // UTF-8
+  std::vector<uint8_t> bytes;  // a hex run
 };
 
 struct Step {
@@ -43,6 +46,7 @@ struct Step {
   bool exact = false;   // expect: the bytes not named are all 0
   int waitMs = 0;       // wait
   int line = 0;         // in the script, for messages
+  std::string file;     // the included script it came from; empty: the main one
 };
 
 struct Script {
@@ -51,7 +55,13 @@ struct Script {
 };
 
 // Parses a script; throws std::runtime_error naming the line on a fault.
-Script ParseScript(const std::string& text);
+// `folder` is where included scripts are read from; without one an include
+// is a fault.
+Script ParseScript(const std::string& text, const std::string& folder = "");
+// Reads and parses the script at `path`, its includes from its folder.
+Script LoadScript(const std::string& path);
+// "line N" or "FILE line N": where a step stands, for messages.
+std::string Where(const Step& step);
 
 // The message's name, or its number.
 std::string MessageName(uint8_t msgNo);

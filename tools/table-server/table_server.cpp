@@ -130,9 +130,9 @@ void TableServer::Advance() {
         Frame f = pending_.front();
         pending_.erase(pending_.begin());
         std::string diff = Mismatch(s, f);
-        if (!diff.empty()) return Fail("line " + std::to_string(s.line) + ": " + diff);
+        if (!diff.empty()) return Fail(Where(s) + ": " + diff);
       } else if (conn_ >= 0 && now - stepStarted_ > int64_t{s.withinMs} * 1000) {
-        return Fail("line " + std::to_string(s.line) + ": no " + MessageName(s.msgNo) + " within " +
+        return Fail(Where(s) + ": no " + MessageName(s.msgNo) + " within " +
                     std::to_string(s.withinMs) + " ms");
       } else {
         return;  // waits for the client
@@ -155,7 +155,7 @@ void TableServer::Advance() {
       Print("no longer listening");
       StopListening();
     } else if (s.verb == Step::Verb::Up) {
-      if (listen_ < 0 && !StartListening()) return Fail("line " + std::to_string(s.line) + ": cannot listen again");
+      if (listen_ < 0 && !StartListening()) return Fail(Where(s) + ": cannot listen again");
       Print("listening again on 127.0.0.1:" + std::to_string(port_));
     }
     ++step_;

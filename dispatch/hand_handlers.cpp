@@ -1,0 +1,469 @@
+// The hand's branches of the dispatcher: its start (1), the bidding (2), the
+// plays and passes (6) and the settlement (9).
+//
+// Each branch checks what it will index before it changes anything: a deal
+// or a play whose counts do not fit the table is refused as a whole (the
+// dispatcher's error path). Within the bidding, bottom cards that would not
+// fit the own hand, or that come before any deal, are left out and the rest
+// of the call goes on; a card count beyond a seat's 27 entries is ignored.
+#include <algorithm>
+#include <string>
+
+#include "chat/sound.h"
+#include "core/client.h"
+#include "core/exit_forms.h"
+#include "core/lobby_link.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "dispatch/handlers.h"
+#include "game/deal.h"
+#include "game/messages.h"
+#include "game/panel_forms.h"
+#include "game/settlement.h"
+#include "game/show_play.h"
+#include "platform/gbk.h"
+#include "props/chest_round.h"
+#include "table/interaction/hand_cards.h"
+#include "table/layout/picture_tables.h"
+#include "video/frm_video.h"
+#include "video/video.h"
+
+namespace qv {
+
+namespace {
+
+// Bytes of message 2.
+constexpr int kBidSeat = 6;
+constexpr int kBidAnswered = 11;
+constexpr int kBidKind = 12;
+constexpr int kBidNextSeat = 15;
+constexpr int kBidBottomCards = 16;    // two little-endian CardCodes
+constexpr int kBidCountSeats = 116;    // three seat flags
+constexpr int kBidCounts = 119;        // the card count of each
+// Bytes of message 6 the dispatcher reads itself.
+constexpr int kPlaySeat = 6;
+constexpr int kPlayNextSeat = 11;
+constexpr int kPlayNewLead = 15;
+constexpr int kPlayCardCount = 17;
+constexpr int kPlayTurnSeconds = 255;
+
+enum BidKind : uint8_t { BID_CALL = 1, BID_GRAB = 2, BID_KICK = 3 };
+
+constexpr int32_t kMarkerFemale = 197;
+constexpr int32_t kMarkerMale = 196;
+constexpr int kShownRoom = 20;   // card images of one play
+constexpr int kFrameRoom = 5;    // wild-card frames of one play
+constexpr int kWildFrames = 4;   // imgDravikkuang(0..3)
+
+ControlArray<Image>& SeatImages(MainForm& t, int seat) {
+  return seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
+}
+
+// Hides the card images a shown list names: at most 20 entries, those in
+// 0-25 only.
+void HideShown(MainForm& t, int seat, const std::array<int16_t, 21>& list) {
+  ControlArray<Image>& images = SeatImages(t, seat);
+  const int n = std::min<int>(list[20], kShownRoom);
+  for (int k = 0; k < n; ++k)
+    if (list[k] >= 0 && list[k] <= 25 && images.Exists(list[k])) images(list[k]).SetVisible(false);
+}
+
+// Hides a seat's wild-card frames: at most five, those naming a frame only.
+void HideFrames(MainForm& t, const std::array<int16_t, 6>& slots) {
+  const int n = std::min<int>(slots[5], kFrameRoom);
+  for (int k = 0; k < n; ++k)
+    if (slots[k] >= 0 && slots[k] < kWildFrames && t.imgDravikkuang.Exists(slots[k]))
+      t.imgDravikkuang(slots[k]).SetVisible(false);
+}
+
+// The clock at (x, y) and its seconds beside it.
+void PlaceClock(Client& c, float x, float y) {
+  MainForm& t = c.forms.MainForm();
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  t.Time_Img.SetLeft(x);
+  t.Time_Img.SetTop(y);
+  t.Number.SetLeft(t.Time_Img.Left() + 26 * sx);
+  t.Number.SetTop(t.Time_Img.Top() + 26 * sy);
+  if (sx < 1) {
+    t.Number.SetLeft(t.Time_Img.Left() + 33 * sx);
+    t.Number.SetTop(t.Time_Img.Top() + 31 * sy);
+  }
+}
+
+// The clock beside seat 1 or 2.
+void PlaceClockAtSeat(Client& c, int seat) {
+  MainForm& t = c.forms.MainForm();
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  PlaceClock(c, seat == 1 ? 5 * sx : t.Dravik.Left() + 5 * sx, 200 * sy);
+}
+
+// The seconds in Number, black, and the clock shown with its number on top.
+void ShowClock(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  t.Number.SetCaption(Utf8ToText(std::to_string(c.core.g_iCountdown)));
+  t.Number.SetForeColor(0);
+  t.Number.SetVisible(true);
+  t.Time_Img.SetVisible(true);
+  t.Time_Img.ZOrder(0);
+  t.Number.ZOrder(0);
+}
+
+void ShowButton(Image& button) {
+  button.SetEnabled(true);
+  button.SetVisible(true);
+  button.ZOrder(0);
+}
+
+// A call by the own seat: the two bottom cards join the hand raised, beside
+// entry 0's picture, and the hand is sorted again. Cards that would not fit
+// the hand's 27 entries, or a hand with no picture yet (no deal), take none.
+void TakeBottomCards(Client& c, const Frame& message) {
+  MainForm& t = c.forms.MainForm();
+  SeatRecord& own = c.game.custom[REL_SEAT_SELF];
+  if (own.cardCount < 0 || own.cardCount + 2 > kSeatCardCapacity) return;
+  if (own.cards[0].slot < 0 || !t.cardImage0.Exists(own.cards[0].slot)) return;
+  for (int m = 0; m < 2; ++m) {
+    const int n = own.cardCount + m;
+    if (!t.cardImage0.Exists(n)) return;
+  }
+  const float width = t.cardImage0(0).Width();
+  const float left0 = t.cardImage0(own.cards[0].slot).Left();
+  for (int m = 0; m < 2; ++m) {
+    const int n = own.cardCount + m;
+    own.cards[n].code = static_cast<int32_t>(FrameU32LE(message, kBidBottomCards + 4 * m));
+    own.cards[n].slot = static_cast<int16_t>(n);
+    ShowCardPicture(c, 0, own.cards[n].slot, CardPicCode(own.cards[n].code));
+    Image& image = t.cardImage0(n);
+    image.SetLeft(left0 + 0.22f * n * width);
+    image.SetTop(c.game.g_iCardTop - image.Height() / 5);
+    image.SetVisible(true);
+    image.ZOrder(0);
+  }
+  own.cardCount = static_cast<int16_t>(own.cardCount + 2);
+  SortHandByRank(c, 0, own.cardCount, true, 0);
+}
+
+// The landlord decided by a call of `seat`.
+void SetLandlord(Client& c, const Frame& message, int seat) {
+  MainForm& t = c.forms.MainForm();
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
+  c.game.custom[seat].isLandlord = -1;
+  PlayerInfo& info = c.players.g_aPlayerInfo[seat];
+  info.genderTag = info.gender == 0 ? 2 : 3;
+  if (seat == REL_SEAT_SELF) TakeBottomCards(c, message);
+  for (int m = 0; m < 3; ++m) {
+    const int s = RelSeatOfFlag(FrameU8(message, kBidCountSeats + m) & 7, own);
+    const int count = FrameU8(message, kBidCounts + m);
+    if (count <= kSeatCardCapacity) c.game.custom[s].cardCount = static_cast<int16_t>(count);
+  }
+  c.game.g_iNextCardImage = c.game.custom[REL_SEAT_SELF].cardCount;
+
+  ucAniGIF& marker = t.UcDiZhu;
+  if (seat == REL_SEAT_SELF) {
+    marker.SetTop((c.layout.g_dScaleX == 1.0f ? 527 : 490) * sy);
+    marker.SetLeft(130 * sx);
+  } else {
+    marker.SetTop(180 * sy);
+    marker.SetLeft((seat == REL_SEAT_LEFT ? 150 : 810) * sx);
+    marker.SetVisible(false);
+  }
+  marker.SetVisible(false);
+  std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", info.gender == 0 ? kMarkerFemale : kMarkerMale);
+  marker.SetVisible(true);
+  marker.ZOrder(0);
+  marker.SetLoops(0);
+  marker.LoadAnimatedGIF_Array(bytes);
+}
+
+}  // namespace
+
+// ---- Message 1: the hand starts ------------------------------------------------
+
+void HandleDeal(Client& c, Frame& message) {
+  DealMessage deal;
+  if (BodyFault fault = DecodeDeal(message, deal); fault != BodyFault::kNone)
+    Raise(kErrSubscript, std::string("deal refused: ") + BodyFaultText(fault));
+  DispatchState& d = c.dispatch;
+  SchedulerState& s = c.sched;
+  MainForm& t = c.forms.MainForm();
+
+  OpenLocalVideo(c);
+  LoginVideoServer(c);
+
+  // The plug-in requests held back since the last hand go out now, once.
+  if (FrameU8(s.g_aParkedFrameA, kFrameMsgNo) != 0 && !s.g_bParkMsg45A) {
+    SendFrame(c, s.g_aParkedFrameA);
+    s.g_aParkedFrameA[kFrameMsgNo] = 0;
+  }
+  if (FrameU8(s.g_aParkedFrameB, kFrameMsgNo) != 0 && !s.g_bParkMsg45B) {
+    SendFrame(c, s.g_aParkedFrameB);
+    s.g_aParkedFrameB[kFrameMsgNo] = 0;
+  }
+  s.g_bHoldMsg21 = 0;
+  d.g_iInHand = 1;
+  d.g_bShuffleAllowed = 0;
+  s.g_bParkMsg45B = 0;
+
+  if (c.props.Prop_GameDllState != PROP_STATE_OFF) ResetChests(c);
+
+  if (t.WindowState() != vbNormal && !c.core.g_bFastBid) {
+    t.SetWindowState(vbNormal);
+    MinimizeHall(c);
+  }
+
+  d.g_aPeerNames[0] = c.game.custom[REL_SEAT_LEFT].name;
+  d.g_aPeerNames[1] = c.game.custom[REL_SEAT_RIGHT].name;
+  // The serial's four bytes as they came, also with byte 271 of 0x80 or
+  // more; the reconnect request gives them back unchanged.
+  d.g_iGameSerial = deal.gameSerial;
+  d.g_bTimeLimit = -1;
+  if (c.video.g_bVideoOff == 0 && d.g_iChangeNum > 0) d.g_iChangeNum = 0;
+
+  t.TimerKeepAlive.SetEnabled(false);
+  if (c.forms.frmExit().Visible()) c.forms.frmExit().Unload();
+  LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[6], u"GIF", t.AnNiu(2));
+  DisarmTask(s, TASK_BID_COUNTDOWN);
+  s.g_aTaskTicks[TASK_BID_COUNTDOWN] = 0;
+  DisarmTask(s, TASK_TURN_COUNTDOWN);
+  c.interaction.g_aAnNiuState[2] = -1;
+  c.interaction.g_bSortByRank = -1;
+  for (int i = 0; i < 3; ++i) t.OK(i).SetVisible(false);
+  for (int i = 0; i < 3; ++i) t.lbfont(i).SetVisible(false);
+  d.g_iFeeTextOnly = deal.feeTextOnly == 1 ? 1 : 0;
+  d.g_sFeeText = deal.feeText;
+
+  DealCards(c, message);
+  if (c.core.g_bLeaving == -1) {
+    c.game.g_bGameRunning = 0;
+    return;
+  }
+  c.game.g_bGameRunning = -1;
+  c.interaction.g_bPlaysShown = -1;
+  c.interaction.g_bAwaitFirstReady = 0;
+  for (int i = 3; i <= 5; ++i) {
+    t.Operation(i).SetVisible(true);
+    t.Operation(i).SetEnabled(true);
+  }
+  d.g_sWealthMultiple = d.isWealthMutiple != 0 ? t.lbwealth.Caption() : u"1";
+  for (int seat = 0; seat < 3; ++seat) d.g_aInitialCoins[seat] = c.players.g_aPlayerInfo[seat].coins;
+}
+
+// ---- Message 2: a bid answered, the next offer ------------------------------
+
+void HandleBid(Client& c, Frame& message) {
+  MainForm& t = c.forms.MainForm();
+  SchedulerState& s = c.sched;
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
+
+  DisarmTask(s, TASK_BID_COUNTDOWN);
+  s.g_aTaskTicks[TASK_BID_COUNTDOWN] = 0;
+  DisarmTask(s, TASK_TURN_COUNTDOWN);
+  c.dispatch.g_bBiddingPhase = -1;
+  if (!t.Timer1.Enabled()) t.Timer1.SetEnabled(true);
+
+  if (FrameU8(message, kBidAnswered) != 0) {
+    ArmTask(s, TASK_BUBBLE);
+    const int seat = RelSeatOfFlag(FrameU8(message, kBidSeat) & 7, own);
+    if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
+      t.Speak(s.g_iSpeakSeat).SetVisible(false);
+    s.g_iSpeakSeat = static_cast<int16_t>(seat);
+    int kind = FrameU8(message, kBidKind);
+    if (kind == BID_CALL) SetLandlord(c, message, seat);
+    if (FrameU8(message, kBidNextSeat) != 0 && kind == BID_KICK) kind = BID_GRAB;
+    // A kind the table has no bubble for shows none.
+    if (seat != REL_SEAT_SELF && kind >= BID_CALL && kind <= BID_KICK) {
+      const int index = (seat - 1) * 3 + (kind - 1) + (c.layout.g_bAltTableColour ? 8 : 0);
+      Image& bubble = t.Speak(seat);
+      LoadResourcePicture(c, c.layout.g_aSkinPicIds[static_cast<size_t>(index)], u"GIF", bubble);
+      c.game.g_iSpeakPicIndex = static_cast<int16_t>(index);
+      bubble.ZOrder(0);
+      bubble.SetVisible(true);
+    }
+  }
+
+  if (FrameU8(message, kBidNextSeat) == 0) return;
+  const int next = RelSeatOfFlag(FrameU8(message, kBidNextSeat) & 15, own);
+  c.core.g_iCountdown = c.core.g_bFastBid ? 1 : 10;
+  const int kind = FrameU8(message, kBidKind);
+  if (next == REL_SEAT_SELF) {
+    // A kind without a button offers the decline alone; the time-out
+    // declines as ever.
+    const float w = t.Operation(2).Width();
+    const bool offered = kind >= BID_CALL && kind <= BID_KICK;
+    if (offered) t.btnJiaofen(kind - 1).SetLeft(400 * sx + 0.5f * w);
+    t.btnJiaofen(3).SetLeft(400 * sx + 2.1f * w);
+    if (offered) {
+      t.btnJiaofen(kind - 1).SetVisible(true);
+      t.btnJiaofen(kind - 1).SetEnabled(true);
+    }
+    t.btnJiaofen(3).SetVisible(true);
+    t.btnJiaofen(3).SetEnabled(true);
+    PlaceClock(c, 800 * sx, 550 * sy);
+    ArmTask(s, TASK_BID_COUNTDOWN);
+    c.core.g_bBidPending = -1;
+  } else {
+    PlaceClockAtSeat(c, next);
+    c.core.g_bCountIdleTurns = 0;
+    ArmTask(s, TASK_TURN_COUNTDOWN);
+  }
+  ShowClock(c);
+}
+
+// ---- Message 6: a play or a pass, and the next turn --------------------------
+
+void HandlePlay(Client& c, Frame& message) {
+  PlayMessage play;
+  if (BodyFault fault = DecodePlay(message, play); fault != BodyFault::kNone)
+    Raise(kErrSubscript, std::string("play refused: ") + BodyFaultText(fault));
+  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+  MainForm& t = c.forms.MainForm();
+  InteractionState& in = c.interaction;
+  GameState& g = c.game;
+  SchedulerState& s = c.sched;
+  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const uint8_t own = g.custom[REL_SEAT_SELF].seatFlag;
+  const bool newLead = FrameU8(message, kPlayNewLead) == 1;
+
+  RequestPeerVideo(c);
+  c.dispatch.g_bBiddingPhase = 0;
+  if (newLead) {
+    for (int seat = 0; seat < 3; ++seat) {
+      HideShown(t, seat, in.g_aShownCards[seat]);
+      HideFrames(t, in.g_aSeatSlots6[seat]);
+    }
+  }
+
+  if (FrameU8(message, kPlayCardCount) > 0) {
+    if (g.g_iLastPlaySeat >= 0) {
+      if (g.g_iLastPlaySeat <= 2) HideShown(t, g.g_iLastPlaySeat, in.g_aShownCards[g.g_iLastPlaySeat]);
+      g.g_iLastPlaySeat = -1;
+    }
+    // A player who left during the display's waits is back at the lobby.
+    if (!ShowPlay(c, message)) return;
+  } else {
+    const int seat = RelSeatOfFlag(FrameU8(message, kPlaySeat) & 15, own);
+    if (c.dispatch.g_bFirstPlayMsg == 0) {
+      if (seat != REL_SEAT_SELF) {
+        const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
+        Image& speak = t.Speak(seat);
+        LoadResourcePicture(c, c.layout.g_aSpeakPicIds[static_cast<size_t>(index)], u"GIF", speak);
+        g.g_iSpeakPicIndex = static_cast<int16_t>(index);
+        speak.ZOrder(0);
+        speak.SetVisible(true);
+        if (c.sound.g_bSoundOn) {
+          c.sound.g_aSoundPath[0] = c.sound.g_sPokerSoundDir + u"sys080.wav";
+          PlaySoundFile(c, c.sound.g_aSoundPath[0], false, static_cast<int16_t>(seat));
+          SetSoundVolume(c, 3000);
+        }
+      }
+    } else {
+      c.dispatch.g_bFirstPlayMsg = 0;  // the hand's first pass is silent
+    }
+    ArmTask(s, TASK_BUBBLE);
+    if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
+      t.Speak(s.g_iSpeakSeat).SetVisible(false);
+    s.g_iSpeakSeat = static_cast<int16_t>(seat);
+    HideShown(t, seat, in.g_aShownCardsB[seat]);
+    // The seat's play becomes its previous one, off the table.
+    auto& shown = in.g_aShownCards[seat];
+    auto& before = in.g_aShownCardsB[seat];
+    before[20] = shown[20];
+    ControlArray<Image>& images = SeatImages(t, seat);
+    const int n = std::min<int>(shown[20], kShownRoom);
+    for (int k = 0; k < n; ++k) {
+      if (shown[k] < 0 || shown[k] > 25) continue;
+      if (images.Exists(shown[k])) images(shown[k]).SetVisible(false);
+      before[k] = shown[k];
+    }
+    HideFrames(t, in.g_aSeatSlots6[seat]);
+    shown[20] = 0;
+  }
+
+  auto turnSeconds = [&] {
+    if (c.core.g_bAutoPlay) return int16_t{1};
+    const int16_t v = FrameU8(message, kPlayTurnSeconds);
+    return v < 2 ? int16_t{20} : v;
+  };
+
+  if (FrameU8(message, kPlayNextSeat) == own) {
+    in.g_bCardHoverOn = -1;
+    HideShown(t, 0, in.g_aShownCardsB[0]);
+    HideShown(t, 0, in.g_aShownCards[0]);
+    HideFrames(t, in.g_aSeatSlots6[0]);
+    c.loop.DoEvents();
+    // A leave confirmed in the pause: no buttons, clock or turn.
+    if (c.core.g_bLeaving == -1) return;
+    if (newLead) g.g_vLastPlayType = HAND_NONE;
+    const float w0 = t.Operation(0).Width();
+    const float w2 = t.Operation(2).Width();
+    if (newLead) {
+      t.Operation(0).SetLeft(400 * sx + 0.5f * w2);
+      t.Operation(1).SetLeft(400 * sx + 2.1f * w2);
+      ShowButton(t.Operation(0));
+      ShowButton(t.Operation(1));
+    } else {
+      t.Operation(0).SetLeft(400 * sx);
+      t.Operation(1).SetLeft(t.Operation(0).Left() + 1.3f * w0);
+      t.Operation(2).SetLeft(t.Operation(1).Left() + 1.3f * w0);
+      for (int i = 0; i < 3; ++i) ShowButton(t.Operation(i));
+    }
+    g.g_iHintIndex = 0;
+    g.g_bHintSearched = 0;
+    PlaceClock(c, 800 * sx, 550 * sy);
+    c.core.g_bCountIdleTurns = -1;
+    c.core.g_iCountdown = turnSeconds();
+    ShowClock(c);
+    ArmTask(s, TASK_TURN_COUNTDOWN);
+    in.g_bAwaitingPlay = -1;
+    in.g_bTurnAnswered = 0;
+    in.g_bMyTurn = -1;
+    return;
+  }
+  in.g_bCardHoverOn = 0;
+  c.core.g_bCountIdleTurns = 0;
+  const int seat = RelSeatOfFlag(FrameU8(message, kPlayNextSeat) & 7, own);
+  if (seat != REL_SEAT_SELF) PlaceClockAtSeat(c, seat);
+  c.core.g_iCountdown = turnSeconds();
+  ShowClock(c);
+  ArmTask(s, TASK_TURN_COUNTDOWN);
+}
+
+// ---- Message 9: the hand's end ----------------------------------------------
+
+void HandleSettlement(Client& c, Frame& message) {
+  MainForm& t = c.forms.MainForm();
+  SchedulerState& s = c.sched;
+  PropsState& p = c.props;
+  s.g_bParkMsg45A = -1;
+  s.g_bParkMsg45B = -1;
+  s.g_aParkedFrameA = {};
+  s.g_aParkedFrameB = {};
+  s.g_bHoldMsg21 = -1;
+  t.Time_Img.SetVisible(false);
+  t.Number.SetVisible(false);
+  DisarmTask(s, TASK_TURN_COUNTDOWN);
+  s.g_aTaskTicks[TASK_TURN_COUNTDOWN] = 0;
+  Score& score = c.forms.Score();
+  for (int i = 0; i < 3; ++i) {
+    score.State(i).Clear();
+    score.State(i + 4).Clear();
+  }
+  if (p.Prop_GameDllState > 0) {
+    // The settlement waits for the chest round; only then is it pending.
+    p.g_iSettlementStage = 1;
+    p.g_aSeatExtraValue = {};
+    p.g_aSeatExtraLines = {};
+    p.g_aChestSeatText = {};
+    if (p.g_oPropDll) p.g_oPropDll->InitShowEnd();
+    p.g_bSettlementPending = -1;
+  } else {
+    ShowSettlement(c, message);
+  }
+  p.g_aPendingSettlement = message;
+  c.dispatch.g_iPlayersPresent = 0;
+  ExitVideo(c);
+}
+
+}  // namespace qv

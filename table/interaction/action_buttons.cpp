@@ -1,0 +1,168 @@
+// The six action buttons above the own hand.
+#include "chat/sound.h"
+#include "core/client.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "core/transport.h"
+#include "game/hint.h"
+#include "game/messages.h"
+#include "game/play.h"
+#include "game/play_forms.h"
+#include "table/interaction/hand_cards.h"
+#include "table/interaction/play_buttons.h"
+
+namespace qv {
+
+namespace {
+
+enum OperationButton : int16_t {
+  OPERATION_PLAY = 0,
+  OPERATION_HINT = 1,
+  OPERATION_PASS = 2,
+  OPERATION_SORT = 3,
+  OPERATION_PREVIOUS = 4,
+  OPERATION_RESTORE = 5,
+};
+
+// Picture entries: the normal picture of buttons 0-2 at 3 x index, of 3-5
+// at 2 x index + 3; the highlight one entry on.
+int OperationNormalEntry(int16_t index) { return index <= 2 ? 3 * index : 2 * index + 3; }
+
+void ButtonSound(Client& c, const char16_t* file) {
+  if (!c.sound.g_bSoundOn) return;
+  PlaySoundFile(c, c.sound.g_sPokerSoundDir + file, false, 0);
+  SetSoundVolume(c, 3000);
+}
+
+// The turn clock and the play, hint and pass buttons go away.
+void StopTurnClock(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
+  t.Number.SetVisible(false);
+  t.Time_Img.SetVisible(false);
+  c.interaction.g_bAwaitingPlay = 0;
+  for (int16_t i = 0; i <= OPERATION_PASS; ++i) t.Operation(i).SetVisible(false);
+}
+
+void DisableTurnButtons(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  for (int16_t i = 0; i <= OPERATION_PASS; ++i) {
+    t.Operation(i).SetEnabled(false);
+    LoadOperationNormalPicture(c, i);
+  }
+}
+
+void QueuePass(Client& c) {
+  Frame pass = EncodePass(c.game.custom[REL_SEAT_SELF].seatFlag);
+  SendFrame(c, pass);
+}
+
+void HideNotice(Client& c) {
+  if (Window* notice = c.forms.Loaded(u"ChuPai"); notice && notice->Visible()) notice->Hide();
+}
+
+void Hint(Client& c) {
+  ButtonSound(c, u"sys110.wav");
+  c.core.g_iIdleTurns = 0;
+  GameState& g = c.game;
+  const int16_t pressed = g.g_iHintIndex;
+  HandMarks raise{};
+  switch (PressHint(g, raise)) {
+    case HintPress::kNothing:
+      return;
+    case HintPress::kPass:
+      // No play beats the table: the turn ends as with the pass button.
+      StopTurnClock(c);
+      DisableTurnButtons(c);
+      LowerRaisedCards(c);
+      c.interaction.g_iRaisedCount = 0;
+      QueuePass(c);
+      HideNotice(c);
+      return;
+    case HintPress::kRaise:
+      break;
+  }
+  LowerRaisedCards(c);
+  MainForm& t = c.forms.MainForm();
+  const SeatRecord& own = g.custom[REL_SEAT_SELF];
+  for (int j = 0; j < own.cardCount && j < kSeatCardCapacity; ++j) {
+    if (!raise[j] || own.cards[j].slot < 0) continue;
+    Image& card = t.cardImage0(own.cards[j].slot);
+    card.SetTop(static_cast<float>(g.g_iCardTop) - card.Height() / 5);
+  }
+  if (pressed >= 0 && pressed < g.g_iHintCount) c.interaction.g_iRaisedCount = g.g_aHints[pressed][1];
+}
+
+void Pass(Client& c) {
+  ButtonSound(c, u"sys080.wav");
+  c.core.g_iIdleTurns = 0;
+  if (c.game.g_vLastPlayType == HAND_NONE) return;
+  StopTurnClock(c);
+  LowerRaisedCards(c);
+  QueuePass(c);
+  c.interaction.g_iRaisedCount = 0;
+  DisableTurnButtons(c);
+}
+
+void Sort(Client& c) {
+  if (!c.game.g_bGameRunning) return;
+  const bool wild = c.forms.MainForm().UcDiZhu.Visible();
+  const int16_t count = c.game.custom[REL_SEAT_SELF].cardCount;
+  InteractionState& in = c.interaction;
+  if (in.g_bSortByRank == -1) {
+    in.g_bSortByRank = 0;
+    SortHandByCount(c, 0, count, wild);
+  } else {
+    in.g_bSortByRank = -1;
+    SortHandByRank(c, 0, count, wild, 0);
+  }
+}
+
+}  // namespace
+
+void LoadOperationNormalPicture(Client& c, int16_t index) {
+  LoadResourcePicture(c, c.layout.g_aOperationPicIds[OperationNormalEntry(index)], u"GIF",
+                      c.forms.MainForm().Operation(index));
+}
+
+void Operation_Click(Client& c, int16_t index) {
+  HideNotice(c);
+  if (!c.sched.g_bCountdownsOn) return;
+  if (index <= OPERATION_PASS && !c.interaction.g_bMyTurn) return;
+  switch (index) {
+    case OPERATION_PLAY:
+      PlaySelectedCards(c, 0);
+      c.core.g_iIdleTurns = 0;
+      c.core.g_bHiddenByBossKey = 0;
+      break;
+    case OPERATION_HINT:
+      Hint(c);
+      break;
+    case OPERATION_PASS:
+      Pass(c);
+      break;
+    case OPERATION_SORT:
+      Sort(c);
+      break;
+    case OPERATION_PREVIOUS:
+      // The previous plays are the card display's; not built yet.
+      break;
+    case OPERATION_RESTORE:
+      LowerRaisedCards(c);
+      c.interaction.g_iRaisedCount = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void Operation_MouseMove(Client& c, int16_t index, int16_t, int16_t, float, float) {
+  if (index < 0 || index > OPERATION_RESTORE) return;
+  bool& hover = c.interaction.g_aOperationHover[index];
+  if (hover) return;
+  hover = true;
+  LoadResourcePicture(c, c.layout.g_aOperationPicIds[OperationNormalEntry(index) + 1], u"GIF",
+                      c.forms.MainForm().Operation(index));
+}
+
+}  // namespace qv

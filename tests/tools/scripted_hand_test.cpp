@@ -1,0 +1,204 @@
+// Whole hands against the stand-in game server: the client's full start-up
+// in this process on the virtual clock, the server on the same loop over
+// real loopback TCP playing a script of tools/table-server/scripts, a lobby
+// window present. Every answer of the player comes from the countdowns; the
+// server checks each client frame as it comes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/client.h"
+#include "core/lobby_link.h"
+#include "core/main_form.h"
+#include "core/main_tick.h"
+#include "game/panel_forms.h"
+#include "lobby_process.h"
+#include "platform/gbk.h"
+#include "table_server.h"
+
+namespace qv::tools {
+namespace {
+
+struct ScriptedHand {
+  TempDir tmp;
+  std::unique_ptr<Client> c;
+  std::unique_ptr<TableServer> server;
+  std::ostringstream log;
+  FakeWindowDirectory* dir = nullptr;
+  HWND lobby = 0;
+
+  explicit ScriptedHand(const std::string& script) {
+    ClientOptions o;
+    o.runStartup = true;
+    c = std::make_unique<Client>(o);
+    c->loop.SetRealPollMicros(200);
+    ::mkdir((tmp / "app").c_str(), 0755);
+    c->process.SetAppPath(tmp / "app");
+    c->process.SetInstanceLockPath(tmp / "lock");
+    dir = static_cast<FakeWindowDirectory*>(c->windows.get());
+    lobby = dir->Add(u"Dravik山庄");
+    server = std::make_unique<TableServer>(c->loop, LoadScript(std::string(QV_TABLE_SCRIPTS) + "/" + script), &log);
+    const int port = server->Listen();
+    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+    c->forms.MainForm();
+  }
+  // Runs until `done`, a failed script or `seconds` of the virtual clock.
+  bool RunUntil(const std::function<bool()>& done, int seconds = 60) {
+    return c->loop.RunUntil([&] { return done() || server->Failed(); },
+                            c->loop.NowMicros() + int64_t{seconds} * 1'000'000) &&
+           !server->Failed();
+  }
+  // The client frames the server saw, keep-alives left out.
+  std::vector<std::pair<int, int>> Sent() const {
+    std::vector<std::pair<int, int>> out;
+    for (const Frame& f : server->Received())
+      if (f[kFrameMsgNo] != MSG_KEEP_ALIVE) out.emplace_back(f[kFrameMsgNo], f[15]);
+    return out;
+  }
+  size_t SentCount(uint8_t msg) const {
+    size_t n = 0;
+    for (const Frame& f : server->Received()) n += f[kFrameMsgNo] == msg;
+    return n;
+  }
+  bool LobbyGot(uint32_t msg) const {
+    for (const WindowMessage& m : dir->Get(lobby)->received)
+      if (m.msg == msg) return true;
+    return false;
+  }
+  // The lobby's leave, posted to the table window.
+  void LobbyLeaves() { dir->PostMessageA(c->core.g_iTableDirectoryHandle, HALLMSG_LEAVE, 0, 0); }
+};
+
+TEST(ScriptedHand, AWholeHandPlayedByTheCountdowns) {
+  ScriptedHand h("hand.txt");
+  Client& c = *h.c;
+  MainForm& t = c.forms.MainForm();
+
+  // The deal.
+  ASSERT_TRUE(h.RunUntil([&] { return c.game.g_bGameRunning == -1; })) << h.log.str();
+  EXPECT_EQ(c.game.custom[0].seatFlag, 1);
+  EXPECT_EQ(c.game.custom[0].cardCount, 17);
+  EXPECT_TRUE(h.LobbyGot(HALLMSG_HAND_STARTED));
+  EXPECT_FALSE(t.TimerKeepAlive.Enabled());
+  EXPECT_EQ(c.dispatch.g_sFeeText, u"服务费");
+  EXPECT_EQ(static_cast<uint32_t>(c.dispatch.g_iGameSerial), 0x000001FFu);
+
+  // The offer to alice: the call and pass buttons, 10 seconds.
+  ASSERT_TRUE(h.RunUntil([&] { return c.core.g_bBidPending == -1; })) << h.log.str();
+  EXPECT_TRUE(t.btnJiaofen(0).Visible() && t.btnJiaofen(3).Visible());
+  EXPECT_FALSE(t.btnJiaofen(1).Visible() || t.btnJiaofen(2).Visible());
+  EXPECT_EQ(t.Number.Caption(), u"10");
+
+  // bob's call: his marker and bubble, his 19 cards.
+  ASSERT_TRUE(h.RunUntil([&] { return c.game.custom[1].isLandlord == -1; })) << h.log.str();
+  EXPECT_EQ(c.game.custom[1].cardCount, 19);
+  EXPECT_TRUE(t.UcDiZhu.Visible());
+  EXPECT_FLOAT_EQ(t.UcDiZhu.Left(), 150);
+  EXPECT_TRUE(t.Speak(1).Visible());
+  EXPECT_EQ(t.Speak(1).GetPicture().resourceId, 730);
+
+  // carol's pass shown, then alice's turn of 2 seconds.
+  ASSERT_TRUE(h.RunUntil([&] { return c.interaction.g_bMyTurn == -1; })) << h.log.str();
+  EXPECT_TRUE(t.Speak(2).Visible());
+  EXPECT_EQ(t.Speak(2).GetPicture().resourceId, 867);
+  EXPECT_EQ(c.core.g_iCountdown, 2);
+  EXPECT_TRUE(t.Operation(2).Visible());
+
+  // The sheet and the countdown to the next hand.
+  ASSERT_TRUE(h.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << h.log.str();
+  EXPECT_FALSE(c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
+  EXPECT_TRUE(c.sched.g_aTaskEnabled[TASK_BID_COUNTDOWN]);
+  EXPECT_GE(c.core.g_iCountdown, 14) << "15 seconds, its first perhaps counted already";
+  EXPECT_LE(c.core.g_iCountdown, 15);
+
+  // The ready at its end, then the lobby's leave.
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  h.LobbyLeaves();
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+  EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0},
+                                                        {MSG_PLAYER_STATE, 1},
+                                                        {MSG_BID_ANSWER, 0},
+                                                        {MSG_PLAY_CARDS, 1},
+                                                        {MSG_PLAYER_STATE, 1},
+                                                        {MSG_PLAYER_STATE, 0}}))
+      << h.log.str();
+}
+
+TEST(ScriptedHand, AliceCallsAndHerLeadTimesOutIntoHerLastCard) {
+  ScriptedHand h("landlord.txt");
+  Client& c = *h.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(h.RunUntil([&] { return c.game.custom[0].isLandlord == -1; })) << h.log.str();
+  const SeatRecord& own = c.game.custom[0];
+  ASSERT_EQ(own.cardCount, 19);
+  EXPECT_EQ(own.cards[18].code, static_cast<int32_t>(0x36001102));
+  int raised = 0;
+  for (int i = 0; i < own.cardCount; ++i) raised += t.cardImage0(own.cards[i].slot).Top() < c.game.g_iCardTop;
+  EXPECT_EQ(raised, 2);
+  EXPECT_TRUE(t.UcDiZhu.Visible());
+  EXPECT_FLOAT_EQ(t.UcDiZhu.Left(), 130);
+  EXPECT_FLOAT_EQ(t.UcDiZhu.Top(), 527);
+  EXPECT_FALSE(t.Speak(1).Visible() || t.Speak(2).Visible()) << "the own call shows no bubble";
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAY_CARDS) == 1; })) << h.log.str();
+  EXPECT_EQ(own.cardCount, 18);
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  h.LobbyLeaves();
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+}
+
+TEST(ScriptedHand, ALinkBrokenMidHandComesBackWithTheSerialAndTheHandGoesOn) {
+  ScriptedHand h("reconnect.txt");
+  Client& c = *h.c;
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_RECONNECT) == 1; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return c.interaction.g_bMyTurn == -1; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  h.LobbyLeaves();
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+  EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0},
+                                                        {MSG_PLAYER_STATE, 1},
+                                                        {MSG_BID_ANSWER, 0},
+                                                        {MSG_RECONNECT, 0},
+                                                        {MSG_PLAY_CARDS, 1},
+                                                        {MSG_PLAYER_STATE, 1},
+                                                        {MSG_PLAYER_STATE, 0}}))
+      << h.log.str();
+}
+
+TEST(ScriptedHand, BobQuitsTheClientLeavesThenCloses) {
+  ScriptedHand h("quit.txt");
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+  EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0}, {MSG_PLAYER_STATE, 1}, {MSG_PLAYER_STATE, 0}}))
+      << h.log.str();
+  EXPECT_TRUE(h.server->ClientLeft());
+}
+
+TEST(ScriptedHand, TheServerClosesTheTableTheClientClosesWithoutALeave) {
+  ScriptedHand h("closed.txt");
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+  EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0}, {MSG_PLAYER_STATE, 1}})) << h.log.str();
+}
+
+TEST(ScriptedHand, CoinsChangedMidHandTheSheetKeepsTheDealsCoins) {
+  ScriptedHand h("coins.txt");
+  Client& c = *h.c;
+  ASSERT_TRUE(h.RunUntil([&] { return c.game.g_bGameRunning == -1; })) << h.log.str();
+  const double atDeal = c.players.g_aPlayerInfo[0].coins;
+  ASSERT_TRUE(h.RunUntil([&] { return c.players.g_aPlayerInfo[0].coins != atDeal; })) << h.log.str();
+  EXPECT_EQ(c.players.g_aPlayerInfo[0].coins, atDeal + 700);
+  EXPECT_EQ(c.dispatch.g_aInitialCoins[0], atDeal);
+  ASSERT_TRUE(h.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << h.log.str();
+  const std::u16string initial = u"初始：" + Utf8ToText(std::to_string(static_cast<long long>(atDeal)));
+  bool found = false;
+  for (const std::u16string& line : c.forms.Score().State(0).Items()) found |= line.find(initial) != std::u16string::npos;
+  EXPECT_TRUE(found) << TextToUtf8(initial);
+  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  h.LobbyLeaves();
+  ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
+}
+
+}  // namespace
+}  // namespace qv::tools
