@@ -27,7 +27,6 @@
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
 #include "video/video.h"
-#include "video/video_links.h"
 
 namespace qv {
 

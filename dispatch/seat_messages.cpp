@@ -15,7 +15,6 @@
 #include "game/seats.h"
 #include "props/prop_plugin.h"
 #include "table/layout/picture_tables.h"
-#include "video/frm_video.h"
 #include "video/video.h"
 
 namespace qv {
@@ -94,10 +93,10 @@ void EmptyRemovedSeat(Client& c, int i) {
   v.g_aVideoSeatStateC[i - 1] = 0;
   v.g_aVideoSeatStateA[i - 1] = 0;
   if (i == 1) {
-    c.forms.frm_Remote1().Hide();
+    c.forms.HideIfLoaded(u"frm_Remote1");
     v.g_aRemoteFrame1.clear();
   } else {
-    c.forms.frm_Remote2().Hide();
+    c.forms.HideIfLoaded(u"frm_Remote2");
     v.g_aRemoteFrame2.clear();
   }
 }

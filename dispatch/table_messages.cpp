@@ -16,7 +16,7 @@
 #include "game/seats.h"
 #include "platform/gbk.h"
 #include "props/prop_plugin.h"
-#include "video/frm_video.h"
+#include "video/video.h"
 
 namespace qv {
 
@@ -186,10 +186,10 @@ void ClearShortSeat(Client& c, int j) {
   v.g_aVideoSeatStateC[j - 1] = 0;
   v.g_aVideoSeatStateA[j - 1] = 0;
   if (j == 1) {
-    c.forms.frm_Remote1().Hide();
+    c.forms.HideIfLoaded(u"frm_Remote1");
     v.g_aRemoteFrame1.clear();
   } else {
-    c.forms.frm_Remote2().Hide();
+    c.forms.HideIfLoaded(u"frm_Remote2");
     v.g_aRemoteFrame2.clear();
   }
   // The channels linked to the player who had the seat.

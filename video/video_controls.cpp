@@ -10,6 +10,7 @@
 #include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
+#include "platform/gbk.h"
 #include "platform/vb.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
@@ -66,15 +67,13 @@ std::string PhotoName(const LocalDateTime& d) {
          std::to_string(d.minute) + std::to_string(d.second) + ".bmp";
 }
 
-// Opening the album folder with the desktop's program. A least body until
-// the shell's open service is here: the folder is made and nothing opens.
-void OpenAlbumFolder(Client& /*c*/, const std::string& /*folder*/) {}
-
+// The album: the photo folder, made when missing, opened with the desktop's
+// program; nothing opens when the folder cannot be made.
 void Album(Client& c) {
   int fd = OpenPhotoFolder(c);
   if (fd < 0) return;
   close(fd);
-  OpenAlbumFolder(c, PhotoFolder(c));
+  c.shell.ShellExecuteA(c.forms.MainForm().hWnd(), u"Open", Utf8ToText(PhotoFolder(c)), u"0", u"0", 1);
 }
 
 void Enlarge(Client& c, int k) {

@@ -146,7 +146,9 @@ TEST(PlayerInfoTest, ThePluginStartsOnlyWhereTheTableAndTheSwitchAllowIt) {
     int16_t stateAfter;
     std::vector<std::string> calls;  // of the plug-in made at the start
   } cases[] = {
-      {"allowed, logged in", 1, 0, -1, 1, {"Initdll", "SetUserinfo alice alice 1 0 1 0  m1"}},
+      // The own description's last step opens the camera, which the running
+      // plug-in is told of.
+      {"allowed, logged in", 1, 0, -1, 1, {"Initdll", "SetUserinfo alice alice 1 0 1 0  m1", "rec_state 2 0"}},
       {"before the login reply", 1, 0, 0, -1, {}},
       {"switched off", 0, 0, -1, -1, {}},
       {"refused by the table", 1, 1, -1, -1, {}},

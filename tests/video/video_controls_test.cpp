@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gbk.h"
 #include "video/video_fixture.h"
 
 namespace qv::test {
@@ -131,9 +132,21 @@ TEST_F(Photos, AnEmptyFrameWritesNothing) {
   EXPECT_TRUE(!fs::exists(app / "photo") || fs::is_empty(app / "photo"));
 }
 
-TEST_F(Photos, TheAlbumMakesTheFolder) {
+TEST_F(Photos, TheAlbumMakesTheFolderAndAsksTheOpenServiceOnce) {
   ImCmd_Click(c, 0);
   EXPECT_TRUE(fs::is_directory(app / "photo"));
+  ASSERT_EQ(c.shell.opened.size(), 1u);
+  EXPECT_EQ(c.shell.opened[0].operation, u"Open");
+  EXPECT_EQ(TextToUtf8(c.shell.opened[0].file), (app / "photo").string());
+  ImCmd_Click(c, 0);
+  EXPECT_EQ(c.shell.opened.size(), 2u) << "once a press";
+}
+
+TEST(Album, AFolderThatCannotBeMadeOpensNothing) {
+  VideoTable v;
+  std::ofstream(v.app / "photo") << "a file";
+  ImCmd_Click(v.c, 0);
+  EXPECT_TRUE(v.c.shell.opened.empty());
 }
 
 struct Buttons : ::testing::Test, VideoTable {};
