@@ -272,6 +272,7 @@ class SdlDisplay final : public DisplayBackend {
   bool xBroken_ = false;  // the X connection broke (set by Xlib's handler)
   bool inputPosted_ = false;
   bool x11_ = false;
+  void* xDisplay_ = nullptr;  // the X connection, under X11
   SDL_Window* probe_ = nullptr;
   std::string fontPath_;
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
@@ -322,6 +323,7 @@ bool SdlDisplay::Open() {
     NativeWindow n = NativeOf(probe_);
     if (n.x11) {
       x11_ = true;
+      xDisplay_ = n.display;
       fd_ = X11ConnectionFd(n.display);
       // A broken connection must not end the process: Xlib's calls return
       // at once from then on, and the display is not touched again.
@@ -341,7 +343,12 @@ SdlDisplay::~SdlDisplay() {
   for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
   if (TTF_WasInit()) TTF_Quit();
-  if (lost_) return;  // nothing that talks to the screen may run any more
+  if (lost_) {
+    // Nothing that talks to the screen may run any more; a later break of
+    // the connection must not reach this object.
+    X11ForgetBreak(xDisplay_);
+    return;
+  }
   for (auto& [h, rw] : windows_)
     if (rw.win) SDL_DestroyWindow(rw.win);
   windows_.clear();
@@ -700,8 +707,13 @@ SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, const Font& f, uin
   return (texts_[key] = SurfacePtr(s)).get();
 }
 
+// Texts longer than this are drawn cut: what lies past it never fits a
+// control of the table, and rendering it whole could ask for a surface of any
+// size.
+constexpr size_t kMaxDrawnText = 4096;
+
 std::string Utf8NoCr(std::u16string_view text) {
-  std::string out = TextToUtf8(text);
+  std::string out = TextToUtf8(text.substr(0, std::min(text.size(), kMaxDrawnText)));
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   return out;
 }
@@ -746,7 +758,7 @@ void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
   size_t first = caretLine + 1 > static_cast<size_t>(visible) ? caretLine + 1 - visible : 0;
   auto widthOf = [&](size_t b, size_t e) {
     int w = 0, h = 0;
-    std::string u = TextToUtf8(std::u16string_view(s.text).substr(b, e - b));
+    std::string u = TextToUtf8(std::u16string_view(s.text).substr(b, std::min(e - b, kMaxDrawnText)));
     if (!u.empty()) TTF_SizeUTF8(font, u.c_str(), &w, &h);
     return w;
   };
@@ -873,8 +885,11 @@ void SdlDisplay::OnButton(const SDL_MouseButtonEvent& e, bool down) {
     Window* still = desktop_->Find(hWnd);
     if (still && still->IsLoaded() && still->MovesStarted() != movesBefore) {
       capture_ = {};
-      drag_ = {true, hWnd, 0, 0, still->Left(), still->Top()};
-      SDL_GetGlobalMouseState(&drag_.mouseX, &drag_.mouseY);
+      // Where the press was on the screen: the pointer may have moved on
+      // since.
+      int wx = 0, wy = 0;
+      if (SDL_Window* sw = SDL_GetWindowFromID(e.windowID)) SDL_GetWindowPosition(sw, &wx, &wy);
+      drag_ = {true, hWnd, wx + e.x, wy + e.y, still->Left(), still->Top()};
     }
     return;
   }

@@ -48,6 +48,14 @@ void X11KeepAliveOnBreak(void* display, bool* broken) {
 #endif
 }
 
+void X11ForgetBreak(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (display) XSetIOErrorExitHandler(static_cast<Display*>(display), [](Display*, void*) {}, nullptr);
+#else
+  (void)display;
+#endif
+}
+
 void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (!w.x11 || !w.display) return;

@@ -21,6 +21,8 @@ int X11ConnectionFd(void* display);
 // From now on a broken connection sets `*broken` instead of ending the
 // process.
 void X11KeepAliveOnBreak(void* display, bool* broken);
+// A break after this changes nothing and still does not end the process.
+void X11ForgetBreak(void* display);
 
 // A window's shape: rectangles of x, y, width, height; none clears it.
 struct ShapeRect {

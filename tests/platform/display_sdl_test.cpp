@@ -220,6 +220,17 @@ TEST_F(SdlDisplayTest, WithoutItsFontTheDisplayDrawsNoTextsAndGoesOn) {
   EXPECT_EQ(Read(*f).At(90, 45), 0xFFFFFFu);
 }
 
+TEST_F(SdlDisplayTest, AVeryLongTextIsDrawnCutAndNothingElseChanges) {
+  f->Note.SetCaption(std::u16string(200000, u'字'));
+  f->Note.SetBackColor(0xFFFFFF);
+  f->Input.SetMultiLine(true);
+  f->Input.SetText(std::u16string(100000, u'a') + u"\r\n" + std::u16string(100000, u'b'));
+  desktop.SetFocus(f->Input);
+  EXPECT_EQ(display->Present(), 1);
+  // Note stands at the window's 190,140 .. 290,180: its back or its text.
+  EXPECT_NE(Read(*f).At(285, 178), 0x00FF00u);
+}
+
 TEST_F(SdlDisplayTest, TheScreenIsReportedAndAnOversizedWindowIsClipped) {
   ScreenInfo s = display->Screen();
   EXPECT_GT(s.widthPx, 0);

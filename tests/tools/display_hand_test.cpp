@@ -327,6 +327,18 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   EXPECT_EQ(run.server->Received().back()[3], MSG_PLAY_CARDS);
   EXPECT_EQ(c.game.custom[0].cardCount, 12);
 
+  // The title bar: pressed and dragged, the window follows the mouse.
+  float left0 = t.Left(), top0 = t.Top();
+  int mx = static_cast<int>(std::lround(t.LbMove.AbsLeftPx() + 30));
+  int my = static_cast<int>(std::lround(t.LbMove.AbsTopPx() + 5));
+  ASSERT_EQ(c.desktop.HitTest(t, static_cast<float>(mx) * 15, static_cast<float>(my) * 15), &t.LbMove);
+  ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(t) + " " + std::to_string(mx) + " " +
+                                         std::to_string(my) + " mousedown 1 mousemove_relative 40 30 mouseup 1"));
+  ASSERT_TRUE(run.RunUntil([&] { return t.Left() != left0; }));
+  run.Settle();
+  EXPECT_FLOAT_EQ(t.Left(), left0 + 40 * 15);
+  EXPECT_FLOAT_EQ(t.Top(), top0 + 30 * 15);
+
   // Text typed on the keyboard reaches the chat input.
   ASSERT_TRUE(t.Chat.Visible());
   ASSERT_TRUE(run.ClickAt(t, t.Chat.AbsLeftPx() + 5, t.Chat.AbsTopPx() + t.Chat.HeightPx() / 2));
