@@ -17,7 +17,6 @@ struct InteractionState {
   // or a pass.
   int16_t g_bAwaitingPlay = 0;
   int16_t g_bTurnAnswered = 0;      // -1 once the own turn was passed or timed out
-  int16_t g_bPlaysShown = 0;        // -1 while the hand's plays are on the table
   int16_t g_bRightClickPlay = 0;    // the play action came from a right click
   int16_t g_iRaisedCount = 0;       // raised own cards
   int16_t g_bSortByRank = -1;       // -1 rank order, 0 count order
