@@ -184,18 +184,18 @@ TEST(Bidding, AnOwnCallTakesTheBottomCardsRaisedAndSortsTheHand) {
     EXPECT_EQ(own.isLandlord, -1);
     ASSERT_EQ(own.cardCount, 19);
     EXPECT_EQ(h.c.game.g_iNextCardImage, 19);
-    int raised = 0;
+    // The two bottom cards join the hand; the rank sort that follows puts
+    // them in their places and lowers every card.
+    int bottom = 0;
     for (int i = 0; i < own.cardCount; ++i) {
       const Image& card = t.cardImage0(own.cards[i].slot);
       EXPECT_TRUE(card.Visible()) << i;
-      if (card.Top() < h.c.game.g_iCardTop) {
-        ++raised;
-        EXPECT_TRUE(own.cards[i].slot == 17 || own.cards[i].slot == 18) << i;
-      }
+      EXPECT_FLOAT_EQ(card.Top(), h.c.game.g_iCardTop) << i;
+      if (own.cards[i].code == Card(RANK_BIG_JOKER, 1, 54) || own.cards[i].code == Card(5, SUIT_HEART, 55)) ++bottom;
     }
-    EXPECT_EQ(raised, 2);
-    EXPECT_EQ(own.cards[17].code, Card(RANK_BIG_JOKER, 1, 54));
-    EXPECT_EQ(own.cards[18].code, Card(5, SUIT_HEART, 55));
+    EXPECT_EQ(bottom, 2);
+    EXPECT_EQ(own.cards[0].code, Card(RANK_BIG_JOKER, 1, 54)) << "the big joker leads the rank order";
+    EXPECT_EQ(h.c.interaction.g_iRaisedCount, 0);
     EXPECT_TRUE(t.UcDiZhu.Visible());
     EXPECT_FLOAT_EQ(t.UcDiZhu.Left(), 130);
     EXPECT_FLOAT_EQ(t.UcDiZhu.Top(), 527);

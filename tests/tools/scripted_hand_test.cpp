@@ -91,7 +91,9 @@ TEST(ScriptedHand, AWholeHandPlayedByTheCountdowns) {
   ASSERT_TRUE(h.RunUntil([&] { return c.core.g_bBidPending == -1; })) << h.log.str();
   EXPECT_TRUE(t.btnJiaofen(0).Visible() && t.btnJiaofen(3).Visible());
   EXPECT_FALSE(t.btnJiaofen(1).Visible() || t.btnJiaofen(2).Visible());
-  EXPECT_EQ(t.Number.Caption(), u"10");
+  // Ten seconds; the countdown's stamp is that of its last counted second
+  // (before the deal's animation), so the first check may count at once.
+  EXPECT_TRUE(t.Number.Caption() == u"10" || t.Number.Caption() == u"9") << TextToUtf8(t.Number.Caption());
 
   // bob's call: his marker and bubble, his 19 cards.
   ASSERT_TRUE(h.RunUntil([&] { return c.game.custom[1].isLandlord == -1; })) << h.log.str();
@@ -135,10 +137,13 @@ TEST(ScriptedHand, AliceCallsAndHerLeadTimesOutIntoHerLastCard) {
   ASSERT_TRUE(h.RunUntil([&] { return c.game.custom[0].isLandlord == -1; })) << h.log.str();
   const SeatRecord& own = c.game.custom[0];
   ASSERT_EQ(own.cardCount, 19);
-  EXPECT_EQ(own.cards[18].code, static_cast<int32_t>(0x36001102));
+  // The bottom cards join the hand and the rank sort lowers every card: the
+  // big joker leads, the lowest card is last (the one a timed-out lead plays).
+  EXPECT_EQ(own.cards[0].code, static_cast<int32_t>(0x36001102));
+  EXPECT_EQ(own.cards[18].code, static_cast<int32_t>(0x03000401));
   int raised = 0;
   for (int i = 0; i < own.cardCount; ++i) raised += t.cardImage0(own.cards[i].slot).Top() < c.game.g_iCardTop;
-  EXPECT_EQ(raised, 2);
+  EXPECT_EQ(raised, 0);
   EXPECT_TRUE(t.UcDiZhu.Visible());
   EXPECT_FLOAT_EQ(t.UcDiZhu.Left(), 130);
   EXPECT_FLOAT_EQ(t.UcDiZhu.Top(), 527);
