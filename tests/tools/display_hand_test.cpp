@@ -227,7 +227,7 @@ uint32_t PictureColourAt(const Client& c, const Image& im, int32_t x, int32_t y)
 }
 
 TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) {
-  ScreenRun run("1280x1024x24", Script("hand.txt"));
+  ScreenRun run("1280x1024x24", Script("own_plays.txt"));
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
   Client& c = *run.c;
   MainForm& t = c.forms.MainForm();

@@ -81,7 +81,8 @@ TEST(HandByClicks, BidPlayPassAndReady) {
 
   // The settlement unlocks the ready button.
   ASSERT_TRUE(runUntil([&] { return c.interaction.g_aAnNiuState[2] == 0; })) << log.str();
-  ASSERT_TRUE(ui.Click(t.AnNiu(2)));
+  ASSERT_TRUE(ui.Click(t.AnNiu(2))) << "visible " << t.AnNiu(2).Visible() << " enabled " << t.AnNiu(2).Enabled()
+                                     << " window " << t.PassesInput() << " shown " << t.Shown() << " state " << t.WindowState() << " enabled " << t.Enabled() << " container " << t.AnNiu(2).container().PassesInput();
   EXPECT_TRUE(t.OK(0).Visible());
   ASSERT_TRUE(runUntil([&] {
     for (const Frame& f : server.Received())
