@@ -9,6 +9,7 @@
 #include "chat/sound.h"
 #include "core/client.h"
 #include "dispatch/client_frames.h"
+#include "dispatch/session.h"
 #include "core/hotkeys.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -161,26 +162,6 @@ void TurnTimeOut(Client& c) {
   DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
 }
 
-// The seat-change display, started when the player asked for a new seat and
-// the table allows it.
-void StartSeatChange(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  DispatchState& d = c.dispatch;
-  t.ImgShuffle.SetVisible(true);
-  t.ImgShuffle.ZOrder(0);
-  t.LblShuffle.SetVisible(true);
-  t.LblShuffle.ZOrder(0);
-  t.TimerShuffle.SetInterval(300);
-  t.TimerShuffle.SetEnabled(true);
-  t.LblShuffle.SetCaption(d.g_aShuffleCaptions[0]);
-  t.WebBrowser3.Navigate(d.g_sShufflePage);
-  t.WebBrowser3.SetVisible(true);
-  t.WebBrowser3.ZOrder(0);
-  d.g_bShuffling = -1;
-  d.g_iShuffleCaption = 0;
-  d.g_bShuffleRequested = 0;
-}
-
 void BidTimeOut(Client& c) {
   MainForm& t = c.forms.MainForm();
   t.Number.SetVisible(false);
@@ -203,7 +184,10 @@ void BidTimeOut(Client& c) {
     }
     Frame f = ReadyFrame(c);
     SendFrame(c, f);
-    if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) StartSeatChange(c);
+    if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) {
+      StartSeatChangeDisplay(c);
+      c.dispatch.g_bShuffleRequested = 0;
+    }
   }
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
 }

@@ -67,4 +67,21 @@ void EndWatching(Client& c) {
 
 std::u16string CoinCaption(double coins) { return AmountText(coins) + u"金币"; }
 
+void StartSeatChangeDisplay(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  DispatchState& d = c.dispatch;
+  t.ImgShuffle.SetVisible(true);
+  t.ImgShuffle.ZOrder(0);
+  t.LblShuffle.SetVisible(true);
+  t.LblShuffle.ZOrder(0);
+  t.TimerShuffle.SetInterval(300);
+  t.TimerShuffle.SetEnabled(true);
+  t.LblShuffle.SetCaption(d.g_aShuffleCaptions[0]);
+  d.g_bShuffling = -1;
+  d.g_iShuffleCaption = 0;
+  t.WebBrowser3.Navigate(d.g_sShufflePage);
+  t.WebBrowser3.ZOrder(0);
+  t.WebBrowser3.SetVisible(true);
+}
+
 }  // namespace qv

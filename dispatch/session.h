@@ -42,6 +42,10 @@ void ShowWealthBadge(Client& c, int32_t value);
 // the table for the hand.
 void ClearTableWhenOthersReady(Client& c);
 
+// The seat-change display shown: picture, caption from the first of its
+// four, the caption timer at 300 ms, the seat-change page; the display runs.
+void StartSeatChangeDisplay(Client& c);
+
 // A watching client's watch ends: the message box, then the process.
 [[noreturn]] void EndWatching(Client& c);
 

@@ -73,22 +73,6 @@ void LayOutSeatChange(Client& c) {
   t.WebBrowser3.SetWidth(t.ImgShuffle.Width());
 }
 
-void StartSeatChangeDisplay(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  DispatchState& d = c.dispatch;
-  t.ImgShuffle.SetVisible(true);
-  t.ImgShuffle.ZOrder(0);
-  t.LblShuffle.SetVisible(true);
-  t.LblShuffle.ZOrder(0);
-  t.TimerShuffle.SetInterval(300);
-  t.TimerShuffle.SetEnabled(true);
-  t.LblShuffle.SetCaption(d.g_aShuffleCaptions[0]);
-  d.g_bShuffling = -1;
-  d.g_iShuffleCaption = 0;
-  t.WebBrowser3.Navigate(d.g_sShufflePage);
-  t.WebBrowser3.ZOrder(0);
-  t.WebBrowser3.SetVisible(true);
-}
 
 void TableInformation(Client& c, const Frame& m) {
   MainForm& t = c.forms.MainForm();

@@ -10,6 +10,7 @@
 #include "core/main_tick.h"
 #include "core/transport.h"
 #include "dispatch/client_frames.h"
+#include "dispatch/session.h"
 #include "game/clear_table.h"
 #include "game/panel_forms.h"
 #include "game/seats.h"
@@ -57,25 +58,6 @@ void LoadAnNiuEntry(Client& c, int16_t index, int entry, bool pressed) {
 
 bool ValidAnNiu(int16_t index) { return index >= 0 && index < kAnNiuCount; }
 
-// The seat change the player asked for, shown as the ready goes out.
-void StartSeatChangeDisplay(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  DispatchState& d = c.dispatch;
-  t.ImgShuffle.SetVisible(true);
-  t.ImgShuffle.ZOrder(0);
-  t.LblShuffle.SetVisible(true);
-  t.LblShuffle.ZOrder(0);
-  t.TimerShuffle.SetInterval(300);
-  t.TimerShuffle.SetEnabled(true);
-  t.WebBrowser3.Navigate(d.g_sShufflePage);
-  t.WebBrowser3.ZOrder(0);
-  t.WebBrowser3.SetVisible(true);
-  d.g_iShuffleCaption = 0;
-  t.LblShuffle.SetCaption(d.g_aShuffleCaptions[0]);
-  d.g_bShuffleRequested = 0;
-  d.g_bShuffling = -1;
-}
-
 void Ready(Client& c) {
   MainForm& t = c.forms.MainForm();
   InteractionState& in = c.interaction;
@@ -108,7 +90,10 @@ void Ready(Client& c) {
   }
   Frame ready = ReadyFrame(c);
   SendFrame(c, ready);
-  if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) StartSeatChangeDisplay(c);
+  if (c.dispatch.g_bShuffleRequested && c.dispatch.g_bShuffleAllowed) {
+    StartSeatChangeDisplay(c);
+    c.dispatch.g_bShuffleRequested = 0;
+  }
 }
 
 void TellPluginBankState(Client& c) {
