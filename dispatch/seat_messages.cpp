@@ -80,25 +80,7 @@ void EmptyRemovedSeat(Client& c, int i) {
   hero.ID(i).SetCaption(u"");
   RefreshWealthBadge(c, static_cast<int16_t>(i), 0);
   if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->ClearUser(static_cast<int16_t>(i));
-  t.vshow1(i).SetVisible(false);
-  t.PicLocal(i).SetVisible(false);
-  t.ImgKuang(i).SetVisible(false);
-  if (i == 2) {
-    t.ImgReplace(0).SetVisible(false);
-    t.ImgReplace(1).SetVisible(false);
-  }
-  t.ImgShow(i).SetVisible(false);
-  VideoState& v = c.video;
-  v.g_aVideoSeatStateB[i - 1] = 0;
-  v.g_aVideoSeatStateC[i - 1] = 0;
-  v.g_aVideoSeatStateA[i - 1] = 0;
-  if (i == 1) {
-    c.forms.HideIfLoaded(u"frm_Remote1");
-    v.g_aRemoteFrame1.clear();
-  } else {
-    c.forms.HideIfLoaded(u"frm_Remote2");
-    v.g_aRemoteFrame2.clear();
-  }
+  ClearPeerVideoSeat(c, i);
 }
 
 }  // namespace

@@ -84,4 +84,29 @@ void StartSeatChangeDisplay(Client& c) {
   t.WebBrowser3.SetVisible(true);
 }
 
+// Seat i's (1 or 2) video place emptied: its panes hidden, its states 0, its
+// video window hidden when loaded and its last frame dropped.
+void ClearPeerVideoSeat(Client& c, int i) {
+  MainForm& t = c.forms.MainForm();
+  t.vshow1(i).SetVisible(false);
+  t.PicLocal(i).SetVisible(false);
+  t.ImgKuang(i).SetVisible(false);
+  if (i == 2) {
+    t.ImgReplace(0).SetVisible(false);
+    t.ImgReplace(1).SetVisible(false);
+  }
+  t.ImgShow(i).SetVisible(false);
+  VideoState& v = c.video;
+  v.g_aVideoSeatStateB[i - 1] = 0;
+  v.g_aVideoSeatStateC[i - 1] = 0;
+  v.g_aVideoSeatStateA[i - 1] = 0;
+  if (i == 1) {
+    c.forms.HideIfLoaded(u"frm_Remote1");
+    v.g_aRemoteFrame1.clear();
+  } else {
+    c.forms.HideIfLoaded(u"frm_Remote2");
+    v.g_aRemoteFrame2.clear();
+  }
+}
+
 }  // namespace qv

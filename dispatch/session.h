@@ -46,6 +46,10 @@ void ClearTableWhenOthersReady(Client& c);
 // four, the caption timer at 300 ms, the seat-change page; the display runs.
 void StartSeatChangeDisplay(Client& c);
 
+// Seat i's (1 or 2) video place emptied: panes hidden, states 0, its video
+// window hidden when loaded, its last frame dropped.
+void ClearPeerVideoSeat(Client& c, int i);
+
 // A watching client's watch ends: the message box, then the process.
 [[noreturn]] void EndWatching(Client& c);
 

@@ -157,25 +157,7 @@ void ClearShortSeat(Client& c, int j) {
   score.ID(j).SetCaption(u"");
   if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->ClearUser(static_cast<int16_t>(j));
   if (!c.core.g_bVideoOn) return;
-  t.vshow1(j).SetVisible(false);
-  t.PicLocal(j).SetVisible(false);
-  t.ImgKuang(j).SetVisible(false);
-  t.ImgShow(j).SetVisible(false);
-  if (j == 2) {
-    t.ImgReplace(0).SetVisible(false);
-    t.ImgReplace(1).SetVisible(false);
-  }
-  VideoState& v = c.video;
-  v.g_aVideoSeatStateB[j - 1] = 0;
-  v.g_aVideoSeatStateC[j - 1] = 0;
-  v.g_aVideoSeatStateA[j - 1] = 0;
-  if (j == 1) {
-    c.forms.HideIfLoaded(u"frm_Remote1");
-    v.g_aRemoteFrame1.clear();
-  } else {
-    c.forms.HideIfLoaded(u"frm_Remote2");
-    v.g_aRemoteFrame2.clear();
-  }
+  ClearPeerVideoSeat(c, j);
   // The channels linked to the player who had the seat.
   for (int16_t ch = 1; ch <= 2; ++ch)
     if (!name.empty() && t.P2PSocket1.UserID(ch) == name) t.P2PSocket1.CloseChannel(ch);
