@@ -25,6 +25,7 @@
 #include "lobby_process.h"
 #include "platform/display_backend.h"
 #include "platform/gbk.h"
+#include "support/table_scripts.h"
 #include "table_server.h"
 
 // The input method's bus library keeps a buffer of its own for the whole
@@ -210,8 +211,6 @@ struct ScreenRun {
   }
 };
 
-std::string Script(const std::string& name) { return ReadFile(std::string(QV_TABLE_SCRIPTS) + "/" + name); }
-
 // The picture of an image at window pixel (x, y), as the model says.
 uint32_t PictureColourAt(const Client& c, const Image& im, int32_t x, int32_t y) {
   const Picture& p = im.GetPicture();
@@ -227,7 +226,7 @@ uint32_t PictureColourAt(const Client& c, const Image& im, int32_t x, int32_t y)
 }
 
 TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) {
-  ScreenRun run("1280x1024x24", Script("own_plays.txt"));
+  ScreenRun run("1280x1024x24", ReadTableScript("own_plays.txt"));
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
   Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
@@ -365,7 +364,7 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
 }
 
 TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {
-  ScreenRun run("800x600x24", Script("login.txt"));
+  ScreenRun run("800x600x24", ReadTableScript("login.txt"));
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
   Client& c = *run.c;
   EXPECT_EQ(c.desktop.screen.widthPx, 800);
@@ -380,7 +379,7 @@ TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {
 }
 
 TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
-  ScreenRun run("1024x768x24", Script("login.txt"));
+  ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
   Client& c = *run.c;
   run.Settle();

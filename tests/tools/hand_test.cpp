@@ -17,17 +17,11 @@
 #include "game/seats.h"
 #include "lobby_process.h"
 #include "support/ui_driver.h"
+#include "support/table_scripts.h"
 #include "table_server.h"
 
 namespace qv::tools {
 namespace {
-
-std::string ReadScript(const std::string& name) {
-  std::ifstream in(std::string(QV_TABLE_SCRIPTS) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct HandRun {
   TempDir tmp;
@@ -66,7 +60,7 @@ struct HandRun {
 };
 
 TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
-  HandRun run(ReadScript("own_plays.txt"));
+  HandRun run(ReadTableScript("own_plays.txt"));
   Client& c = *run.c;
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();
@@ -149,7 +143,7 @@ namespace qv::tools {
 namespace {
 
 TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
-  HandRun run(ReadScript("whole_hand.txt"));
+  HandRun run(ReadTableScript("whole_hand.txt"));
   Client& c = *run.c;
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();

@@ -14,17 +14,11 @@
 #include "core/main_tick.h"
 #include "lobby_process.h"
 #include "platform/gbk.h"
+#include "support/table_scripts.h"
 #include "table_server.h"
 
 namespace qv::tools {
 namespace {
-
-std::string ReadScript(const std::string& name) {
-  std::ifstream in(std::string(QV_TABLE_SCRIPTS) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct SeatedRun {
   TempDir tmp;
@@ -58,7 +52,7 @@ struct SeatedRun {
 };
 
 TEST(SeatedTest, ThreePlayersReadyAndTheCountdownSendsTheReady) {
-  SeatedRun run(ReadScript("seated.txt"));
+  SeatedRun run(ReadTableScript("seated.txt"));
   Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
   ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; })) << run.log.str();
@@ -94,7 +88,7 @@ TEST(SeatedTest, ThreePlayersReadyAndTheCountdownSendsTheReady) {
 }
 
 TEST(SeatedTest, CoinChangesAndAChatRelay) {
-  SeatedRun run(ReadScript("seated.txt") +
+  SeatedRun run(ReadTableScript("seated.txt") +
                 "send COINS_OTHER b16=0 u32le17=2500 text25=\"bob\"\n"
                 "send COINS_SELF b16=1 u32le17=9000\n"
                 "send CHAT seat=2 text16=\"bob说道： 你好\"\n"

@@ -19,17 +19,11 @@
 #include "lobby_process.h"
 #include "platform/bmp.h"
 #include "support/ui_driver.h"
+#include "support/table_scripts.h"
 #include "table_server.h"
 
 namespace qv::tools {
 namespace {
-
-std::string ReadScript(const std::string& name) {
-  std::ifstream in(std::string(QV_TABLE_SCRIPTS) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStopsTheCamera) {
   TempDir tmp;
@@ -42,7 +36,7 @@ TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStop
   c.process.SetInstanceLockPath(tmp / "lock");
   static_cast<FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
   std::ostringstream log;
-  TableServer server(c.loop, ParseScript(ReadScript("seated.txt")), &log);
+  TableServer server(c.loop, ParseScript(ReadTableScript("seated.txt")), &log);
   const int port = server.Listen();
   c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
   MainForm& t = c.forms.MainForm();
