@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "bench/measure.h"
+#include "controls/anigif/gif_first_frame.h"
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/display_backend.h"
+#include "platform/display/display_backend.h"
 
 extern char** environ;
 
@@ -71,7 +72,7 @@ int main() {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   int status = 1;
   {
-    std::unique_ptr<qv::DisplayBackend> screen = qv::OpenSdlDisplay();
+    std::unique_ptr<qv::DisplayBackend> screen = qv::OpenSdlDisplay(qv::DecodeGifFirstFrame);
     if (!screen) {
       std::printf("display: SDL could not open the X server\n");
       ::kill(xvfb, SIGTERM);

@@ -7,7 +7,7 @@
 #include "bench/measure.h"
 #include "core/client.h"
 #include "core/waits.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 
 namespace {
 

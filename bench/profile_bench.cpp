@@ -12,7 +12,7 @@
 
 #include "bench/measure.h"
 #include "core/ini_file.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "core/frame.h"
-#include "platform/ui_picture.h"
+#include "platform/ui/ui_picture.h"
 
 namespace qv {
 
@@ -104,6 +104,9 @@ Picture BubblePicture(int32_t width, int32_t height, int tailCorner);
 
 // ---- Dialect chooser ---------------------------------------------------------
 
+// Marks the dialect the login announced in the chooser (loaded hidden if
+// need be; the chooser makes one label per entry of the list when it loads).
+void MarkChosenDialect(Client& c, int16_t entry);
 void Lbl_dialect_Click(Client& c, int16_t index);
 void Lbl_dialect_DblClick(Client& c, int16_t index);
 void Lbl_dialect_MouseMove(Client& c, int16_t index);

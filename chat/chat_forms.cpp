@@ -5,8 +5,8 @@
 #include "core/client.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
-#include "platform/gbk.h"
-#include "platform/vb.h"
+#include "platform/text/gbk.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv {
 

@@ -7,13 +7,13 @@
 #include "chat/chat.h"
 #include "chat/chat_forms.h"
 #include "core/client.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
 #include "core/transport.h"
-#include "platform/gbk.h"
-#include "platform/profile.h"
-#include "platform/vb.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 
@@ -211,6 +211,11 @@ void ToggleDialectChooser(Client& c) {
     if (c.chat.g_iDialectCount >= 1) ShowPageOf(c, f, c.chat.g_iDialectCount, d);
   }
   f.Show();
+}
+
+void MarkChosenDialect(Client& c, int16_t entry) {
+  auto& labels = c.forms.FrmDialect().Lbl_dialect;
+  if (labels.Exists(entry)) labels(entry).SetForeColor(255);
 }
 
 }  // namespace qv

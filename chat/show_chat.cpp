@@ -13,7 +13,7 @@
 #include "core/main_tick.h"
 #include "core/text_utils.h"
 #include "game/cards.h"
-#include "platform/profile.h"
+#include "platform/text/profile.h"
 
 namespace qv {
 
@@ -74,8 +74,8 @@ void Step(F&& f) {
 }
 
 void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
-  uint8_t list = frame[kFramePhraseList];
-  uint8_t number = frame[kFramePhraseNo];
+  uint8_t list = FrameU8(frame, kFramePhraseList);
+  uint8_t number = FrameU8(frame, kFramePhraseNo);
   std::u16string phrase;
   Step([&] {
     huifu& h = c.forms.huifu();
@@ -132,24 +132,24 @@ std::u16string PhraseVoiceFile(Client& c, uint8_t list, uint8_t phraseNo, const 
 void ShowChat(Client& c, const Frame& frame) {
   const uint8_t ownFlag = c.game.custom[0].seatFlag;
   if (FrameU32BE(frame, kFrameChatKind) == static_cast<uint32_t>(CHAT_KIND_DIALECT)) {
-    int16_t s = RelSeatOfFlag(frame[kFrameSeatFlag] & 15, ownFlag);
+    int16_t s = RelSeatOfFlag(FrameU8(frame, kFrameSeatFlag) & 15, ownFlag);
     std::u16string& code = c.players.g_aPlayerInfo[s].voiceCode;
     code = VoiceCodeForDialect(FrameU32BE(frame, kFrameDialectId), code);
     return;
   }
 
   std::u16string text = FrameText(frame, kFrameChatText, kTextLast);
-  const int speakerFlag = frame[kFrameSeatFlag] & 15;
+  const int speakerFlag = FrameU8(frame, kFrameSeatFlag) & 15;
   int16_t s = -1;
   if (speakerFlag != 0) {
     s = RelSeatOfFlag(speakerFlag, ownFlag);
-    uint8_t list = frame[kFramePhraseList];
+    uint8_t list = FrameU8(frame, kFramePhraseList);
     if (list == PHRASE_LIST_1 || list == PHRASE_LIST_2) ShowPhrase(c, frame, s);
 
     const auto& players = c.players.g_aPlayerInfo;
     const std::u16string& own = players[0].nickname;
-    if (frame[kFrameWhisperSeat] != 0) {
-      int16_t t = RelSeatOfFlag(frame[kFrameWhisperSeat], ownFlag);
+    if (FrameU8(frame, kFrameWhisperSeat) != 0) {
+      int16_t t = RelSeatOfFlag(FrameU8(frame, kFrameWhisperSeat), ownFlag);
       text = players[s].nickname + u"对" + players[t].nickname + kPublicLineMark + text;
       if (s == 0 || t == 0) text = ReplaceAll(std::move(text), own, u"你");
     } else if (s == 0) {

@@ -2,8 +2,8 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/gbk.h"
-#include "platform/profile.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
 
 namespace qv {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 
 namespace qv {
 

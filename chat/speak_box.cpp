@@ -7,7 +7,7 @@
 #include "chat/sound.h"
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/transport.h"
-#include "table/layout/picture_pack.h"
 
 namespace qv {
 
@@ -16,7 +15,7 @@ Clock MakeClock(const ClientOptions& o) {
 Client::Client(ClientOptions opts)
     : options(opts), loop(MakeClock(opts)), process(opts.endMode) {
   loop.SetMinTimerInterval(opts.minTimerIntervalMs);
-  desktop.resources.UseEmbedded(u"GIF", PicturePack());
+  UsePicturePack(desktop);
   if (opts.audio == ClientOptions::AudioBackend::Mixer)
     audio = MakeMixerAudio();
   else

@@ -8,7 +8,7 @@
 
 #include "chat/sound.h"
 #include "core/client.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "dispatch/session.h"
 #include "core/hotkeys.h"
 #include "core/main_form.h"
@@ -19,7 +19,7 @@
 #include "game/messages.h"
 #include "game/play.h"
 #include "game/seats.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
 

@@ -4,7 +4,7 @@
 
 #include "chat/sound.h"
 #include "core/client.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "core/leave.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/frame.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/errors.h"
-#include "platform/gbk.h"
+#include "platform/loop/errors.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "platform/errors.h"
-#include "platform/gbk.h"
-#include "platform/profile.h"
+#include "platform/loop/errors.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
 
 namespace qv {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/profile.h"
+#include "platform/text/profile.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 #include "core/launch_args.h"
 
-#include "platform/errors.h"
-#include "platform/vb.h"
+#include "platform/loop/errors.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include "chat/chat_forms.h"
 #include "core/client.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "core/exit_forms.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window_directory.h"
+#include "platform/os/window_directory.h"
 
 namespace qv {
 

@@ -8,15 +8,14 @@
 #include <cmath>
 #include <optional>
 
-#include "chat/chat_forms.h"
 #include "core/client.h"
 #include "core/ini_file.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
-#include "platform/gbk.h"
-#include "platform/vb.h"
+#include "platform/text/gbk.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 
@@ -206,9 +205,9 @@ DialectChoice PickDialect(Client& c) {
   return MakeDialectFile(c, path);
 }
 
-void LoginTask(Client& c) {
+int16_t LoginTask(Client& c) {
   PostToHall(c, HALLMSG_CONNECT);
-  if (c.Winsock1.State() != Winsock::sckConnected) return;
+  if (c.Winsock1.State() != Winsock::sckConnected) return -1;
   c.login.g_bSocketConnected = -1;
   PostToHall(c, HALLMSG_CONNECTED);
 
@@ -225,19 +224,13 @@ void LoginTask(Client& c) {
     ticker.Clear();
     ticker.AddItem(d.tickerLine);
   }
-  if (d.chooserEntry >= 0) {
-    // Marks the current dialect in the chooser (loaded hidden if need be);
-    // the chooser makes one label per entry of the list when it loads.
-    auto& labels = c.forms.FrmDialect().Lbl_dialect;
-    if (labels.Exists(d.chooserEntry)) labels(d.chooserEntry).SetForeColor(255);
-  }
-
   PutDialect(c.login.g_aLoginFrame, d.dialect);
   WriteFrameToSocket(c, c.login.g_aLoginFrame);
   ArmTask(c.sched, TASK_WATCHDOG);
   DisarmTask(c.sched, TASK_LOGIN);
   c.sched.g_aTaskTicks[TASK_LOGIN] = 0;
   if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->rec_state(3, -1);
+  return d.chooserEntry;
 }
 
 void PutDialect(Frame& loginFrame, int32_t dialect) { FramePutU32BE(loginFrame, 8, static_cast<uint32_t>(dialect)); }

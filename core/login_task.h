@@ -46,7 +46,9 @@ void PutDialect(Frame& loginFrame, int32_t dialect);
 
 namespace qv {
 
-// One run of the login task (slot TASK_LOGIN of the main tick).
-void LoginTask(Client& c);
+// One run of the login task (slot TASK_LOGIN of the main tick). Returns the
+// dialect chooser's entry of the dialect the login announced, for the
+// chooser to mark; -1 when there is none or nothing was sent.
+int16_t LoginTask(Client& c);
 
 }  // namespace qv

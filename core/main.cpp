@@ -11,14 +11,15 @@
 #include <optional>
 #include <vector>
 
+#include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/uc_ani_gif.h"
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/display_backend.h"
-#include "platform/gbk.h"
-#include "platform/runtime_folder.h"
-#include "platform/unix_window_directory.h"
-#include "platform/video_component.h"
+#include "platform/display/display_backend.h"
+#include "platform/text/gbk.h"
+#include "platform/os/runtime_folder.h"
+#include "platform/os/unix_window_directory.h"
+#include "platform/media/video_component.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<qv::DisplayBackend> display;
   if (!headless && qv::DisplayWanted({}, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
                                      std::getenv("QUONVALE_HEADLESS")))
-    display = qv::OpenSdlDisplay();
+    display = qv::OpenSdlDisplay(qv::DecodeGifFirstFrame);
   qv::ClientOptions options = qv::ClientOptions::Production();
   if (display) options.screen = display->Screen();  // the start-up fits the table to it
 

@@ -8,10 +8,10 @@
 #pragma once
 
 #include "controls/anigif/uc_ani_gif.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
-#include "platform/video_component.h"
-#include "platform/web_browser.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
+#include "platform/media/video_component.h"
+#include "platform/ui/web_browser.h"
 
 namespace qv {
 

@@ -10,6 +10,7 @@
 #include "core/login_task.h"
 #include "core/main_form.h"
 #include "core/transport.h"
+#include "chat/chat.h"
 #include "dispatch/dispatcher.h"
 #include "game/clear_table.h"
 #include "game/seats.h"
@@ -92,7 +93,7 @@ void ReceiveTask(Client& c) {
     const int32_t at = n.g_iRecvReadPos;
     for (int i = 0; i < kFrameSize; ++i) n.g_aRecvFrame[i] = n.g_aRecvRing[(at + i) % kRingSize];
     n.g_iRecvReadPos = (at + kFrameSize) % kRingSize;
-    if (n.g_aRecvFrame[kFrameMsgNo] == MSG_PLAYER_REMOVED && s.g_bHoldMsg21) {
+    if (FrameU8(n.g_aRecvFrame, kFrameMsgNo) == MSG_PLAYER_REMOVED && s.g_bHoldMsg21) {
       n.g_iRecvReadPos = at;  // stays at the head of the ring
     } else {
       DispatchFrame(c, n.g_aRecvFrame);
@@ -166,7 +167,7 @@ void TimerBong_Timer(Client& c) {
   if (Due(s, TASK_RECEIVE)) ReceiveTask(c);
   Fold(s, TASK_RECEIVE);
   if (Due(s, TASK_LOGIN)) {
-    LoginTask(c);
+    if (const int16_t entry = LoginTask(c); entry >= 0) MarkChosenDialect(c, entry);
     s.g_aTaskTicks[TASK_LOGIN] = 0;
   }
   Fold(s, TASK_LOGIN);

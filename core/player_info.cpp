@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/client.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 
@@ -14,13 +14,14 @@ namespace {
 // characters.
 std::u16string TwoByteText(const Frame& f, int from, int last) {
   std::u16string out;
-  for (int i = from; i + 1 <= last && f[i] != 0; i += 2) {
-    if (f[i] >= 0x80) {
-      char pair[2] = {static_cast<char>(f[i]), static_cast<char>(f[i + 1])};
+  for (int i = from; i + 1 <= last && FrameU8(f, i) != 0; i += 2) {
+    const uint8_t first = FrameU8(f, i), second = FrameU8(f, i + 1);
+    if (first >= 0x80) {
+      char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
       out += GbkToText(std::string_view(pair, 2));
     } else {
-      out += static_cast<char16_t>(f[i]);
-      if (f[i + 1] != 0) out += static_cast<char16_t>(f[i + 1] < 0x80 ? f[i + 1] : 0xFFFD);
+      out += static_cast<char16_t>(first);
+      if (second != 0) out += static_cast<char16_t>(second < 0x80 ? second : 0xFFFD);
     }
   }
   return out;
@@ -31,12 +32,12 @@ std::u16string TwoByteText(const Frame& f, int from, int last) {
 // text.
 std::u16string Nickname(const Frame& f, int from, int last) {
   std::string bytes;
-  for (int i = from; i <= last && f[i] != 0; ++i) {
-    if (f[i] >= 0x80 && i < last) {
-      bytes += static_cast<char>(f[i]);
-      bytes += static_cast<char>(f[++i]);
+  for (int i = from; i <= last && FrameU8(f, i) != 0; ++i) {
+    if (FrameU8(f, i) >= 0x80 && i < last) {
+      bytes += static_cast<char>(FrameU8(f, i));
+      bytes += static_cast<char>(FrameU8(f, ++i));
     } else {
-      bytes += static_cast<char>(f[i]);
+      bytes += static_cast<char>(FrameU8(f, i));
     }
   }
   return GbkToText(bytes);
@@ -109,7 +110,7 @@ void ParsePlayerInfo(Client& c, PlayerInfo& player, const Frame& frame) {
   player.nickname = Nickname(frame, 16, 47);
   player.avatar = FrameSingleByteText(frame, 48, 63);
   if (player.avatar.empty()) player.avatar = u"m1";
-  player.gender = frame[64];
+  player.gender = FrameU8(frame, 64);
   player.location = TwoByteText(frame, 72, 79);
   player.score = FrameAmount64LE(frame, 80);
   player.credit = FrameAmount64LE(frame, 88);

@@ -7,7 +7,7 @@
 #include "core/lobby_link.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 

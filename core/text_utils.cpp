@@ -1,7 +1,7 @@
 #include "core/text_utils.h"
 
-#include "platform/errors.h"
-#include "platform/gbk.h"
+#include "platform/loop/errors.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/client.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "core/lobby_link.h"
 #include "core/main_tick.h"
 #include "core/socks5.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 
@@ -106,7 +106,7 @@ void SendFrame(Client& c, Frame& frame) {
 
 void WriteFrameToSocket(Client& c, const Frame& frame) {
   c.Winsock1.SendData(frame.data(), frame.size());
-  uint8_t msg = frame[kFrameMsgNo];
+  uint8_t msg = FrameU8(frame, kFrameMsgNo);
   if (msg == MSG_LOGIN || msg == MSG_RECONNECT) c.net.loginWrittenOn = c.Winsock1.ConnectionId();
 }
 

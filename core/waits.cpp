@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/event_loop.h"
+#include "platform/loop/event_loop.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@ void ForwardToPlugin(Client& c, Frame& message) {
 }
 
 void Route(Client& c, Frame& message) {
-  switch (message[kFrameMsgNo]) {
+  switch (FrameU8(message, kFrameMsgNo)) {
     case MSG_COINS_SELF: return HandleCoinsSelf(c, message);
     case MSG_COINS_OTHER: return HandleCoinsOther(c, message);
     case MSG_DEAL: return HandleDeal(c, message);
@@ -46,7 +46,7 @@ void DispatchFrame(Client& c, Frame& message) {
     c.process.End(1, "run-time error " + std::to_string(err.number) + " in the dispatcher");
   };
   try {
-    if (message[kFrameMsgNo] != MSG_RECONNECT_REPLY) {
+    if (FrameU8(message, kFrameMsgNo) != MSG_RECONNECT_REPLY) {
       c.net.g_aEchoBytes[0] = message[kFrameEchoBytes];
       c.net.g_aEchoBytes[1] = message[kFrameEchoBytes + 1];
     }

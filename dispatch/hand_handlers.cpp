@@ -21,7 +21,7 @@
 #include "game/panel_forms.h"
 #include "game/settlement.h"
 #include "game/show_play.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "props/chest_round.h"
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
@@ -40,12 +40,6 @@ constexpr int kBidNextSeat = 15;
 constexpr int kBidBottomCards = 16;    // two little-endian CardCodes
 constexpr int kBidCountSeats = 116;    // three seat flags
 constexpr int kBidCounts = 119;        // the card count of each
-// Bytes of message 6 the dispatcher reads itself.
-constexpr int kPlaySeat = 6;
-constexpr int kPlayNextSeat = 11;
-constexpr int kPlayNewLead = 15;
-constexpr int kPlayCardCount = 17;
-constexpr int kPlayTurnSeconds = 255;
 
 enum BidKind : uint8_t { BID_CALL = 1, BID_GRAB = 2, BID_KICK = 3 };
 
@@ -233,7 +227,7 @@ void HandleDeal(Client& c, Frame& message) {
   d.g_iFeeTextOnly = deal.feeTextOnly == 1 ? 1 : 0;
   d.g_sFeeText = deal.feeText;
 
-  DealCards(c, message);
+  DealCards(c, deal);
   if (c.core.g_bLeaving == -1) {
     c.game.g_bGameRunning = 0;
     return;
@@ -324,7 +318,7 @@ void HandlePlay(Client& c, Frame& message) {
   SchedulerState& s = c.sched;
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   const uint8_t own = g.custom[REL_SEAT_SELF].seatFlag;
-  const bool newLead = FrameU8(message, kPlayNewLead) == 1;
+  const bool newLead = play.newLead == 1;
 
   RequestPeerVideo(c);
   c.dispatch.g_bBiddingPhase = 0;
@@ -335,15 +329,15 @@ void HandlePlay(Client& c, Frame& message) {
     }
   }
 
-  if (FrameU8(message, kPlayCardCount) > 0) {
+  if (play.cardCount > 0) {
     if (g.g_iLastPlaySeat >= 0) {
       if (g.g_iLastPlaySeat <= 2) HideShown(t, g.g_iLastPlaySeat, in.g_aShownCards[g.g_iLastPlaySeat]);
       g.g_iLastPlaySeat = -1;
     }
     // A player who left during the display's waits is back at the lobby.
-    if (!ShowPlay(c, message)) return;
+    if (!ShowPlay(c, play)) return;
   } else {
-    const int seat = RelSeatOfFlag(FrameU8(message, kPlaySeat) & 15, own);
+    const int seat = RelSeatOfFlag(play.seatFlag & 15, own);
     if (c.dispatch.g_bFirstPlayMsg == 0) {
       if (seat != REL_SEAT_SELF) {
         const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
@@ -383,11 +377,11 @@ void HandlePlay(Client& c, Frame& message) {
 
   auto turnSeconds = [&] {
     if (c.core.g_bAutoPlay) return int16_t{1};
-    const int16_t v = FrameU8(message, kPlayTurnSeconds);
+    const int16_t v = play.turnSeconds;
     return v < 2 ? int16_t{20} : v;
   };
 
-  if (FrameU8(message, kPlayNextSeat) == own) {
+  if (play.nextSeatFlag == own) {
     in.g_bCardHoverOn = -1;
     HideShown(t, 0, in.g_aShownCardsB[0]);
     HideShown(t, 0, in.g_aShownCards[0]);
@@ -423,7 +417,7 @@ void HandlePlay(Client& c, Frame& message) {
   }
   in.g_bCardHoverOn = 0;
   c.core.g_bCountIdleTurns = 0;
-  const int seat = RelSeatOfFlag(FrameU8(message, kPlayNextSeat) & 7, own);
+  const int seat = RelSeatOfFlag(play.nextSeatFlag & 7, own);
   if (seat != REL_SEAT_SELF) PlaceClockAtSeat(c, seat);
   c.core.g_iCountdown = turnSeconds();
   ShowClock(c);

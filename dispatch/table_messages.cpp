@@ -14,7 +14,7 @@
 #include "game/clear_table.h"
 #include "game/panel_forms.h"
 #include "game/seats.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "props/prop_plugin.h"
 #include "video/video.h"
 

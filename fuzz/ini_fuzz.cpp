@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gbk.h"
-#include "platform/profile.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
 
 namespace {
 

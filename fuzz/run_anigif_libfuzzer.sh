@@ -12,7 +12,7 @@ cxx=${4:-clang++}
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
 
 mkdir -p "$work/obj"
-sources=("$src/platform/gdi_surface.cpp")
+sources=("$src/platform/media/gdi_surface.cpp")
 for f in "$src"/controls/anigif/gif_*.cpp; do sources+=("$f"); done
 # Objects are rebuilt when their source, or any header of the tree, is newer.
 newest_header=$(find "$src" -name '*.h' -not -path '*/build*' -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)

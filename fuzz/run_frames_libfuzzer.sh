@@ -20,7 +20,7 @@ target=${QV_FUZZ_TARGET:-frames}
 
 mkdir -p "$work/obj"
 sources=()
-for dir in platform core game dispatch table/layout table/interaction chat controls/anigif props video; do
+for dir in platform/loop platform/net platform/text platform/os platform/ui platform/display platform/media core game dispatch table/layout table/interaction chat controls/anigif props video; do
   for f in "$src/$dir"/*.cpp; do
     [ -e "$f" ] || continue
     [ "$f" = "$src/core/main.cpp" ] && continue

@@ -11,7 +11,7 @@ cxx=${4:-clang++}
 
 mkdir -p "$work"
 "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" "$src/fuzz/ini_fuzz.cpp" "$src/platform/profile.cpp" "$src/platform/gbk.cpp" \
+  -I"$src" "$src/fuzz/ini_fuzz.cpp" "$src/platform/text/profile.cpp" "$src/platform/text/gbk.cpp" \
   -o "$work/ini_fuzzer"
 
 rm -rf "$work/corpus"

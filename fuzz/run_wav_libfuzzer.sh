@@ -11,7 +11,7 @@ cxx=${4:-clang++}
 
 mkdir -p "$work"
 "$cxx" -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$src" "$src/fuzz/wav_fuzz.cpp" "$src/platform/wav.cpp" -o "$work/wav_fuzzer"
+  -I"$src" "$src/fuzz/wav_fuzz.cpp" "$src/platform/media/wav.cpp" -o "$work/wav_fuzzer"
 
 rm -rf "$work/corpus"
 cp -r "$src/fuzz/corpus/wav" "$work/corpus"

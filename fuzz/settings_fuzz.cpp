@@ -15,7 +15,7 @@
 #include "chat/chat_forms.h"
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "table/layout/picture_tables.h"
 #include "table/layout/vos_set.h"
 

@@ -15,8 +15,8 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/bmp.h"
-#include "platform/window_directory.h"
+#include "platform/media/bmp.h"
+#include "platform/os/window_directory.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/wav.h"
+#include "platform/media/wav.h"
 
 namespace {
 void Check(bool ok, const char* what) {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "game/game_state.h"
-#include "platform/errors.h"
+#include "platform/loop/errors.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "game/panel_forms.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 #include "core/lobby_link.h"
 #include "core/main_form.h"
 #include "game/messages.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {
@@ -48,10 +48,7 @@ bool Left(Client& c) {
 
 }  // namespace
 
-void DealCards(Client& c, const Frame& frame) {
-  DealMessage deal;
-  if (BodyFault fault = DecodeDeal(frame, deal); fault != BodyFault::kNone)
-    Raise(kErrSubscript, std::string("deal refused: ") + BodyFaultText(fault));
+void DealCards(Client& c, const DealMessage& deal) {
   SeatRecord& own = c.game.custom[REL_SEAT_SELF];
   if (own.cardCount < 0 || own.cardCount + deal.n > kSeatCardCapacity)
     Raise(kErrSubscript, "deal refused: the own hand has no room for the cards");

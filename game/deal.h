@@ -8,15 +8,16 @@
 // when it is set, hides the fans and stops.
 #pragma once
 
-#include "core/frame.h"
+#include "game/messages.h"
 
 namespace qv {
 
 class Client;
 
-// A deal whose counts do not fit (more than 27 own cards, more than four
-// extra codes) raises a run-time error before anything is dealt. The own
-// cards join seat 0's hand after the cards it already holds.
-void DealCards(Client& c, const Frame& frame);
+// Deals the decoded message 1 (the dispatcher refuses one whose counts do
+// not fit the message). The own cards join seat 0's hand after the cards it
+// already holds; a hand with no room for them raises a run-time error
+// before anything is dealt.
+void DealCards(Client& c, const DealMessage& deal);
 
 }  // namespace qv

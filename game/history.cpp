@@ -7,7 +7,7 @@
 #include "core/ini_file.h"
 #include "game/panel_forms.h"
 #include "game/settlement.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {

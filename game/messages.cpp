@@ -15,8 +15,8 @@ const char* BodyFaultText(BodyFault fault) {
 }
 
 BodyFault DecodeDeal(const Frame& f, DealMessage& out) {
-  const int16_t n = f[15];
-  const int16_t extras = f[96];
+  const int16_t n = FrameU8(f, 15);
+  const int16_t extras = FrameU8(f, 96);
   if (n > kDealMaxOwnCards) return BodyFault::kTooManyOwnCards;
   if (extras > kDealMaxExtras) return BodyFault::kTooManyExtras;
   DealMessage d;
@@ -25,7 +25,7 @@ BodyFault DecodeDeal(const Frame& f, DealMessage& out) {
   for (int j = 0; j < n; ++j) d.ownCards[j] = FrameI32LE(f, 16 + 4 * j);
   for (int i = 0; i < 2; ++i) d.bottomCards[i] = FrameI32LE(f, 88 + 4 * i);
   d.extraCount = extras;
-  d.feeTextOnly = f[116];
+  d.feeTextOnly = FrameU8(f, 116);
   d.feeText = FrameText(f, 117, 136);
   d.gameSerial = FrameI32LE(f, kFrameGameSerial);
   out = std::move(d);
@@ -37,22 +37,22 @@ int16_t PlayedRank(CardCode card) {
 }
 
 BodyFault DecodePlay(const Frame& f, PlayMessage& out) {
-  const int16_t n = f[17];
-  const int16_t m = f[100];
+  const int16_t n = FrameU8(f, 17);
+  const int16_t m = FrameU8(f, 100);
   if (n > kPlayMaxCards) return BodyFault::kTooManyPlayed;
-  if (f[8] == 1 && m > kPlayMaxDrawn) return BodyFault::kTooManyDrawn;
+  if (FrameU8(f, 8) == 1 && m > kPlayMaxDrawn) return BodyFault::kTooManyDrawn;
   PlayMessage p;
-  p.seatFlag = f[kFrameSeatFlag];
-  p.drawFlag = f[8];
-  p.nextSeatFlag = f[11];
-  p.newLead = f[15];
+  p.seatFlag = FrameU8(f, kFrameSeatFlag);
+  p.drawFlag = FrameU8(f, 8);
+  p.nextSeatFlag = FrameU8(f, 11);
+  p.newLead = FrameU8(f, 15);
   p.cardCount = n;
-  p.handType = f[18];
+  p.handType = FrameU8(f, 18);
   for (int j = 0; j < n; ++j) p.playedCards[j] = FrameI32LE(f, 20 + 4 * j);
   p.drawCount = m;
   if (p.drawFlag == 1)
     for (int i = 0; i < m; ++i) p.drawCards[i] = FrameI32LE(f, 101 + 4 * i);
-  p.turnSeconds = f[255];
+  p.turnSeconds = FrameU8(f, 255);
   out = p;
   return BodyFault::kNone;
 }
@@ -60,24 +60,24 @@ BodyFault DecodePlay(const Frame& f, PlayMessage& out) {
 BodyFault DecodeSettlement(const Frame& f, SettlementMessage& out) {
   SettlementMessage s;
   s.baseStake = FrameU32BE(f, 8);
-  s.unit = f[15];
+  s.unit = FrameU8(f, 15);
   for (int h = 0; h < 2; ++h) {
-    s.revealed[h].seatFlag = f[176 + h];
+    s.revealed[h].seatFlag = FrameU8(f, 176 + h);
     for (int j = 0; j < kRevealRoom; ++j) s.revealed[h].cards[j] = FrameI32LE(f, 16 + 80 * h + 4 * j);
   }
   for (int k = 0; k < 3; ++k) {
     SettlementEntry& e = s.entries[k];
-    e.seatFlag = f[184 + k];
+    e.seatFlag = FrameU8(f, 184 + k);
     e.subtotal = FrameAmount64LE(f, 192 + 8 * k);
-    if (f[188 + k] == 0) e.subtotal = -e.subtotal;
+    if (FrameU8(f, 188 + k) == 0) e.subtotal = -e.subtotal;
     e.finalAmount = FrameAmount64LE(f, 220 + 8 * k);
-    if (f[216 + k] == 0) e.finalAmount = -e.finalAmount;
-    e.level = f[244 + k];
-    e.capFlag = f[248 + k];
-    e.doublingFlag = f[252 + k];
+    if (FrameU8(f, 216 + k) == 0) e.finalAmount = -e.finalAmount;
+    e.level = FrameU8(f, 244 + k);
+    e.capFlag = FrameU8(f, 248 + k);
+    e.doublingFlag = FrameU8(f, 252 + k);
   }
-  s.feePercent = f[251];
-  s.callFlag = f[255];
+  s.feePercent = FrameU8(f, 251);
+  s.callFlag = FrameU8(f, 255);
   out = s;
   return BodyFault::kNone;
 }
@@ -132,14 +132,14 @@ std::optional<Frame> EncodePlay(uint8_t seatFlag, const PlayReading& reading, st
 
 BodyFault DecodePlayCards(const Frame& f, PlayCardsMessage& out) {
   PlayCardsMessage p;
-  p.seatFlag = f[kFrameSeatFlag];
-  p.action = f[15];
-  p.wildCount = f[16];
-  p.cardCount = f[17];
-  p.handType = f[18];
+  p.seatFlag = FrameU8(f, kFrameSeatFlag);
+  p.action = FrameU8(f, 15);
+  p.wildCount = FrameU8(f, 16);
+  p.cardCount = FrameU8(f, 17);
+  p.handType = FrameU8(f, 18);
   if (p.cardCount > kPlayCardIds) return BodyFault::kTooManyPlayed;
   if (p.wildCount > 4) return BodyFault::kTooManyWild;
-  for (int k = 0; k < p.cardCount; ++k) p.cardIds[k] = f[kPlayCardIds + k];
+  for (int k = 0; k < p.cardCount; ++k) p.cardIds[k] = FrameU8(f, kPlayCardIds + k);
   for (int w = 0; w < p.wildCount; ++w) p.wildCards[w] = FrameI32LE(f, kPlayWildSlots + 4 * w);
   out = p;
   return BodyFault::kNone;

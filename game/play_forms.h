@@ -2,8 +2,8 @@
 // illegal-play notice.
 #pragma once
 
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv {
 

@@ -97,10 +97,7 @@ bool PlayFits(const Client& c, const PlayMessage& play) {
          c.game.g_iNextCardImage + play.drawCount <= kSeatCardCapacity;
 }
 
-bool ShowPlay(Client& c, const Frame& frame) {
-  PlayMessage play;
-  if (BodyFault fault = DecodePlay(frame, play); fault != BodyFault::kNone || !PlayFits(c, play))
-    Raise(kErrSubscript, "play refused: it does not fit the table");
+bool ShowPlay(Client& c, const PlayMessage& play) {
   MainForm& t = c.forms.MainForm();
   GameState& g = c.game;
   InteractionState& in = c.interaction;

@@ -7,8 +7,6 @@
 // leaves the table meanwhile the display stops there.
 #pragma once
 
-#include "core/frame.h"
-
 namespace qv {
 
 class Client;
@@ -21,6 +19,6 @@ struct PlayMessage;
 bool PlayFits(const Client& c, const PlayMessage& play);
 
 // True when it ran to its end; false when the player left during a wait.
-bool ShowPlay(Client& c, const Frame& frame);
+bool ShowPlay(Client& c, const PlayMessage& play);
 
 }  // namespace qv

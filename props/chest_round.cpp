@@ -11,8 +11,8 @@
 #include "core/text_utils.h"
 #include "core/waits.h"
 #include "game/settlement.h"
-#include "platform/gbk.h"
-#include "platform/vb.h"
+#include "platform/text/gbk.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

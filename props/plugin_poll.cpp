@@ -7,7 +7,7 @@
 #include "core/main_form.h"
 #include "core/transport.h"
 #include "game/settlement.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 #include "props/chest_round.h"
 #include "props/prop_plugin.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/frame.h"
-#include "platform/ui_picture.h"
+#include "platform/ui/ui_picture.h"
 
 namespace qv {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/gbk.h"
-#include "platform/shared_library.h"
+#include "platform/text/gbk.h"
+#include "platform/os/shared_library.h"
 
 namespace qv {
 
@@ -90,7 +90,7 @@ class LoadedPropDll : public PropDll {
  public:
   LoadedPropDll(std::unique_ptr<SharedLibrary> library, const QvPropDllTable& table, QvPropObject* self)
       : library_(std::move(library)), t_(table), self_(self) {}
-  // The object goes; the library stays open (see platform/shared_library.h).
+  // The object goes; the library stays open (see platform/os/shared_library.h).
   ~LoadedPropDll() override { t_.destroy(self_); }
 
   bool Initdll(std::u16string& user, std::u16string& credential, std::u16string_view dll, int32_t tableWindow,

@@ -4,7 +4,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
-#include "platform/video_component.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
+#include "platform/media/video_component.h"
 
 namespace qv {
 

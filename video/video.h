@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video_component.h"
+#include "platform/media/video_component.h"
 
 namespace qv {
 

@@ -21,7 +21,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/gdi_surface.h"
+#include "platform/media/gdi_surface.h"
 
 namespace qv {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/event_loop.h"
-#include "platform/gbk.h"
-#include "platform/ui_window.h"
+#include "platform/loop/event_loop.h"
+#include "platform/text/gbk.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv {
 

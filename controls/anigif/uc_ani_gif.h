@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "controls/anigif/gif_picture.h"
-#include "platform/property_bag.h"
-#include "platform/timer.h"
-#include "platform/ui_controls.h"
+#include "platform/ui/property_bag.h"
+#include "platform/loop/timer.h"
+#include "platform/ui/ui_controls.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/waits.h"
-#include "platform/vb.h"
+#include "platform/text/vb.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
-#include "dispatch/client_frames.h"
+#include "core/client_frames.h"
 #include "dispatch/session.h"
 #include "game/clear_table.h"
 #include "game/panel_forms.h"

@@ -2,7 +2,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/web_browser.h"
+#include "platform/ui/web_browser.h"
 
 namespace qv {
 

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "platform/ui_picture.h"
+#include "platform/ui/ui_picture.h"
 
 namespace qv {
 

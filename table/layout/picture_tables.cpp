@@ -1,7 +1,8 @@
 #include "table/layout/picture_tables.h"
 
 #include "core/client.h"
-#include "platform/vb.h"
+#include "table/layout/picture_pack.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 
@@ -62,5 +63,7 @@ bool LoadResourcePicture(Client& c, const std::u16string& id, std::u16string_vie
   if (id.empty() || v < 0 || v > 2147483647.0) return false;
   return LoadResourcePicture(c, static_cast<int32_t>(v), resType, target);
 }
+
+void UsePicturePack(Desktop& desktop) { desktop.resources.UseEmbedded(u"GIF", PicturePack()); }
 
 }  // namespace qv

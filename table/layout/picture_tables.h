@@ -13,6 +13,7 @@ namespace qv {
 
 class Client;
 class PictureTarget;
+class Desktop;
 
 struct LayoutState {
   float g_dScaleX = 1.0f;
@@ -44,6 +45,11 @@ struct LayoutState {
 
 // Fills the tables from the current scale; the start-up calls it once.
 void FillPictureTables(Client& c);
+
+// Puts the program's embedded "GIF" resources (the picture pack drawn at
+// build time) into the desktop's resource store; the client does so when it
+// is made, before any window loads.
+void UsePicturePack(Desktop& desktop);
 
 // Puts "GIF" resource `id` into `target`. True when the picture was set;
 // False, with the target as it was, on any failure. Loads from memory.

@@ -11,9 +11,9 @@
 #include "core/client.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
-#include "platform/gbk.h"
-#include "platform/profile.h"
-#include "platform/vb.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
+#include "platform/text/vb.h"
 
 namespace qv {
 

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/ui_controls.h"
-#include "platform/ui_window.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv {
 

@@ -18,9 +18,9 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/transport.h"
-#include "platform/gbk.h"
-#include "platform/profile.h"
-#include "platform/wav.h"
+#include "platform/text/gbk.h"
+#include "platform/text/profile.h"
+#include "platform/media/wav.h"
 #include "support/print.h"
 #include "support/ui_driver.h"
 

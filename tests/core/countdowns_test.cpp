@@ -11,7 +11,7 @@
 #include "core/transport.h"
 #include "game/cards.h"
 #include "game/play_forms.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 #include "support/seated_table.h"
 #include "table_server.h"

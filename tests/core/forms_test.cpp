@@ -14,7 +14,7 @@
 #include "core/main_form.h"
 #include "game/panel_forms.h"
 #include "game/play_forms.h"
-#include "platform/ui_picture.h"
+#include "platform/ui/ui_picture.h"
 #include "support/print.h"
 #include "support/table_driver.h"
 #include "table/layout/vos_set.h"

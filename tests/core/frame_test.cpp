@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/errors.h"
+#include "platform/loop/errors.h"
 #include "support/print.h"
 
 namespace qv {

@@ -7,7 +7,7 @@
 
 #include "chat/chat_forms.h"
 #include "core/exit_forms.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 #include "support/seated_table.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/gbk.h"
+#include "platform/loop/errors.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 
 namespace qv {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/loop/errors.h"
 #include "support/print.h"
 
 namespace qv {

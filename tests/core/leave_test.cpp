@@ -11,7 +11,7 @@
 #include "core/main_form.h"
 #include "core/transport.h"
 #include "game/panel_forms.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "support/loopback.h"
 #include "support/print.h"
 #include "support/ui_driver.h"

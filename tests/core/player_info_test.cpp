@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/client.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 
 namespace qv {

@@ -12,7 +12,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/table_window_proc.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/loopback.h"
 #include "support/name_server.h"
 #include "support/print.h"

@@ -13,7 +13,7 @@
 #include "core/main_form.h"
 #include "chat/chat_forms.h"
 #include "core/main_tick.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/loopback.h"
 #include "support/name_server.h"
 #include "support/print.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/loop/errors.h"
 #include "support/print.h"
 
 namespace qv {

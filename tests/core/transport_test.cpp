@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/client.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/loopback.h"
 #include "support/print.h"
 

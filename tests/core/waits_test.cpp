@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "core/client.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 
 namespace qv {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/main_form.h"
 #include "dispatch/dispatcher.h"
 #include "game/panel_forms.h"
-#include "platform/errors.h"
-#include "platform/gbk.h"
+#include "platform/loop/errors.h"
+#include "platform/text/gbk.h"
 #include "support/seated_table.h"
 
 namespace qv::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/main_tick.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "session_fixture.h"
 
 namespace qv {

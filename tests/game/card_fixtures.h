@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <vector>
 
 #include "game/cards.h"
 #include "game/game_state.h"
+#include "game/messages.h"
 
 namespace qv::test {
 
@@ -146,5 +148,13 @@ inline TablePlay RandomPlay(Rng& rng, int16_t type) {
 
 inline constexpr int16_t kPlayTypes[] = {HAND_SINGLE, HAND_PAIR,  HAND_STRAIGHT,      HAND_PAIR_CHAIN,
                                          HAND_TRIPLE, HAND_BOMB, HAND_PAIR_OF_FOURS, HAND_TRIPLE_OF_FOURS};
+
+// Message 1 as the dispatcher hands it down: decoded once; a fixture whose
+// counts do not fit the message is a fault of the test.
+inline DealMessage DecodedDeal(const Frame& f) {
+  DealMessage d;
+  if (DecodeDeal(f, d) != BodyFault::kNone) throw std::invalid_argument("the test's deal does not decode");
+  return d;
+}
 
 }  // namespace qv::test

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "game/game_state.h"
-#include "platform/errors.h"
+#include "platform/loop/errors.h"
 #include "tests/game/card_fixtures.h"
 
 namespace qv {

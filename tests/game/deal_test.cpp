@@ -8,7 +8,7 @@
 #include "core/leave.h"
 #include "core/lobby_link.h"
 #include "dispatch/dispatcher.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
 
@@ -51,7 +51,7 @@ TEST(DealCards, LobbyFirstThenTheSoundThenTheCardsThreeAtATime) {
   sampler.onTimer = [&] {
     if (g.VisibleOwnCards() != shown.back()) shown.push_back(g.VisibleOwnCards());
   };
-  DealCards(g.c, Deal(17));
+  DealCards(g.c, test::DecodedDeal(Deal(17)));
   sampler.SetEnabled(false);
   if (g.VisibleOwnCards() != shown.back()) shown.push_back(g.VisibleOwnCards());
 
@@ -103,7 +103,7 @@ TEST(DealCards, TheRowIsCentredOnTheOwnAnchorAtBothScales) {
   for (const Case& k : cases) {
     GameTable g(k.scale);
     g.NewHand();
-    DealCards(g.c, Deal(17));
+    DealCards(g.c, test::DecodedDeal(Deal(17)));
     MainForm& t = g.Table();
     const double first = k.anchor - 2.26 * 90 * k.scale;
     for (int i = 0; i < 17; ++i) {
@@ -121,7 +121,7 @@ TEST(DealCards, WithoutALobbyWindowTheDealGoesOn) {
   g.lobbyDir->Remove(g.lobby);
   g.c.lobby.g_iLobbyHwnd = 99;
   g.c.sound.g_bSoundOn = 0;
-  DealCards(g.c, Deal(17));
+  DealCards(g.c, test::DecodedDeal(Deal(17)));
   EXPECT_EQ(g.c.lobby.g_iLobbyHwnd, 0);
   EXPECT_TRUE(g.c.sound.played.empty()) << "sounds off";
   EXPECT_EQ(g.VisibleOwnCards(), 17);
@@ -168,7 +168,7 @@ TEST(DealCards, HandsOfOtherSizes) {
     g.NewHand();
     // Codes left from the hand before.
     for (int i = 0; i < 27; ++i) g.c.game.custom[0].cards[i].code = Card(RANK_K, 8, 99);
-    DealCards(g.c, Deal(k.n));
+    DealCards(g.c, test::DecodedDeal(Deal(k.n)));
     EXPECT_EQ(g.VisibleOwnCards(), k.shown) << k.label;
     for (int i = 0; i < 27; ++i) {
       if (i < k.n) continue;

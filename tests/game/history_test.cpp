@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/panel_forms.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 #include "tests/game/table_fixture.h"
 

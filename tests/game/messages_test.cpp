@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/classify.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/print.h"
 #include "tests/game/card_fixtures.h"
 

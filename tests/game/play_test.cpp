@@ -14,7 +14,7 @@
 #include "game/messages.h"
 #include "game/panel_forms.h"
 #include "game/play_forms.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "support/loopback.h"
 #include "table/interaction/hand_cards.h"
 #include "tests/game/card_fixtures.h"

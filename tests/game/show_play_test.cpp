@@ -12,7 +12,7 @@
 #include "core/main_tick.h"
 #include "dispatch/dispatcher.h"
 #include "game/deal.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
 
@@ -56,7 +56,7 @@ struct ShowTable : GameTable {
     Frame deal = NewFrame(MSG_DEAL);
     deal[15] = 17;
     for (int j = 0; j < 17; ++j) FramePutU32LE(deal, 16 + 4 * j, static_cast<uint32_t>(Card(3 + j % 13, 1, j + 1)));
-    DealCards(c, deal);
+    DealCards(c, test::DecodedDeal(deal));
     c.sound.played.clear();
   }
   void Show(const Played& p) {

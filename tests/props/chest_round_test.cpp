@@ -7,8 +7,8 @@
 
 #include "chat/chat_forms.h"
 #include "game/panel_forms.h"
-#include "platform/gbk.h"
-#include "platform/timer.h"
+#include "platform/text/gbk.h"
+#include "platform/loop/timer.h"
 #include "props/props_fixture.h"
 
 namespace qv::test {

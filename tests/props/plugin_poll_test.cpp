@@ -5,7 +5,7 @@
 #include "chat/chat_forms.h"
 #include "core/transport.h"
 #include "game/panel_forms.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "props/props_fixture.h"
 
 namespace qv::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_loop.h"
+#include "platform/loop/event_loop.h"
 
 namespace qv::test {
 

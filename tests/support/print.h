@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace qv::test {
 

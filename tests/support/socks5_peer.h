@@ -18,8 +18,8 @@
 #include <deque>
 #include <vector>
 
-#include "platform/event_loop.h"
-#include "platform/timer.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
 
 namespace qv::test {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/event_loop.h"
-#include "platform/gbk.h"
-#include "platform/ui_controls.h"
-#include "platform/ui_dump.h"
-#include "platform/ui_window.h"
+#include "platform/loop/event_loop.h"
+#include "platform/text/gbk.h"
+#include "platform/ui/ui_controls.h"
+#include "platform/ui/ui_dump.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv::test {
 

@@ -15,7 +15,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "lobby_process.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "table_server.h"
 
 namespace qv::tools {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/gif_picture.h"
 #include "core/client.h"
 #include "core/exit_forms.h"
@@ -23,8 +24,8 @@
 #include "game/clear_table.h"
 #include "game/seats.h"
 #include "lobby_process.h"
-#include "platform/display_backend.h"
-#include "platform/gbk.h"
+#include "platform/display/display_backend.h"
+#include "platform/text/gbk.h"
 #include "support/table_scripts.h"
 #include "table_server.h"
 
@@ -149,7 +150,7 @@ struct ScreenRun {
     if (x.display().empty()) return;
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    display = OpenSdlDisplay();
+    display = OpenSdlDisplay(DecodeGifFirstFrame);
     if (!display) return;
     ClientOptions o;
     o.virtualClock = false;

@@ -20,10 +20,10 @@
 #include "core/launch_args.h"
 #include "lobby_process.h"
 #include "lobby_options.h"
-#include "platform/errors.h"
-#include "platform/event_loop.h"
-#include "platform/gbk.h"
-#include "platform/unix_window_directory.h"
+#include "platform/loop/errors.h"
+#include "platform/loop/event_loop.h"
+#include "platform/text/gbk.h"
+#include "platform/os/unix_window_directory.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include "core/main_form.h"
 #include "core/transport.h"
 #include "lobby_process.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/socks5_peer.h"
 #include "table_server.h"
 

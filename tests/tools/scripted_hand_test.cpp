@@ -17,7 +17,7 @@
 #include "core/main_tick.h"
 #include "game/panel_forms.h"
 #include "lobby_process.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "table_server.h"
 
 namespace qv::tools {

@@ -13,7 +13,7 @@
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "lobby_process.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "support/table_scripts.h"
 #include "table_server.h"
 

@@ -17,7 +17,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "lobby_process.h"
-#include "platform/bmp.h"
+#include "platform/media/bmp.h"
 #include "support/ui_driver.h"
 #include "support/table_scripts.h"
 #include "table_server.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "video/video_fixture.h"
 
 namespace qv::test {

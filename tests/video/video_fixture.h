@@ -14,7 +14,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/bmp.h"
+#include "platform/media/bmp.h"
 #include "props/prop_dll.h"
 #include "support/seated_table.h"
 #include "video/frm_video.h"

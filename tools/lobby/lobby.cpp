@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "core/lobby_link.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 extern char** environ;
 

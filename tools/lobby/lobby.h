@@ -18,9 +18,9 @@
 #include <signal.h>
 
 #include "lobby_options.h"
-#include "platform/event_loop.h"
-#include "platform/timer.h"
-#include "platform/window_directory.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
+#include "platform/os/window_directory.h"
 
 namespace qv::tools {
 

@@ -16,8 +16,8 @@
 
 #include "lobby.h"
 #include "lobby_options.h"
-#include "platform/runtime_folder.h"
-#include "platform/unix_window_directory.h"
+#include "platform/os/runtime_folder.h"
+#include "platform/os/unix_window_directory.h"
 
 namespace {
 

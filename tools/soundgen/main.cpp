@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/ini_file.h"
-#include "platform/gbk.h"
-#include "platform/wav.h"
+#include "platform/text/gbk.h"
+#include "platform/media/wav.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 
 namespace qv::tools {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_loop.h"
-#include "platform/timer.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
 #include "script.h"
 
 namespace qv::tools {

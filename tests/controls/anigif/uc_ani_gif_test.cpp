@@ -16,8 +16,8 @@
 #include "core/main_form.h"
 #include "core/waits.h"
 #include "gif_fixtures.h"
-#include "platform/event_loop.h"
-#include "platform/ui_window.h"
+#include "platform/loop/event_loop.h"
+#include "platform/ui/ui_window.h"
 
 namespace qv::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/table_fixture.h"
-#include "platform/process.h"
-#include "platform/window_directory.h"
+#include "platform/os/process.h"
+#include "platform/os/window_directory.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {

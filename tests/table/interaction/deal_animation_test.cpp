@@ -5,8 +5,9 @@
 
 #include "core/leave.h"
 #include "game/deal.h"
+#include "game/card_fixtures.h"
 #include "game/table_fixture.h"
-#include "platform/timer.h"
+#include "platform/loop/timer.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {
@@ -148,7 +149,7 @@ TEST(AnimateDeal, LeavingInsideAFlightEndsTheDealWithTheFansHidden) {
     deal[8] = 60, deal[9] = 1, deal[10] = 9, deal[11] = SUIT_HEART;
     deal[15] = 17;
     for (int j = 0; j < 17; ++j) FramePutU32LE(deal, 16 + 4 * j, static_cast<uint32_t>(MakeCardCode(8, 3 + j % 13, 0, j + 1)));
-    DealCards(g.c, deal);
+    DealCards(g.c, test::DecodedDeal(deal));
     EXPECT_FALSE(hung) << at;
     EXPECT_FALSE(leave.Enabled()) << at;
     EXPECT_FALSE(t.shanImage(0).Visible() || t.shanImage(1).Visible()) << at;

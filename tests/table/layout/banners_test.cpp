@@ -7,7 +7,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/web_browser.h"
+#include "platform/ui/web_browser.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 

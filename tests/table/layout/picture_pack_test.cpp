@@ -18,7 +18,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "platform/ui_controls.h"
+#include "platform/ui/ui_controls.h"
 #include "table/layout/picture_tables.h"
 #include "tools/gifpack/manifest.h"
 

@@ -10,7 +10,7 @@
 
 #include "chat/chat_forms.h"
 #include "core/main_form.h"
-#include "platform/gbk.h"
+#include "platform/text/gbk.h"
 #include "tests/table/interaction/hand_fixture.h"
 
 namespace qv {

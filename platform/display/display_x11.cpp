@@ -1,0 +1,83 @@
+#include "platform/display/display_x11.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#endif
+
+#include <algorithm>
+
+namespace qv {
+
+NativeWindow NativeOf(SDL_Window* w) {
+  NativeWindow out;
+  if (!w) return out;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info)) return out;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) {
+    out.x11 = true;
+    out.display = info.info.x11.display;
+    out.window = static_cast<uint64_t>(info.info.x11.window);
+  }
+#endif
+  return out;
+}
+
+int X11ConnectionFd(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return display ? ConnectionNumber(static_cast<Display*>(display)) : -1;
+#else
+  (void)display;
+  return -1;
+#endif
+}
+
+void X11KeepAliveOnBreak(void* display, bool* broken) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!display) return;
+  XSetIOErrorExitHandler(
+      static_cast<Display*>(display), [](Display*, void* flag) { *static_cast<bool*>(flag) = true; }, broken);
+#else
+  (void)display;
+  (void)broken;
+#endif
+}
+
+void X11ForgetBreak(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (display) XSetIOErrorExitHandler(static_cast<Display*>(display), [](Display*, void*) {}, nullptr);
+#else
+  (void)display;
+#endif
+}
+
+void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!w.x11 || !w.display) return;
+  auto* d = static_cast<Display*>(w.display);
+  int ev = 0, er = 0;
+  if (!XShapeQueryExtension(d, &ev, &er)) return;
+  auto win = static_cast<::Window>(w.window);
+  if (!rects) {
+    XShapeCombineMask(d, win, ShapeBounding, 0, 0, None, ShapeSet);
+    return;
+  }
+  std::vector<XRectangle> xr;
+  for (const ShapeRect& r : *rects) {
+    if (r.w <= 0 || r.h <= 0) continue;
+    xr.push_back({static_cast<short>(std::clamp(r.x, -32768, 32767)), static_cast<short>(std::clamp(r.y, -32768, 32767)),
+                  static_cast<unsigned short>(std::min(r.w, 65535)), static_cast<unsigned short>(std::min(r.h, 65535))});
+  }
+  XShapeCombineRectangles(d, win, ShapeBounding, 0, 0, xr.data(), static_cast<int>(xr.size()), ShapeSet, Unsorted);
+#else
+  (void)w;
+  (void)rects;
+#endif
+}
+
+}  // namespace qv

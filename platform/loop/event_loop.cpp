@@ -1,0 +1,233 @@
+#include "platform/loop/event_loop.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <vector>
+
+#include "platform/loop/timer.h"
+
+namespace qv {
+
+EventLoop::EventLoop(Clock clock) : clock_(clock) {}
+
+void EventLoop::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+EventLoop::WatchId EventLoop::WatchFd(int fd, short events, std::function<void(short)> fn) {
+  WatchId id = nextWatch_++;
+  watches_[id] = Watch{fd, events, std::move(fn)};
+  return id;
+}
+
+void EventLoop::SetFdEvents(WatchId id, short events) {
+  auto it = watches_.find(id);
+  if (it != watches_.end()) it->second.events = events;
+}
+
+void EventLoop::UnwatchFd(WatchId id) { watches_.erase(id); }
+
+uint64_t EventLoop::RegisterTimer(Timer* t) {
+  uint64_t id = nextTimer_++;
+  timers_[id] = TimerEntry{t, NowMicros() + PeriodMicros(*t), false};
+  return id;
+}
+
+void EventLoop::UnregisterTimer(uint64_t id) { timers_.erase(id); }
+
+void EventLoop::RestartTimer(uint64_t id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) it->second.due = NowMicros() + PeriodMicros(*it->second.owner);
+}
+
+
+bool EventLoop::TimerRunning(uint64_t id) const {
+  auto it = timers_.find(id);
+  return it != timers_.end() && it->second.running;
+}
+
+int64_t EventLoop::PeriodMicros(const Timer& t) const {
+  int64_t ms = t.Interval() < minTimerIntervalMs_ ? minTimerIntervalMs_ : t.Interval();
+  return ms * 1000;
+}
+
+bool EventLoop::TimerActive(const TimerEntry& e) const {
+  return e.owner->Enabled() && e.owner->Interval() > 0 && !e.running;
+}
+
+int64_t EventLoop::NextTimerDue() const {
+  int64_t next = kForever;
+  for (const auto& [id, e] : timers_) {
+    (void)id;
+    if (TimerActive(e) && e.due < next) next = e.due;
+  }
+  return next;
+}
+
+void EventLoop::Guard(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const RuntimeError& err) {
+    if (!errorSink_) throw;
+    errorSink_(err);
+  } catch (const std::exception& e) {
+    if (!errorSink_) throw;
+    errorSink_(AsRuntimeError(e));
+  }
+}
+
+bool EventLoop::RunDueTimers() {
+  int64_t now = NowMicros();
+  std::vector<std::pair<int64_t, uint64_t>> due;
+  for (const auto& [id, e] : timers_)
+    if (TimerActive(e) && e.due <= now) due.emplace_back(e.due, id);
+  std::sort(due.begin(), due.end());
+  bool ran = false;
+  for (const auto& [when, id] : due) {
+    (void)when;
+    auto it = timers_.find(id);
+    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > NowMicros()) continue;
+    TimerEntry& e = it->second;
+    // The next period follows the one that fell due; a timer that is late by
+    // more than a period fires once and starts afresh from now.
+    int64_t period = PeriodMicros(*e.owner);
+    e.due += period;
+    if (e.due <= NowMicros()) e.due = NowMicros() + period;
+    e.running = true;
+    Timer* owner = e.owner;
+    ran = true;
+    struct Clear {
+      EventLoop* loop;
+      uint64_t id;
+      ~Clear() {
+        auto found = loop->timers_.find(id);
+        if (found != loop->timers_.end()) found->second.running = false;
+      }
+    } clear{this, id};
+    if (owner->onTimer) Guard(owner->onTimer);
+  }
+  return ran;
+}
+
+bool EventLoop::Pass(int pollTimeoutMs) {
+  bool ran = false;
+  if (passHook_ && !inPassHook_) {
+    inPassHook_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{inPassHook_};
+    auto hook = passHook_;  // the hook may replace itself
+    Guard(hook);
+  }
+  if (!watches_.empty()) {
+    std::vector<pollfd> fds;
+    std::vector<WatchId> ids;
+    fds.reserve(watches_.size());
+    for (const auto& [id, w] : watches_) {
+      if (w.events == 0) continue;
+      fds.push_back(pollfd{w.fd, w.events, 0});
+      ids.push_back(id);
+    }
+    int n = 0;
+    if (!fds.empty()) {
+      n = ::poll(fds.data(), fds.size(), pollTimeoutMs);
+    } else if (pollTimeoutMs != 0) {
+      n = ::poll(nullptr, 0, pollTimeoutMs);
+    }
+    if (n > 0) {
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if (fds[i].revents == 0) continue;
+        auto it = watches_.find(ids[i]);
+        if (it == watches_.end()) continue;
+        auto fn = it->second.fn;  // the handler may unwatch itself
+        short revents = fds[i].revents;
+        ran = true;
+        Guard([&] { fn(revents); });
+      }
+    }
+  } else if (pollTimeoutMs != 0) {
+    ::poll(nullptr, 0, pollTimeoutMs);
+  }
+
+  // Posted events present at the start of this step run now; those they post
+  // wait for the next pass.
+  size_t budget = posted_.size();
+  while (budget-- > 0 && !posted_.empty()) {
+    auto fn = std::move(posted_.front());
+    posted_.pop_front();
+    ran = true;
+    Guard(fn);
+  }
+
+  if (RunDueTimers()) ran = true;
+  return ran;
+}
+
+bool EventLoop::DoEvents() { return Pass(0); }
+
+bool EventLoop::PumpOnce(int64_t deadline) {
+  int64_t now = NowMicros();
+  bool readyNow = !posted_.empty() || NextTimerDue() <= now;
+  if (readyNow) return Pass(0);
+
+  int64_t next = NextTimerDue();
+  if (deadline < next) next = deadline;
+
+  if (clock_.IsVirtual()) {
+    int wait = static_cast<int>((realPollMicros_ + 999) / 1000);
+    if (Pass(wait)) return true;
+    if (next == kForever) return false;  // nothing will ever happen
+    clock_.AdvanceTo(next);
+    return Pass(0);
+  }
+
+  int timeoutMs = -1;
+  if (next != kForever) {
+    int64_t left = next - now;
+    if (left < 0) left = 0;
+    int64_t ms = (left + 999) / 1000;
+    timeoutMs = ms > 1000000 ? 1000000 : static_cast<int>(ms);
+  }
+  return Pass(timeoutMs);
+}
+
+void EventLoop::PumpUntil(int64_t deadline) {
+  while (NowMicros() < deadline) {
+    if (!PumpOnce(deadline) && clock_.IsVirtual() && NowMicros() < deadline) clock_.AdvanceTo(deadline);
+  }
+}
+
+bool EventLoop::RunUntil(const std::function<bool()>& done, int64_t deadline) {
+  while (!done()) {
+    if (NowMicros() >= deadline) return done();
+    if (!PumpOnce(deadline) && clock_.IsVirtual() && NextTimerDue() == kForever && posted_.empty()) {
+      // A virtual clock with nothing scheduled cannot make progress except
+      // through real descriptors.
+      if (watches_.empty()) return done();
+      Pass(1);
+    }
+  }
+  return true;
+}
+
+void EventLoop::SleepBlocking(int64_t micros) {
+  if (micros <= 0) return;
+  if (clock_.IsVirtual()) {
+    clock_.AdvanceTo(NowMicros() + micros);
+    return;
+  }
+  timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>((micros % 1000000) * 1000)};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void EventLoop::Run() {
+  quit_ = false;
+  while (!quit_) {
+    if (!PumpOnce(kForever) && clock_.IsVirtual() && NextTimerDue() == kForever && posted_.empty() &&
+        watches_.empty())
+      break;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,132 @@
+// The client's one event loop.
+//
+// Everything runs on one thread: posted events (window messages, injected
+// input), file descriptors (sockets, the lobby link) and timers. A handler may
+// let pending events run from inside itself (`DoEvents`, the waits): pumping
+// nests. In production the loop sleeps in poll() until the next due timer or
+// ready descriptor; in tests the clock is virtual and a pump with nothing
+// ready jumps the clock to the next due event.
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "platform/loop/clock.h"
+#include "platform/loop/errors.h"
+
+namespace qv {
+
+class Timer;
+
+class EventLoop {
+ public:
+  static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+
+  explicit EventLoop(Clock clock);
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  int64_t NowMicros() const { return clock_.NowMicros(); }
+
+  // The shortest period a timer runs at; a timer set to less fires at this
+  // period (10 ms, as on the desktop the client was made for).
+  void SetMinTimerInterval(int ms) { minTimerIntervalMs_ = ms < 1 ? 1 : ms; }
+  int MinTimerInterval() const { return minTimerIntervalMs_; }
+
+  // Virtual clock only: how long (real microseconds) a pump with nothing
+  // ready waits for descriptors before it moves the virtual clock. 0 by
+  // default; tests with a real peer on loopback set a little.
+  void SetRealPollMicros(int64_t us) { realPollMicros_ = us; }
+
+  // Where a run-time error that escapes a handler goes (a standard exception
+  // as the error it stands for). The client ends the process there; without
+  // a sink the error passes on to the pump's caller.
+  void SetErrorSink(std::function<void(const RuntimeError&)> sink) { errorSink_ = std::move(sink); }
+
+  // Posted events run in the order posted, each once.
+  void Post(std::function<void()> fn);
+
+  // Descriptors: `fn` runs with the poll revents whenever the descriptor is
+  // ready for `events`.
+  using WatchId = uint64_t;
+  WatchId WatchFd(int fd, short events, std::function<void(short revents)> fn);
+  void SetFdEvents(WatchId id, short events);
+  void UnwatchFd(WatchId id);
+
+  // Runs at the start of every pass, before the loop looks for ready events
+  // or sleeps (a display redraws what changed there). It must not pump the
+  // loop itself; nothing replaces it but another call.
+  void SetPassHook(std::function<void()> hook) { passHook_ = std::move(hook); }
+
+  // Lets pending events run once: ready descriptors, posted events, due
+  // timers. Never sleeps. Returns whether anything ran.
+  bool DoEvents();
+
+  // Like DoEvents, but when nothing is ready it sleeps until something is or
+  // until `deadline` (microseconds on the loop's clock); a virtual clock
+  // jumps instead. Returns whether anything ran.
+  bool PumpOnce(int64_t deadline = kForever);
+
+  // Runs events until the clock reaches `deadline`.
+  void PumpUntil(int64_t deadline);
+  // Runs events for `ms` milliseconds of the loop's clock.
+  void RunFor(int64_t ms) { PumpUntil(NowMicros() + ms * 1000); }
+  // Runs events until `done` says so, or the deadline passes; returns done().
+  bool RunUntil(const std::function<bool()>& done, int64_t deadline = kForever);
+
+  // Blocks the thread for `micros` without running any event.
+  void SleepBlocking(int64_t micros);
+
+  // The main loop of the process: pumps until Quit.
+  void Run();
+  void Quit() { quit_ = true; }
+
+  // Timers register themselves; see platform/timer.h.
+  uint64_t RegisterTimer(Timer* t);
+  void UnregisterTimer(uint64_t id);
+  void RestartTimer(uint64_t id);  // a new period from now
+  bool TimerRunning(uint64_t id) const;
+
+  // Time of the next due timer, or kForever.
+  int64_t NextTimerDue() const;
+
+ private:
+  struct TimerEntry {
+    Timer* owner = nullptr;
+    int64_t due = 0;
+    bool running = false;
+  };
+  struct Watch {
+    int fd = -1;
+    short events = 0;
+    std::function<void(short)> fn;
+  };
+
+  bool Pass(int pollTimeoutMs);
+  bool RunDueTimers();
+  int64_t PeriodMicros(const Timer& t) const;
+  bool TimerActive(const TimerEntry& e) const;
+  void Guard(const std::function<void()>& fn);
+
+  Clock clock_;
+  int minTimerIntervalMs_ = 10;
+  int64_t realPollMicros_ = 0;
+  bool quit_ = false;
+  std::function<void(const RuntimeError&)> errorSink_;
+  std::function<void()> passHook_;
+  bool inPassHook_ = false;
+  std::deque<std::function<void()>> posted_;
+  std::map<WatchId, Watch> watches_;
+  WatchId nextWatch_ = 1;
+  std::map<uint64_t, TimerEntry> timers_;
+  uint64_t nextTimer_ = 1;
+};
+
+}  // namespace qv

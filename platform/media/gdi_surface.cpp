@@ -1,0 +1,207 @@
+#include "platform/media/gdi_surface.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+bool SurfaceFits(int64_t width, int64_t height, int bytesPerPixel) {
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceBytes || height > kMaxSurfaceBytes) return false;
+  return width * height <= kMaxSurfaceBytes / bytesPerPixel;
+}
+
+namespace {
+
+struct IndexSource {
+  const IndexSurface& s;
+  const Palette& pal;
+  Rgb At(int32_t x, int32_t y) const { return pal[s.Row(y)[x]]; }
+};
+struct MaskSource {
+  const MaskSurface& s;
+  Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x] ? 0xFFFFFFu : 0u; }
+};
+struct RgbSource {
+  const RgbSurface& s;
+  Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x]; }
+};
+
+template <RasterOp Op>
+inline Rgb Apply(Rgb dst, Rgb src) {
+  if constexpr (Op == SRCAND) return dst & src;
+  if constexpr (Op == SRCPAINT) return dst | src;
+  return src;
+}
+
+// The source pixels one destination pixel takes along one axis, with
+// weights in 1/1024 that add up to 1024.
+constexpr uint32_t kOne = 1024;
+struct Taps {
+  std::vector<int32_t> first;   // per destination pixel: index of its first tap
+  std::vector<int32_t> count;   // number of taps
+  std::vector<int32_t> pos;     // source coordinate of each tap
+  std::vector<uint32_t> weight;
+};
+
+Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit) {
+  Taps t;
+  t.first.resize(dstLen);
+  t.count.resize(dstLen);
+  auto clampSrc = [&](int64_t v) {
+    v = std::clamp<int64_t>(v, srcStart, int64_t{srcStart} + srcLen - 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, srcLimit - 1));
+  };
+  const double ratio = static_cast<double>(srcLen) / dstLen;
+  for (int32_t i = 0; i < dstLen; ++i) {
+    t.first[i] = static_cast<int32_t>(t.pos.size());
+    size_t begin = t.pos.size();
+    if (dstLen == srcLen) {
+      t.pos.push_back(clampSrc(int64_t{srcStart} + i));
+      t.weight.push_back(kOne);
+    } else if (dstLen < srcLen) {
+      double a = i * ratio, b = (i + 1) * ratio;
+      for (int64_t j = static_cast<int64_t>(std::floor(a)); j < b; ++j) {
+        double cover = std::min<double>(b, j + 1) - std::max<double>(a, j);
+        if (cover <= 0) continue;
+        t.pos.push_back(clampSrc(srcStart + j));
+        t.weight.push_back(static_cast<uint32_t>(std::lround(cover / ratio * kOne)));
+      }
+    } else {
+      double c = (i + 0.5) * ratio - 0.5;
+      double j0 = std::floor(c);
+      double f = c - j0;
+      t.pos.push_back(clampSrc(srcStart + static_cast<int64_t>(j0)));
+      t.weight.push_back(static_cast<uint32_t>(std::lround((1 - f) * kOne)));
+      t.pos.push_back(clampSrc(srcStart + static_cast<int64_t>(j0) + 1));
+      t.weight.push_back(static_cast<uint32_t>(std::lround(f * kOne)));
+    }
+    // Make the weights add up exactly; the largest tap takes the rest.
+    uint32_t sum = 0;
+    size_t big = begin;
+    for (size_t k = begin; k < t.pos.size(); ++k) {
+      sum += t.weight[k];
+      if (t.weight[k] > t.weight[big]) big = k;
+    }
+    if (t.pos.size() == begin) {
+      t.pos.push_back(clampSrc(srcStart));
+      t.weight.push_back(0);
+      sum = 0;
+    }
+    t.weight[big] += kOne - sum;
+    t.count[i] = static_cast<int32_t>(t.pos.size() - begin);
+  }
+  return t;
+}
+
+template <RasterOp Op, class Src>
+void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s) {
+  if (d.w == s.w && d.h == s.h) {
+    // Pixel for pixel: the rows and columns both surfaces hold.
+    const int64_t ox = int64_t{s.x} - d.x, oy = int64_t{s.y} - d.y;
+    const int32_t x0 = static_cast<int32_t>(std::max<int64_t>({0, d.x, -ox}));
+    const int32_t x1 = static_cast<int32_t>(std::min<int64_t>({dst.width, int64_t{d.x} + d.w, srcW - ox}));
+    const int32_t y0 = static_cast<int32_t>(std::max<int64_t>({0, d.y, -oy}));
+    const int32_t y1 = static_cast<int32_t>(std::min<int64_t>({dst.height, int64_t{d.y} + d.h, srcH - oy}));
+    for (int32_t y = y0; y < y1; ++y) {
+      Rgb* row = dst.Row(y);
+      const int32_t sy = static_cast<int32_t>(y + oy);
+      for (int32_t x = x0; x < x1; ++x) row[x] = Apply<Op>(row[x], src.At(static_cast<int32_t>(x + ox), sy));
+    }
+    return;
+  }
+  const int32_t x0 = std::max(0, d.x), x1 = static_cast<int32_t>(std::min<int64_t>(dst.width, int64_t{d.x} + d.w));
+  const int32_t y0 = std::max(0, d.y), y1 = static_cast<int32_t>(std::min<int64_t>(dst.height, int64_t{d.y} + d.h));
+  if (x0 >= x1 || y0 >= y1) return;
+  // Source rectangles that reach outside the source are cut to it.
+  Taps tx = AxisTaps(d.w, s.x, s.w, srcW);
+  Taps ty = AxisTaps(d.h, s.y, s.h, srcH);
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t iy = y - d.y;
+    Rgb* row = dst.Row(y);
+    for (int32_t x = x0; x < x1; ++x) {
+      const int32_t ix = x - d.x;
+      uint32_t r = 0, g = 0, b = 0;
+      const int32_t fx = tx.first[ix], ex = fx + tx.count[ix];
+      for (int32_t ky = ty.first[iy], ey = ky + ty.count[iy]; ky < ey; ++ky) {
+        const uint32_t wy = ty.weight[ky];
+        const int32_t sy = ty.pos[ky];
+        for (int32_t kx = fx; kx < ex; ++kx) {
+          const uint32_t w = wy * tx.weight[kx];
+          const Rgb c = src.At(tx.pos[kx], sy);
+          r += w * ((c >> 16) & 0xFF);
+          g += w * ((c >> 8) & 0xFF);
+          b += w * (c & 0xFF);
+        }
+      }
+      constexpr uint32_t kHalf = 1u << 19;
+      const Rgb c = ((r + kHalf) >> 20) << 16 | ((g + kHalf) >> 20) << 8 | ((b + kHalf) >> 20);
+      row[x] = Apply<Op>(row[x], c);
+    }
+  }
+}
+
+template <class Src>
+void Blit(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s, RasterOp op) {
+  if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || srcW <= 0 || srcH <= 0) return;
+  switch (op) {
+    case SRCAND: return BlitAs<SRCAND>(dst, d, src, srcW, srcH, s);
+    case SRCPAINT: return BlitAs<SRCPAINT>(dst, d, src, srcW, srcH, s);
+    default: return BlitAs<SRCCOPY>(dst, d, src, srcW, srcH, s);
+  }
+}
+
+BlitRect Clip(BlitRect r, int32_t w, int32_t h) {
+  int32_t x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+  int32_t x1 = std::min<int64_t>(w, int64_t{r.x} + r.w), y1 = std::min<int64_t>(h, int64_t{r.y} + r.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void StretchBlt(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s, const Palette& palette,
+                RasterOp op) {
+  Blit(dst, d, IndexSource{src, palette}, src.width, src.height, s, op);
+}
+
+void StretchBlt(RgbSurface& dst, BlitRect d, const MaskSurface& src, BlitRect s, RasterOp op) {
+  Blit(dst, d, MaskSource{src}, src.width, src.height, s, op);
+}
+
+void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, RasterOp op) {
+  Blit(dst, d, RgbSource{src}, src.width, src.height, s, op);
+}
+
+void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,
+            RasterOp op) {
+  uint8_t white[256];
+  for (int i = 0; i < 256; ++i) {
+    Rgb c = palette[i];
+    white[i] = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) > 382 ? 1 : 0;
+  }
+  BlitRect c = Clip(d, dst.width, dst.height);
+  for (int32_t y = c.y; y < c.y + c.h; ++y) {
+    int32_t ry = sy + (y - d.y);
+    if (ry < 0 || ry >= src.height) continue;
+    uint8_t* row = dst.Row(y);
+    const uint8_t* srow = src.Row(ry);
+    for (int32_t x = c.x; x < c.x + c.w; ++x) {
+      int32_t rx = sx + (x - d.x);
+      if (rx < 0 || rx >= src.width) continue;
+      uint8_t bit = white[srow[rx]];
+      row[x] = op == SRCAND ? (row[x] & bit) : op == SRCPAINT ? (row[x] | bit) : bit;
+    }
+  }
+}
+
+void FillRect(RgbSurface& s, BlitRect r, Rgb colour) {
+  BlitRect c = Clip(r, s.width, s.height);
+  for (int32_t y = c.y; y < c.y + c.h; ++y) std::fill_n(s.Row(y) + c.x, c.w, colour);
+}
+
+void FillRect(MaskSurface& s, BlitRect r, uint8_t bit) {
+  BlitRect c = Clip(r, s.width, s.height);
+  for (int32_t y = c.y; y < c.y + c.h; ++y) std::fill_n(s.Row(y) + c.x, c.w, bit);
+}
+
+}  // namespace qv

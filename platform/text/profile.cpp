@@ -1,0 +1,391 @@
+#include "platform/text/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/text/gbk.h"
+
+namespace qv {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Names are equal without regard to ASCII case; a byte of 0x80 or more and
+// the byte after it form one character and are compared exactly.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (static_cast<unsigned char>(a[i]) >= 0x80) {
+      if (a[i] != b[i]) return false;
+      if (i + 1 < a.size()) {
+        ++i;
+        if (a[i] != b[i]) return false;
+      }
+    } else if (Lower(a[i]) != Lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Line {
+  std::string text;  // without its line end
+  std::string end;   // "\r\n", "\n", "\r" or "" (the last line without one)
+};
+
+enum class Kind { kOther, kHeader, kKey };
+
+struct Parsed {
+  Kind kind = Kind::kOther;
+  std::string_view name;
+  std::string_view value;  // key lines: after the "=", trimmed
+  size_t eq = 0;           // key lines: position of the "="
+};
+
+Parsed Parse(const std::string& text) {
+  Parsed p;
+  const std::string_view t = Trim(text);
+  if (!t.empty() && t.front() == '[') {
+    p.kind = Kind::kHeader;
+    std::string_view name = t.substr(1);
+    const size_t close = name.find(']');
+    if (close != std::string_view::npos) name = name.substr(0, close);
+    p.name = Trim(name);
+    return p;
+  }
+  const size_t eq = text.find('=');
+  if (eq != std::string::npos) {
+    p.kind = Kind::kKey;
+    p.eq = eq;
+    p.name = Trim(std::string_view(text).substr(0, eq));
+    p.value = Trim(std::string_view(text).substr(eq + 1));
+  }
+  return p;
+}
+
+std::vector<Line> SplitLines(const std::string& content) {
+  std::vector<Line> lines;
+  size_t start = 0;
+  while (start < content.size()) {
+    const size_t nl = content.find('\n', start);
+    Line line;
+    if (nl == std::string::npos) {
+      line.text = content.substr(start);
+      start = content.size();
+    } else {
+      line.text = content.substr(start, nl - start);
+      line.end = "\n";
+      start = nl + 1;
+    }
+    if (!line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end.insert(0, "\r");
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<Line>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l.text + l.end;
+  return out;
+}
+
+// Where a section lies: its header line and the line after its last line.
+struct SectionSpan {
+  size_t header = 0;
+  size_t end = 0;
+};
+
+std::optional<SectionSpan> FindSection(const std::vector<Line>& lines, std::string_view section) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Parsed p = Parse(lines[i].text);
+    if (p.kind != Kind::kHeader || !SameName(p.name, section)) continue;
+    SectionSpan span{i, i + 1};
+    while (span.end < lines.size() && Parse(lines[span.end].text).kind != Kind::kHeader) ++span.end;
+    return span;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> FindKey(const std::vector<Line>& lines, const SectionSpan& span, std::string_view key) {
+  for (size_t i = span.header + 1; i < span.end; ++i) {
+    const Parsed p = Parse(lines[i].text);
+    if (p.kind == Kind::kKey && SameName(p.name, key)) return i;
+  }
+  return std::nullopt;
+}
+
+enum class ReadResult { kOk, kMissing, kFailed };
+
+// The whole of a normal file. A missing file, or anything that is not a
+// normal file, is kMissing; a file that cannot be read is kFailed.
+ReadResult ReadFile(const std::string& path, std::string& content) {
+  content.clear();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ReadResult::kMissing;
+  }
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      content.append(buf, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      close(fd);
+      return ReadResult::kFailed;
+    }
+  }
+  close(fd);
+  return ReadResult::kOk;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Puts `content` in place of the file at `path` in one step.
+bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || (dir.st_mode & S_IWUSR) == 0) return false;
+
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content);
+  if (ok && old != nullptr) {
+    ok = fchmod(fd, old->st_mode & 07777) == 0;
+    if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Only the owner of the old file may be lost (not root); the data is kept.
+    }
+  }
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool FitsOnOneLine(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
+
+// A key line's value, without one pair of matching quotes around it.
+std::string ValueOf(const Line& line) {
+  std::string_view v = Parse(line.text).value;
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  return std::string(v);
+}
+
+}  // namespace
+
+std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                              std::size_t size, const std::string& path) {
+  if (size == 0) return {};
+  std::string_view result = defaultValue;
+  while (!result.empty() && IsBlank(result.back())) result.remove_suffix(1);
+
+  std::string content;
+  std::vector<Line> lines;
+  if (ReadFile(path, content) == ReadResult::kOk) lines = SplitLines(content);
+  section = Trim(section);
+  key = Trim(key);
+  std::string value;
+  if (const auto span = FindSection(lines, section)) {
+    if (const auto at = FindKey(lines, *span, key)) {
+      value = ValueOf(lines[*at]);
+      result = value;
+    }
+  }
+  return std::string(result.substr(0, size - 1));
+}
+
+namespace {
+
+// The file's lines and how new lines end.
+struct Edit {
+  std::vector<Line> lines;
+  std::string nl = "\r\n";
+
+  explicit Edit(const std::string& content) : lines(SplitLines(content)) {
+    if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
+  }
+
+  // A lone CR (only possible after the last line) ends the file's text but
+  // is no line end to write new lines with: it is completed to CRLF, which
+  // reads the same, so the line's own text (a CR before it included) stays.
+  void EndLastLine(size_t i) {
+    if (lines[i].end.empty()) lines[i].end = nl;
+    if (lines[i].end == "\r") lines[i].end = "\r\n";
+  }
+
+  // One write, as WriteProfileString makes it; false when the names or the
+  // value cannot stand on one line (nothing changes then).
+  bool Apply(std::string_view section, std::optional<std::string_view> key, std::optional<std::string_view> value) {
+    section = Trim(section);
+    if (key) key = Trim(*key);
+    if (!FitsOnOneLine(section) || section.find(']') != std::string_view::npos) return false;
+    if (key && (key->empty() || !FitsOnOneLine(*key) || key->find('=') != std::string_view::npos || key->front() == '['))
+      return false;
+    if (value && !FitsOnOneLine(*value)) return false;
+    const auto span = FindSection(lines, section);
+    if (!key) {
+      if (!span) return true;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header), lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+    } else if (!value) {
+      if (!span) return true;
+      const auto at = FindKey(lines, *span, *key);
+      if (!at) return true;
+      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+    } else if (!span) {
+      if (!lines.empty()) EndLastLine(lines.size() - 1);
+      lines.push_back({"[" + std::string(section) + "]", nl});
+      lines.push_back({std::string(*key) + "=" + std::string(*value), nl});
+    } else if (const auto at = FindKey(lines, *span, *key)) {
+      Line& line = lines[*at];
+      line.text = line.text.substr(0, Parse(line.text).eq + 1) + std::string(*value);
+    } else {
+      size_t after = span->header;
+      for (size_t i = span->header + 1; i < span->end; ++i)
+        if (!Trim(lines[i].text).empty()) after = i;
+      EndLastLine(after);
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{std::string(*key) + "=" + std::string(*value), nl});
+    }
+    return true;
+  }
+};
+
+// The file a write goes to (through a symbolic link to the file it names),
+// with its status; false when it cannot be written.
+bool WriteTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+  if (path.empty()) return false;
+  target = path;
+  exists = lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    target = resolved;
+    if (stat(target.c_str(), &st) != 0) return false;
+  }
+  return !(exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0));
+}
+
+}  // namespace
+
+namespace {
+
+// The file a write replaces, as it stands now: where it is, its mode, and
+// its content (empty for a file not there yet).
+struct WriteSource {
+  std::string target;
+  struct stat st {};
+  std::string content;
+  ReadResult read = ReadResult::kFailed;
+  const struct stat* Mode() const { return read == ReadResult::kOk ? &st : nullptr; }
+};
+
+bool OpenForWrite(const std::string& path, WriteSource& w) {
+  bool exists = false;
+  if (!WriteTarget(path, w.target, w.st, exists)) return false;
+  w.read = ReadFile(w.target, w.content);
+  return w.read != ReadResult::kFailed;
+}
+
+}  // namespace
+
+bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
+                        std::optional<std::string_view> value, const std::string& path) {
+  WriteSource w;
+  if (!OpenForWrite(path, w)) return false;
+  const std::string& content = w.content;
+  Edit edit(content);
+  if (!edit.Apply(section, key, value)) return false;
+  if (!key && !FindSection(SplitLines(content), Trim(section))) return true;
+  if (key && !value) {
+    const auto lines = SplitLines(content);
+    const auto span = FindSection(lines, Trim(section));
+    if (!span || !FindKey(lines, *span, Trim(*key))) return true;
+  }
+  return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
+}
+
+bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
+                         const std::string& path) {
+  WriteSource w;
+  if (!OpenForWrite(path, w)) return false;
+  Edit edit(w.content);
+  bool any = false;
+  for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;
+  if (!any) return false;
+  return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
+}
+
+ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
+  ProfileSection out;
+  out.size_ = size;
+  std::string content;
+  if (ReadFile(path, content) != ReadResult::kOk) return out;
+  const std::vector<Line> lines = SplitLines(content);
+  const auto span = FindSection(lines, Trim(section));
+  if (!span) return out;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    const Parsed p = Parse(lines[i].text);
+    if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
+  }
+  return out;
+}
+
+std::string ProfileSection::Get(std::string_view key, std::string_view defaultValue) const {
+  if (size_ == 0) return {};
+  std::string_view result = defaultValue;
+  while (!result.empty() && IsBlank(result.back())) result.remove_suffix(1);
+  key = Trim(key);
+  for (const auto& [name, value] : entries_)
+    if (SameName(name, key)) {
+      result = value;
+      break;
+    }
+  return std::string(result.substr(0, size_ - 1));
+}
+
+std::string ToLinuxPath(std::u16string_view path) {
+  std::u16string p(path);
+  for (char16_t& c : p)
+    if (c == u'\\') c = u'/';
+  return TextToUtf8(p);
+}
+
+}  // namespace qv

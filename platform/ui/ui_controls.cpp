@@ -1,0 +1,342 @@
+#include "platform/ui/ui_controls.h"
+
+#include <algorithm>
+
+#include "platform/loop/event_loop.h"
+#include "platform/text/gbk.h"
+
+namespace qv {
+
+bool IsWindowedKind(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Image:
+    case ControlKind::Label:
+    case ControlKind::AnimatedPicture:
+      return false;
+    default:
+      return true;
+  }
+}
+
+const char* KindName(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Image: return "Image";
+    case ControlKind::Label: return "Label";
+    case ControlKind::PictureBox: return "PictureBox";
+    case ControlKind::ListBox: return "ListBox";
+    case ControlKind::TextBox: return "TextBox";
+    case ControlKind::WebBrowser: return "WebBrowser";
+    case ControlKind::AnimatedPicture: return "AnimatedPicture";
+    case ControlKind::VideoCapture: return "VideoCapture";
+    case ControlKind::VideoDisplay: return "VideoDisplay";
+    case ControlKind::VideoLink: return "VideoLink";
+  }
+  return "?";
+}
+
+std::string ArrayNameUtf8(const std::u16string& name) { return TextToUtf8(name); }
+
+// --- Control ---
+
+Control::Control(ControlKind kind, Container& parent, std::u16string name, Geometry g)
+    : kind_(kind),
+      window_(parent.OwnerWindow()),
+      container_(&parent),
+      name_(std::move(name)),
+      left_(g.left),
+      top_(g.top),
+      width_(g.width),
+      height_(g.height) {
+  container_->Children().Add(this);
+  window_.controls_.push_back(this);
+}
+
+Control::~Control() {
+  container_->Children().Remove(this);
+  auto& all = window_.controls_;
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (window_.activeControl_ == this) window_.activeControl_ = nullptr;
+}
+
+std::u16string Control::DisplayName() const {
+  if (index_ < 0) return name_;
+  std::string digits = std::to_string(index_);
+  return name_ + u"(" + std::u16string(digits.begin(), digits.end()) + u")";
+}
+
+void Control::Move(float left, float top, float width, float height) {
+  left_ = left;
+  top_ = top;
+  SetWidth(width);
+  SetHeight(height);
+}
+
+void Control::ZOrder(int16_t position) {
+  if (position == 0)
+    container_->Children().ToFront(this);
+  else
+    container_->Children().ToBack(this);
+}
+
+int Control::ZPosition() const { return container_->Children().Position(this); }
+
+void Control::SetContainer(Container& container) {
+  if (&container == container_) return;
+  container_->Children().Remove(this);
+  container_ = &container;
+  container_->Children().Add(this);
+}
+
+void Control::SetFocus() { window_.desktop().SetFocus(*this); }
+
+float Control::AbsLeftPx() const { return container_->InnerLeftPx() + left_ / container_->UnitsPerPixel(); }
+float Control::AbsTopPx() const { return container_->InnerTopPx() + top_ / container_->UnitsPerPixel(); }
+
+void Control::CopyFrom(const Control& o) {
+  SetContainer(*o.container_);
+  left_ = o.left_;
+  top_ = o.top_;
+  width_ = o.width_;
+  height_ = o.height_;
+  visible_ = o.visible_;
+  enabled_ = o.enabled_;
+  tag_ = o.tag_;
+  toolTip_ = o.toolTip_;
+  mousePointer_ = o.mousePointer_;
+  mouseIcon_ = o.mouseIcon_;
+}
+
+// --- Image ---
+
+void Image::FitToPicture() {
+  if (stretch_ || picture_.IsNothing()) return;
+  float units = container().UnitsPerPixel();
+  Control::SetWidth(static_cast<float>(picture_.width) * units);
+  Control::SetHeight(static_cast<float>(picture_.height) * units);
+}
+
+void Image::SetPicture(const Picture& p) {
+  picture_ = p;
+  FitToPicture();
+}
+
+void Image::SetStretch(bool v) {
+  stretch_ = v;
+  FitToPicture();
+}
+
+void Image::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  if (auto* o = dynamic_cast<const Image*>(&other)) {
+    picture_ = o->picture_;
+    stretch_ = o->stretch_;
+    borderStyle_ = o->borderStyle_;
+  }
+}
+
+// --- Label ---
+
+void Label::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  if (auto* o = dynamic_cast<const Label*>(&other)) {
+    style = o->style;
+    caption_ = o->caption_;
+    alignment_ = o->alignment_;
+    autoSize_ = o->autoSize_;
+    backStyle_ = o->backStyle_;
+    wordWrap_ = o->wordWrap_;
+  }
+}
+
+// --- PictureBox ---
+
+PictureBox::~PictureBox() { ReleaseChildren(); }
+
+void PictureBox::FitToPicture() {
+  if (!autoSize_ || picture_.IsNothing()) return;
+  float units = container().UnitsPerPixel();
+  Control::SetWidth(static_cast<float>(picture_.width) * units);
+  Control::SetHeight(static_cast<float>(picture_.height) * units);
+}
+
+void PictureBox::SetPicture(const Picture& p) {
+  picture_ = p;
+  FitToPicture();
+}
+
+void PictureBox::SetAutoSize(bool v) {
+  autoSize_ = v;
+  FitToPicture();
+}
+
+bool PictureBox::Shown() const { return Visible() && container().Shown(); }
+bool PictureBox::PassesInput() const { return Visible() && Enabled() && container().PassesInput(); }
+
+void PictureBox::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  if (auto* o = dynamic_cast<const PictureBox*>(&other)) {
+    style = o->style;
+    picture_ = o->picture_;
+    autoSize_ = o->autoSize_;
+    scaleMode_ = o->scaleMode_;
+    borderStyle_ = o->borderStyle_;
+    autoRedraw_ = o->autoRedraw_;
+  }
+}
+
+// --- ListBox ---
+
+void ListBox::AddItem(std::u16string item, int index) {
+  if (index < 0) {
+    if (index != -1) Raise(kErrInvalidCall, "AddItem: bad index");
+    items_.push_back(std::move(item));
+    return;
+  }
+  if (index > static_cast<int>(items_.size())) Raise(kErrInvalidCall, "AddItem: bad index");
+  items_.insert(items_.begin() + index, std::move(item));
+  if (listIndex_ >= index) ++listIndex_;
+}
+
+void ListBox::RemoveItem(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, "RemoveItem: bad index");
+  items_.erase(items_.begin() + index);
+  if (listIndex_ == index)
+    listIndex_ = -1;
+  else if (listIndex_ > index)
+    --listIndex_;
+  if (topIndex_ > 0 && topIndex_ >= static_cast<int>(items_.size())) topIndex_ = items_.empty() ? 0 : ListCount() - 1;
+}
+
+void ListBox::Clear() {
+  items_.clear();
+  listIndex_ = -1;
+  topIndex_ = 0;
+}
+
+std::u16string ListBox::List(int index) const {
+  if (index < -1) Raise(kErrInvalidPropertyValue, "List: bad index");
+  if (index == -1) return Text();
+  return index < static_cast<int>(items_.size()) ? items_[index] : std::u16string();
+}
+
+void ListBox::SetList(int index, std::u16string item) {
+  if (index < 0) Raise(kErrInvalidPropertyValue, "List: bad index");
+  if (index >= static_cast<int>(items_.size())) {
+    items_.push_back(std::move(item));
+    return;
+  }
+  items_[index] = std::move(item);
+}
+
+void ListBox::SetListIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(items_.size()))
+    Raise(kErrInvalidPropertyValue, "ListIndex out of range");
+  if (index == listIndex_) return;
+  listIndex_ = static_cast<int16_t>(index);
+  RaiseClick();
+}
+
+void ListBox::SetTopIndex(int index) {
+  if (index < 0 || (index >= static_cast<int>(items_.size()) && !items_.empty()))
+    Raise(kErrInvalidPropertyValue, "TopIndex out of range");
+  topIndex_ = static_cast<int16_t>(index);
+}
+
+void ListBox::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  if (auto* o = dynamic_cast<const ListBox*>(&other)) style = o->style;
+}
+
+// --- TextBox ---
+
+void TextBox::SetText(std::u16string v) {
+  if (maxLength_ > 0 && static_cast<int32_t>(v.size()) > maxLength_) v.resize(maxLength_);
+  if (v == text_) return;
+  text_ = std::move(v);
+  selStart_ = std::min<int32_t>(selStart_, static_cast<int32_t>(text_.size()));
+  selLength_ = 0;
+  RaiseChange();
+}
+
+void TextBox::SetSelStart(int32_t v) {
+  if (v < 0) Raise(kErrInvalidPropertyValue, "SelStart below 0");
+  selStart_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()));
+  selLength_ = 0;
+}
+
+void TextBox::SetSelLength(int32_t v) {
+  if (v < 0) Raise(kErrInvalidPropertyValue, "SelLength below 0");
+  selLength_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()) - selStart_);
+}
+
+void TextBox::SetSelText(std::u16string_view v) {
+  std::u16string t = text_;
+  t.replace(selStart_, selLength_, v);
+  int32_t caret = selStart_ + static_cast<int32_t>(v.size());
+  if (maxLength_ > 0 && static_cast<int32_t>(t.size()) > maxLength_) return;
+  if (t != text_) {
+    text_ = std::move(t);
+    selStart_ = caret;
+    selLength_ = 0;
+    RaiseChange();
+  } else {
+    selStart_ = caret;
+    selLength_ = 0;
+  }
+}
+
+void TextBox::TakeCharacter(int16_t keyAscii) {
+  if (locked_ || keyAscii == 0) return;
+  if (keyAscii == 8) {  // backspace
+    if (selLength_ == 0 && selStart_ > 0) {
+      --selStart_;
+      selLength_ = 1;
+    }
+    SetSelText(u"");
+    return;
+  }
+  if (keyAscii == 13) {
+    if (multiLine_) SetSelText(u"\r\n");
+    return;
+  }
+  if (keyAscii > 0 && keyAscii < 32) return;
+  std::u16string ch;
+  if (keyAscii > 0 && keyAscii < 0x80) {
+    ch.push_back(static_cast<char16_t>(keyAscii));
+  } else {
+    // A two-byte character arrives as its GBK code.
+    auto code = static_cast<uint16_t>(keyAscii);
+    std::string bytes{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    ch = GbkToText(bytes);
+  }
+  SetSelText(ch);
+}
+
+void TextBox::CopyFrom(const Control& other) {
+  Control::CopyFrom(other);
+  if (auto* o = dynamic_cast<const TextBox*>(&other)) {
+    style = o->style;
+    maxLength_ = o->maxLength_;
+    multiLine_ = o->multiLine_;
+    locked_ = o->locked_;
+    alignment_ = o->alignment_;
+  }
+}
+
+// --- TimerControl ---
+
+TimerControl::TimerControl(Window& window, std::u16string name, int32_t intervalMs, bool enabled)
+    : Timer(window.desktop().loop(), intervalMs, enabled), window_(window), name_(std::move(name)) {
+  window_.timers_.push_back(this);
+  Timer::onTimer = [this] {
+    Desktop::EventScope scope(window_.desktop());
+    if (auto h = onTimer) h();
+  };
+}
+
+TimerControl::~TimerControl() {
+  auto& all = window_.timers_;
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+}  // namespace qv

@@ -1,0 +1,247 @@
+// The SDL display on SDL's dummy video driver: the real drawing code and
+// the real input path, with no screen. Input arrives as SDL events pushed
+// onto SDL's queue, as the window system would deliver them.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "controls/anigif/gif_first_frame.h"
+#include "platform/display/display_backend.h"
+#include "tests/platform/ui/ui_test_form.h"
+
+namespace qv::test {
+namespace {
+
+// 8 × 8: the left half red, the right half blue, the top left pixel
+// transparent.
+const std::vector<uint8_t> kHalvesGif = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x08, 0x00, 0x08, 0x00, 0xf1, 0x00, 0x00, 0xff, 0x00, 0x00,
+    0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x01, 0x00, 0x00, 0x02,
+    0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x08, 0x00, 0x00, 0x02, 0x0e, 0x14, 0x1e, 0x19,
+    0x87, 0xca, 0xa0, 0x16, 0x8b, 0x8f, 0x4e, 0x77, 0x53, 0x55, 0x05, 0x00, 0x3b};
+
+struct SdlDisplayTest : ::testing::Test, UiFixture {
+  std::unique_ptr<DisplayBackend> display;
+  TestForm* f = nullptr;
+
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    display = OpenSdlDisplay(DecodeGifFirstFrame);
+    ASSERT_TRUE(display);
+    f = &NewForm();
+    f->Board.style.backColor = 0x00FF00;  // green behind the board's children
+    desktop.resources.AddData(u"GIF", 7, kHalvesGif);
+    display->Attach(desktop);
+  }
+  void TearDown() override {
+    if (display) display->Detach();
+  }
+
+  DisplayBackend::Pixels Read(const Window& w) {
+    auto px = display->ReadWindow(w.hWnd());
+    EXPECT_TRUE(px);
+    return px ? *px : DisplayBackend::Pixels{};
+  }
+  Uint32 SdlId(const Window& w) {
+    // The backend's windows are SDL's only shown windows besides its probe.
+    for (Uint32 id = 1; id < 64; ++id)
+      if (SDL_Window* sw = SDL_GetWindowFromID(id)) {
+        int x = 0, y = 0, wd = 0, ht = 0;
+        SDL_GetWindowPosition(sw, &x, &y);
+        SDL_GetWindowSize(sw, &wd, &ht);
+        if ((SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN) && wd == static_cast<int>(w.Width() / 15) &&
+            ht == static_cast<int>(w.Height() / 15))
+          return id;
+      }
+    return 0;
+  }
+  void PushButton(Uint32 window, bool down, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = window;
+    e.button.button = button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = clicks;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  void PushKey(Uint32 window, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  void PushText(Uint32 window, const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = window;
+    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+    SDL_PushEvent(&e);
+  }
+};
+
+TEST_F(SdlDisplayTest, PicturesAndTextsAreDrawnWhereTheModelPutsThem) {
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Back));  // stretched to 200 x 100 px
+  f->Note.SetCaption(u"地主");
+  f->Note.SetBackColor(0xFFFFFF);
+  f->Note.SetForeColor(0x000000);
+  f->Note.Move(20, 10, 60, 30);  // board pixels: the window's 60,30 .. 120,60 (in front of nothing)
+  f->Front.SetVisible(false);
+  EXPECT_EQ(display->Present(), 1);
+  DisplayBackend::Pixels px = Read(*f);
+  ASSERT_EQ(px.width, 1000);
+  ASSERT_EQ(px.height, 800);
+  // Back at 140,120 .. 340,220: red left, blue right, the transparent corner
+  // showing the board's green.
+  EXPECT_EQ(px.At(200, 200), 0xFF0000u);
+  EXPECT_EQ(px.At(300, 200), 0x0000FFu);
+  EXPECT_EQ(px.At(141, 121), 0x00FF00u);
+  // The hidden Front's place (160,130 .. 210,180) shows the picture behind it.
+  EXPECT_EQ(px.At(180, 170), 0xFF0000u);
+  // The label: its white back and dark glyph pixels in its rectangle.
+  EXPECT_EQ(px.At(118, 58), 0xFFFFFFu);
+  int dark = 0;
+  for (int y = 30; y < 60; ++y)
+    for (int x = 60; x < 120; ++x) dark += px.At(x, y) < 0x404040u;
+  EXPECT_GT(dark, 20);
+}
+
+TEST_F(SdlDisplayTest, OnlyAWindowWhoseSceneChangedIsRedrawnAndNothingElse) {
+  TestForm& second = NewForm(true, u"Second");
+  second.Move(3000, 3000, 3000, 3000);
+  EXPECT_EQ(display->Present(), 2);
+  EXPECT_EQ(display->Present(), 0);
+  f->Note.SetCaption(u"变了");
+  EXPECT_EQ(display->Present(), 1);
+  // The loop redraws at the start of its passes.
+  f->Note.SetCaption(u"又变了");
+  loop.DoEvents();
+  EXPECT_EQ(display->Present(), 0);
+  // A hidden window leaves the screen; an unloaded one is gone.
+  second.Hide();
+  display->Present();
+  EXPECT_FALSE(display->ReadWindow(second.hWnd()));
+  second.Show();
+  display->Present();
+  EXPECT_TRUE(display->ReadWindow(second.hWnd()));
+  int32_t h = second.hWnd();
+  second.Unload();
+  display->Present();
+  EXPECT_FALSE(display->ReadWindow(h));
+}
+
+TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Front));  // 50 x 50 px at 160,130
+  display->Present();
+  EXPECT_EQ(Read(*f).At(170, 170), 0xFF0000u);
+  f->Front.Move(400, 300);  // board pixels: the window's 440,320
+  EXPECT_EQ(display->Present(), 1);
+  DisplayBackend::Pixels px = Read(*f);
+  EXPECT_EQ(px.At(170, 170), 0x00FF00u);
+  EXPECT_EQ(px.At(450, 360), 0xFF0000u);
+  EXPECT_EQ(px.At(480, 360), 0x0000FFu);
+}
+
+TEST_F(SdlDisplayTest, MouseInputReachesTheControlUnderThePointerAsTheModelsEvents) {
+  display->Present();
+  Uint32 id = SdlId(*f);
+  ASSERT_NE(id, 0u);
+  // Cards(0) at board 10,400 (window 50,420), 90 x 120 px.
+  f->Cards(0).SetVisible(true);
+  PushButton(id, true, 60, 430, SDL_BUTTON_RIGHT);
+  PushButton(id, false, 60, 430, SDL_BUTTON_RIGHT);
+  // Front (window 160,130) stands above Back.
+  PushButton(id, true, 170, 140);
+  PushButton(id, false, 170, 140);
+  // The window's own surface.
+  PushButton(id, true, 5, 5);
+  PushButton(id, false, 5, 5);
+  display->PumpInput();
+  EXPECT_EQ(log, (std::vector<std::string>{"Cards_MouseDown 0 b2 150,150", "Cards_Click 0", "Front_Click",
+                                           "Form_MouseDown b1 75,75", "Form_Click"}));
+
+  // Pressed on Front, released outside it: the press's control takes the
+  // release, and no click follows.
+  log.clear();
+  PushButton(id, true, 170, 140);
+  PushButton(id, false, 600, 500);
+  display->PumpInput();
+  EXPECT_TRUE(log.empty()) << log[0];
+}
+
+TEST_F(SdlDisplayTest, KeysGoThroughTheKeyRoutingAndTypedChineseReachesTheFocusedBox) {
+  display->Present();
+  Uint32 id = SdlId(*f);
+  ASSERT_NE(id, 0u);
+  PushKey(id, SDLK_F1);
+  PushKey(id, SDLK_ESCAPE);
+  display->PumpInput();
+  EXPECT_EQ(log, (std::vector<std::string>{"Form_KeyDown 112", "Form_KeyDown 27", "Form_KeyPress 27"}));
+
+  desktop.SetFocus(f->Input);
+  log.clear();
+  PushKey(id, SDLK_c);
+  PushText(id, "c你好");
+  PushKey(id, SDLK_BACKSPACE);
+  display->PumpInput();
+  EXPECT_EQ(f->Input.Text(), u"c你");
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "Input_KeyDown 67");
+  EXPECT_EQ(log[1], "Input_KeyPress 99");
+  // The caret of the focused box is drawn.
+  EXPECT_EQ(display->Present(), 1);
+}
+
+TEST_F(SdlDisplayTest, APictureThatDoesNotDecodeIsDrawnEmpty) {
+  std::vector<uint8_t> broken(kHalvesGif.begin(), kHalvesGif.begin() + 33);  // the header and no image
+  desktop.resources.AddData(u"GIF", 8, broken);
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 8, u"GIF", f->Back));
+  EXPECT_EQ(display->Present(), 1);
+  EXPECT_EQ(Read(*f).At(200, 200), 0x00FF00u);  // the board behind it
+}
+
+TEST_F(SdlDisplayTest, WithoutItsFontTheDisplayDrawsNoTextsAndGoesOn) {
+  display->Detach();
+  display.reset();
+  setenv("QUONVALE_FONT", "/nonexistent/font.ttc", 1);
+  display = OpenSdlDisplay(DecodeGifFirstFrame);
+  unsetenv("QUONVALE_FONT");
+  ASSERT_TRUE(display);
+  display->Attach(desktop);
+  f->Note.SetCaption(u"地主");
+  f->Note.SetBackColor(0xFFFFFF);
+  f->Note.Move(20, 10, 60, 30);
+  EXPECT_EQ(display->Present(), 1);
+  EXPECT_EQ(Read(*f).At(90, 45), 0xFFFFFFu);
+}
+
+TEST_F(SdlDisplayTest, AVeryLongTextIsDrawnCutAndNothingElseChanges) {
+  f->Note.SetCaption(std::u16string(200000, u'字'));
+  f->Note.SetBackColor(0xFFFFFF);
+  f->Input.SetMultiLine(true);
+  f->Input.SetText(std::u16string(100000, u'a') + u"\r\n" + std::u16string(100000, u'b'));
+  desktop.SetFocus(f->Input);
+  EXPECT_EQ(display->Present(), 1);
+  // Note stands at the window's 190,140 .. 290,180: its back or its text.
+  EXPECT_NE(Read(*f).At(285, 178), 0x00FF00u);
+}
+
+TEST_F(SdlDisplayTest, TheScreenIsReportedAndAnOversizedWindowIsClipped) {
+  ScreenInfo s = display->Screen();
+  EXPECT_GT(s.widthPx, 0);
+  EXPECT_GT(s.heightPx, 0);
+  f->Move(0, 0, 1.0e8f, 1.0e8f);
+  display->Present();
+  DisplayBackend::Pixels px = Read(*f);
+  EXPECT_EQ(px.width, kMaxDisplayExtent);
+  EXPECT_EQ(px.height, kMaxDisplayExtent);
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,235 @@
+#include "platform/loop/event_loop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/loop/timer.h"
+
+namespace qv {
+namespace {
+
+struct Loop : ::testing::Test {
+  EventLoop loop{Clock::Virtual()};
+  int64_t ms() const { return loop.NowMicros() / 1000; }
+};
+
+struct PeriodCase {
+  int32_t interval;
+  int minInterval;
+  int64_t runMs;
+  int expected;
+};
+
+TEST_F(Loop, TimerFiresAtItsPeriodWithThePlatformMinimum) {
+  const PeriodCase cases[] = {
+      {50, 10, 1000, 20},   // the main tick
+      {0, 10, 1000, 0},     // interval 0 never fires
+      {1, 10, 1000, 100},   // a 1 ms timer runs at the 10 ms minimum
+      {1, 1, 1000, 1000},   // unless the minimum is lowered
+      {5000, 10, 4999, 0},  // not before its period
+      {5000, 10, 5000, 1},
+  };
+  for (const auto& c : cases) {
+    EventLoop l{Clock::Virtual()};
+    l.SetMinTimerInterval(c.minInterval);
+    Timer t{l, c.interval};
+    int fired = 0;
+    t.onTimer = [&] { ++fired; };
+    l.RunFor(c.runMs);
+    EXPECT_EQ(fired, c.expected) << "interval " << c.interval << " min " << c.minInterval;
+  }
+}
+
+TEST_F(Loop, EnablingOrChangingTheIntervalStartsANewPeriod) {
+  Timer t{loop, 50};
+  std::vector<int64_t> at;
+  t.onTimer = [&] { at.push_back(ms()); };
+  loop.RunFor(30);
+  t.SetEnabled(true);  // already on: a new period from 30
+  loop.RunFor(60);     // to 90
+  EXPECT_EQ(at, (std::vector<int64_t>{80}));
+  t.SetInterval(100);  // at 90: next at 190
+  loop.RunFor(110);
+  EXPECT_EQ(at, (std::vector<int64_t>{80, 190}));
+  t.SetEnabled(false);
+  loop.RunFor(1000);
+  EXPECT_EQ(at.size(), 2u);
+}
+
+TEST_F(Loop, LateTimerFiresOnceWithoutBacklog) {
+  Timer tick{loop, 50};
+  Timer blocker{loop, 20};
+  int ticks = 0;
+  tick.onTimer = [&] { ++ticks; };
+  blocker.onTimer = [&] {
+    blocker.SetEnabled(false);
+    loop.SleepBlocking(500'000);  // blocks the window for half a second
+  };
+  loop.RunFor(25);  // blocker ran: now at 520 ms
+  EXPECT_EQ(ms(), 520);
+  loop.DoEvents();
+  EXPECT_EQ(ticks, 1);  // not ten
+  loop.RunFor(49);
+  EXPECT_EQ(ticks, 1);
+  loop.RunFor(1);
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(Loop, TimerNeverReentersItsOwnHandlerButOthersRunInside) {
+  Timer tick{loop, 50};
+  Timer other{loop, 10};
+  int depth = 0, maxDepth = 0, ticks = 0, others = 0;
+  tick.onTimer = [&] {
+    ++ticks;
+    maxDepth = std::max(maxDepth, ++depth);
+    EXPECT_TRUE(tick.InHandler());
+    loop.RunFor(200);  // lets events run for 200 ms inside the handler
+    --depth;
+  };
+  other.onTimer = [&] { ++others; };
+  loop.RunFor(60);
+  EXPECT_EQ(maxDepth, 1);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_GE(others, 20);
+  EXPECT_FALSE(tick.InHandler());
+}
+
+TEST_F(Loop, TimerDestroyedInsideItsOwnHandler) {
+  auto t = std::make_unique<Timer>(loop, 10);
+  int fired = 0;
+  t->onTimer = [&] {
+    ++fired;
+    t.reset();  // the window holding it unloads
+  };
+  loop.RunFor(100);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(Loop, PostedEventsRunInOrderAndRepostsWaitForTheNextPass) {
+  std::string seen;
+  loop.Post([&] {
+    seen += 'a';
+    loop.Post([&] { seen += 'c'; });
+  });
+  loop.Post([&] { seen += 'b'; });
+  EXPECT_TRUE(loop.DoEvents());
+  EXPECT_EQ(seen, "ab");
+  loop.DoEvents();
+  EXPECT_EQ(seen, "abc");
+  EXPECT_FALSE(loop.DoEvents());
+}
+
+TEST_F(Loop, DescriptorsWakeTheLoop) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string got;
+  auto id = loop.WatchFd(fds[0], POLLIN, [&](short revents) {
+    EXPECT_TRUE(revents & POLLIN);
+    char buf[16];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    got.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+  });
+  EXPECT_FALSE(loop.DoEvents());
+  ASSERT_EQ(write(fds[1], "hi", 2), 2);
+  EXPECT_TRUE(loop.DoEvents());
+  EXPECT_EQ(got, "hi");
+  loop.UnwatchFd(id);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_FALSE(loop.DoEvents());
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(Loop, RuntimeErrorInAHandlerGoesToTheSinkAndEndsPassThrough) {
+  std::vector<int> sunk;
+  loop.SetErrorSink([&](const RuntimeError& e) { sunk.push_back(e.number); });
+  loop.Post([] { Raise(kErrSubscript); });
+  // A standard exception is the run-time error it stands for.
+  loop.Post([] { throw std::bad_alloc(); });
+  loop.Post([] { std::vector<int>().at(2); });
+  Timer failing{loop, 10};
+  failing.onTimer = [&] {
+    failing.SetEnabled(false);
+    throw std::invalid_argument("bad");
+  };
+  loop.RunFor(20);
+  EXPECT_EQ(sunk, (std::vector<int>{9, 7, 9, 5}));
+
+  // The end of the process is no run-time error: it unwinds through a
+  // handler's trap and through nested pumps to the caller.
+  Timer t{loop, 10};
+  t.onTimer = [&] {
+    try {
+      loop.Post([] { throw ProcessEnded{3, "end"}; });
+      loop.RunFor(50);
+    } catch (const RuntimeError&) {
+      ADD_FAILURE() << "a trap swallowed the end";
+    }
+  };
+  try {
+    loop.RunFor(100);
+    ADD_FAILURE() << "the end did not reach the caller";
+  } catch (const ProcessEnded& e) {
+    EXPECT_EQ(e.exitCode, 3);
+  }
+}
+
+TEST_F(Loop, WithoutASinkTheErrorReachesThePumpsCaller) {
+  loop.Post([] { Raise(kErrOverflow); });
+  try {
+    loop.DoEvents();
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number, 6);
+  }
+  loop.Post([] { throw std::out_of_range("x"); });
+  EXPECT_THROW(loop.DoEvents(), std::out_of_range);
+}
+
+TEST_F(Loop, VirtualClockRuns500SecondsOfTicksQuickly) {
+  Timer tick{loop, 50};
+  int fired = 0;
+  tick.onTimer = [&] {
+    tick.SetEnabled(false);  // the main tick's own on-off pattern
+    ++fired;
+    tick.SetEnabled(true);
+  };
+  auto start = std::chrono::steady_clock::now();
+  loop.RunFor(500'000);
+  auto real = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(fired, 10000);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(real).count(), 1000);
+}
+
+TEST(RealLoop, SleepsUntilTheNextTimer) {
+  EventLoop loop{Clock::Real()};
+  Timer t{loop, 20};
+  int fired = 0;
+  t.onTimer = [&] { ++fired; };
+  auto start = std::chrono::steady_clock::now();
+  loop.RunUntil([&] { return fired >= 3; });
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took.count(), 59);
+  EXPECT_LT(took.count(), 2000);
+}
+
+TEST(ClockTest, CounterWrapsAndTimeOfDayStartsAgainAtMidnight) {
+  Clock c = Clock::Virtual(86399.5, 0x7FFFFFFFu - 99);
+  EXPECT_EQ(c.TimeGetTime(), 2147483647 - 99);
+  c.AdvanceTo(100'000);
+  EXPECT_EQ(c.TimeGetTime(), -2147483647 - 1);
+  EXPECT_FLOAT_EQ(c.SecondsSinceMidnight(), 86399.6f);
+  c.AdvanceTo(600'000);
+  EXPECT_NEAR(c.SecondsSinceMidnight(), 0.1f, 1e-3);
+  c.AdvanceTo(1000);  // never back
+  EXPECT_EQ(c.NowMicros(), 600'000);
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,320 @@
+#include "platform/text/profile.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/print.h"
+
+namespace qv {
+namespace {
+
+using namespace std::string_literals;
+
+class ProfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "profile_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    path_ = dir_ + "/test.ini";
+  }
+  void TearDown() override {
+    chmod(dir_.c_str(), 0755);
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+
+  void Put(const std::string& content, const std::string& path = {}) {
+    std::ofstream(path.empty() ? path_ : path, std::ios::binary) << content;
+  }
+  std::optional<std::string> Content(const std::string& path = {}) {
+    std::ifstream in(path.empty() ? path_ : path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Entries() {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir_.c_str());
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    return names;
+  }
+  std::string Read(std::string_view section, std::string_view key, std::string_view def = "-") {
+    return ReadProfileString(section, key, def, 1024, path_);
+  }
+
+  std::string dir_;
+  std::string path_;
+};
+
+// A file as people and the Windows client leave them: CRLF, comments, a line
+// before any section, blanks and case that differ from the caller's, quotes,
+// duplicates, GBK names, and no line end after the last line.
+const std::string kMixedFile =
+    "stray=before any section\r\n"
+    "; a comment\r\n"
+    "[Video]\r\n"
+    "  Enabled = 1 \r\n"
+    "Quoted=\"  spaced  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "Tab\t=\tv\t\r\n"
+    "dup=first\r\n"
+    "dup=second\r\n"
+    "a=b=c\r\n"
+    "no equals sign here\r\n"
+    "\r\n"
+    "[ video ]\r\n"
+    "Enabled=second section\r\n"
+    "Other=only in the second\r\n"
+    "[\x81\x41]\r\n"
+    "k=upper trail byte\r\n"
+    "[\x81\x61]\r\n"
+    "k=lower trail byte\r\n"
+    "[\xD3\xEF\xD1\xD4]\r\n"
+    "\xB7\xBD\xD1\xD4=\xC9\xC2\xCE\xF7\r\n"
+    "[Last]\r\n"
+    "end=no newline";
+
+TEST_F(ProfileTest, FindsKeysWithoutRegardToCaseAndBlanks) {
+  Put(kMixedFile);
+  struct Case {
+    std::string section, key, expected;
+  };
+  const std::vector<Case> cases = {
+      {"video", "enabled", "1"},
+      {"  VIDEO ", " ENABLED", "1"},
+      {"Video", "Quoted", "  spaced  "},
+      {"Video", "Single", "x"},
+      {"Video", "Half", "\"open"},
+      {"Video", "Empty", ""},
+      {"Video", "Tab", "v"},
+      {"Video", "dup", "first"},
+      {"Video", "a", "b=c"},
+      {"Video", "no equals sign here", "-"},
+      {"Video", "Other", "-"},            // only the first of two equal sections counts
+      {"Video", "stray", "-"},            // lines before the first header are in no section
+      {"", "stray", "-"},
+      {"\x81\x41", "k", "upper trail byte"},  // trail bytes are not letters
+      {"\x81\x61", "K", "lower trail byte"},
+      {"\xD3\xEF\xD1\xD4", "\xB7\xBD\xD1\xD4", "\xC9\xC2\xCE\xF7"},
+      {"Last", "end", "no newline"},
+      {"Missing", "end", "-"},
+      {"Video", "missing", "-"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.expected) << c.section << " / " << c.key;
+}
+
+TEST_F(ProfileTest, CutsToTheBufferAndTrimsTheDefault) {
+  Put("[s]\nlong=" + std::string(2000, 'x') + "\n");
+  EXPECT_EQ(ReadProfileString("s", "long", "", 1024, path_), std::string(1023, 'x'));
+  EXPECT_EQ(ReadProfileString("s", "long", "", 1, path_), "");
+  EXPECT_EQ(ReadProfileString("s", "long", "", 0, path_), "");
+  EXPECT_EQ(ReadProfileString("s", "none", "dflt  \t", 1024, path_), "dflt");
+  EXPECT_EQ(ReadProfileString("s", "none", "default", 4, path_), "def");
+}
+
+TEST_F(ProfileTest, GivesTheDefaultWhenThereIsNoNormalFile) {
+  EXPECT_EQ(Read("s", "k"), "-");
+  EXPECT_EQ(ReadProfileString("s", "k", "-", 1024, dir_), "-");  // a folder
+  const std::string fifo = dir_ + "/pipe.ini";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(ReadProfileString("s", "k", "-", 1024, fifo), "-");  // must not wait for a writer
+  EXPECT_EQ(ReadProfileString("s", "k", "-", 1024, dir_ + "/no/such/folder.ini"), "-");
+}
+
+TEST_F(ProfileTest, ReadsBrokenFilesWithoutHarm) {
+  struct Case {
+    const char* what;
+    std::string content, section, key, expected;
+  };
+  const std::string longLine(1 << 20, 'y');
+  const std::vector<Case> cases = {
+      {"no section headers", "a=1\nb=2\n", "a", "a", "-"},
+      {"LF only", "[s]\nk=v\n", "s", "k", "v"},
+      {"empty file", "", "s", "k", "-"},
+      {"header without ]", "[s\nk=v", "s", "k", "v"},
+      {"text after ]", "[s] junk\nk=v", "s", "k", "v"},
+      {"NUL bytes in a value", "[s]\nk=a\0b\n"s, "s", "k", "a\0b"s},
+      {"NUL bytes in names", "[s\0t]\nk\0=v\n"s, "s\0t"s, "k\0"s, "v"},
+      {"binary junk around", "\xFF\xFE\0\x01[\n\x80]\n[s]\n\xFFk=\x80\n[s]\nk=v\n"s, "s", "k", "-"},
+      {"lead byte at the end", "[s]\nk=v\xD6", "s", "k", "v\xD6"},
+      {"very long line before the key", "[s]\nx=" + longLine + "\nk=v\n", "s", "k", "v"},
+      {"very long value is cut", "[s]\nk=" + longLine, "s", "k", std::string(1023, 'y')},
+      {"only a CR", "\r", "s", "k", "-"},
+      {"CR at the very end", "[s]\nk=v\r", "s", "k", "v"},
+  };
+  for (const auto& c : cases) {
+    Put(c.content);
+    EXPECT_EQ(Read(c.section, c.key), c.expected) << c.what;
+  }
+}
+
+struct WriteCase {
+  const char* what;
+  std::optional<std::string> before;  // no file when empty
+  std::string section;
+  std::optional<std::string> key, value;
+  std::optional<std::string> after;  // no file when empty
+};
+
+TEST_F(ProfileTest, WritesOnlyTheLineItChanges) {
+  const std::string file =
+      "; settings\r\n"
+      "[Video]\r\n"
+      "Enabled = 1\r\n"
+      "  ; keep me\r\n"
+      "Size=2\r\n"
+      "\r\n"
+      "[Sound]\r\n"
+      "Music=on\r\n";
+  const std::vector<WriteCase> cases = {
+      {"creates the file and the section", std::nullopt, "Video", "Enabled", "0", "[Video]\r\nEnabled=0\r\n"},
+      {"replaces a value, keeping the key as written", file, "VIDEO", "enabled", "0",
+       "; settings\r\n[Video]\r\nEnabled =0\r\n  ; keep me\r\nSize=2\r\n\r\n[Sound]\r\nMusic=on\r\n"},
+      {"adds a key after the section's last line", file, "video", "Rate", "30",
+       "; settings\r\n[Video]\r\nEnabled = 1\r\n  ; keep me\r\nSize=2\r\nRate=30\r\n\r\n[Sound]\r\nMusic=on\r\n"},
+      {"adds a key to the last section", file, "Sound", "Volume", "5",
+       "; settings\r\n[Video]\r\nEnabled = 1\r\n  ; keep me\r\nSize=2\r\n\r\n[Sound]\r\nMusic=on\r\nVolume=5\r\n"},
+      {"adds a section at the end", file, "Chat", "Font", "\xCB\xCE\xCC\xE5", file + "[Chat]\r\nFont=\xCB\xCE\xCC\xE5\r\n"},
+      {"writes an empty value", "[s]\nk=v\n", "s", "k", "", "[s]\nk=\n"},
+      {"removes a key", file, "Video", "SIZE", std::nullopt,
+       "; settings\r\n[Video]\r\nEnabled = 1\r\n  ; keep me\r\n\r\n[Sound]\r\nMusic=on\r\n"},
+      {"removes a section with its lines", file, "video", std::nullopt, "",
+       "; settings\r\n[Sound]\r\nMusic=on\r\n"},
+      {"removing a missing key changes nothing", file, "Video", "None", std::nullopt, file},
+      {"removing a missing section changes nothing", file, "None", std::nullopt, "", file},
+      {"removing from no file makes no file", std::nullopt, "s", "k", std::nullopt, std::nullopt},
+      {"LF file gets LF lines", "[a]\nx=1", "b", "y", "2", "[a]\nx=1\n[b]\ny=2\n"},
+      {"a last line without a line end gets one", "[s]\nk=v", "s", "n", "w", "[s]\nk=v\nn=w\n"},
+      {"a last line ending in a lone CR gets a full line end", "[s]\nk=v\r", "s", "n", "w", "[s]\nk=v\r\nn=w\n"},
+      {"a CR before the lone CR stays in the line", "[s]\n[t\r\r", "t", "k", "v", "[s]\n[t\r\r\n[t]\nk=v\n"},
+      {"a file of one line ending in CR", "[s]\r", "s", "k", "v", "[s]\r\nk=v\r\n"},
+      {"empty section gets its first key", "[s]\n[t]\n", "s", "k", "v", "[s]\nk=v\n[t]\n"},
+      {"keys before any section stay", "k=v\n", "s", "k", "w", "k=v\n[s]\nk=w\n"},
+      {"binary lines and NULs stay", "\xFF\0\x80\n[s]\nk=\0v\n"s, "s", "k", "w", "\xFF\0\x80\n[s]\nk=w\n"s},
+      {"only the first of duplicate keys", "[s]\nk=1\nk=2\n", "s", "K", "3", "[s]\nk=3\nk=2\n"},
+      {"trail bytes make a different section", "[\x81\x41]\nk=1\n", "\x81\x61", "k", "2",
+       "[\x81\x41]\nk=1\n[\x81\x61]\nk=2\n"},
+  };
+  for (const auto& c : cases) {
+    unlink(path_.c_str());
+    if (c.before) Put(*c.before);
+    std::optional<std::string_view> key, value;
+    if (c.key) key = *c.key;
+    if (c.value) value = *c.value;
+    EXPECT_TRUE(WriteProfileString(c.section, key, value, path_)) << c.what;
+    EXPECT_EQ(Content(), c.after) << c.what;
+  }
+  EXPECT_EQ(Entries(), std::vector<std::string>{"test.ini"}) << "no temporary file left";
+}
+
+TEST_F(ProfileTest, AFailedWriteChangesNothing) {
+  const std::string file = "[s]\r\nk=v\r\nother=keep\r\n";
+  struct Case {
+    const char* what;
+    std::string section, key, value;
+    mode_t fileMode, dirMode;
+  };
+  const std::vector<Case> cases = {
+      {"read-only file", "s", "k", "new", 0444, 0755},
+      {"read-only folder", "s", "k", "new", 0644, 0555},
+      {"line break in the value", "s", "k", "a\nb", 0644, 0755},
+      {"CR in the value", "s", "k", "a\rb", 0644, 0755},
+      {"] in the section name", "s]x", "k", "v", 0644, 0755},
+      {"= in the key name", "s", "k=x", "v", 0644, 0755},
+      {"key name that opens a header", "s", "[k", "v", 0644, 0755},
+      {"empty key name", "s", " ", "v", 0644, 0755},
+  };
+  for (const auto& c : cases) {
+    chmod(dir_.c_str(), 0755);
+    unlink(path_.c_str());
+    Put(file);
+    chmod(path_.c_str(), c.fileMode);
+    chmod(dir_.c_str(), c.dirMode);
+    EXPECT_FALSE(WriteProfileString(c.section, std::string_view(c.key), std::string_view(c.value), path_)) << c.what;
+    EXPECT_EQ(Content(), file) << c.what;
+    EXPECT_EQ(Entries(), std::vector<std::string>{"test.ini"}) << c.what;
+  }
+  chmod(dir_.c_str(), 0755);
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", dir_ + "/missing/test.ini"));
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", dir_));  // a folder, not a file
+  EXPECT_FALSE(WriteProfileString("s", "k", "v", ""));
+}
+
+TEST_F(ProfileTest, KeepsTheFilesModeAndWritesThroughALink) {
+  Put("[s]\nk=1\n");
+  chmod(path_.c_str(), 0640);
+  const std::string link = dir_ + "/link.ini";
+  ASSERT_EQ(symlink("test.ini", link.c_str()), 0);
+  ASSERT_TRUE(WriteProfileString("s", "k", "2", link));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Content(), "[s]\nk=2\n");
+}
+
+// Many keys of a section written at once leave the bytes the same writes
+// made one at a time leave; a section read at once answers as the key reads.
+TEST_F(ProfileTest, ASectionWrittenAtOnceMatchesKeyByKeyWrites) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> before;  // nothing: no file
+  } cases[] = {
+      {"no file", std::nullopt},
+      {"another section, CRLF", "[other]\r\nx=1\r\n"},
+      {"the section in the middle, LF, a blank line", "[a]\nk=1\n[juNum:2]\nname( 0 )=old\ncount( 0 )(9)=stale\n\n[z]\nq=2\n"},
+      {"a last line ending in a lone CR", "[juNum:2]\r\ncount( 0 )=3\r"},
+      {"a last line without an end", "[juNum:2]\nname( 1 )=x"},
+  };
+  const std::vector<std::pair<std::string, std::string>> writes = {
+      {"name( 0 )", "alice"},   {"PicIndex( 0 )", ""},     {"name( 1 )", "bob"},
+      {"count( 0 )", "2"},      {"count( 0 )( 0 )", "  房间底金：100金币"},
+      {"count( 0 )( 1 )", ""},  {"bad", "two\nlines"},     {"count( 0 ) ForeColor", "65280"},
+      {"Name( 0 )", "ALICE"},
+  };
+  for (const Case& k : cases) {
+    const std::string one = dir_ + "/one.ini", all = dir_ + "/all.ini";
+    if (k.before) {
+      Put(*k.before, one);
+      Put(*k.before, all);
+    }
+    for (const auto& [key, value] : writes) WriteProfileString("juNum:2", key, value, one);
+    EXPECT_TRUE(WriteProfileStrings("juNum:2", writes, all)) << k.label;
+    EXPECT_EQ(Content(all), Content(one)) << k.label;
+
+    const ProfileSection section = ReadProfileSection("juNum:2", 1024, all);
+    for (const char* key : {"name( 0 )", "NAME( 0 )", "PicIndex( 0 )", "count( 0 )( 0 )", "count( 0 )(9)", "bad", "none"})
+      EXPECT_EQ(section.Get(key, "dflt "), ReadProfileString("juNum:2", key, "dflt ", 1024, all)) << k.label << " " << key;
+    EXPECT_EQ(ReadProfileSection("juNum:2", 4, all).Get("name( 1 )"), "bob");
+    EXPECT_EQ(ReadProfileSection("missing", 1024, all).Get("name( 1 )", "d"), "d");
+  }
+  EXPECT_FALSE(WriteProfileStrings("s", {{"k", "a\rb"}}, path_)) << "nothing could be written";
+  EXPECT_FALSE(Content().has_value());
+}
+
+TEST(ToLinuxPath, MapsBackslashesAndWritesUtf8) {
+  EXPECT_EQ(ToLinuxPath(u"/opt/qv\\vidiosetting.ini"), "/opt/qv/vidiosetting.ini");
+  EXPECT_EQ(ToLinuxPath(u"\\\\a/b\\"), "//a/b/");
+  EXPECT_EQ(ToLinuxPath(u"用户\\张三_dialect.ini"), "用户/张三_dialect.ini");
+}
+
+}  // namespace
+}  // namespace qv
