@@ -2,7 +2,8 @@
 // a full redraw of the table window with the controls of a dealt hand
 // shown (goal under 4 ms), a redraw after one card is raised (goal under
 // 1 ms), and the CPU of an idle client with the table shown over 10 s
-// (goal under 1% of one core). Prints the figures; exits 1 only far beyond
+// (goal under 1% of one core), also with the test-pattern camera running in
+// its pane over the own avatar (ten frames a second). Prints the figures; exits 1 only far beyond
 // a goal (ten times it).
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/display/display_backend.h"
+#include "platform/media/video_component.h"
 
 extern char** environ;
 
@@ -155,14 +157,30 @@ int main() {
     double idleWall = WallSeconds() - w0;
     double idlePercent = 100.0 * idleCpu / idleWall;
 
+    // The camera on: only its pane changes, ten times a second.
+    screen->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
+    t.vcap1.Move(40, 500, 160, 120);
+    t.vcap1.SetVisible(true);
+    t.vcap1.ZOrder(0);
+    t.vcap1.OpenDevice();
+    t.vcap1.StartCapture();
+    c.loop.RunFor(1000);
+    c0 = CpuSeconds();
+    w0 = WallSeconds();
+    c.loop.RunFor(10000);
+    double cameraPercent = 100.0 * (CpuSeconds() - c0) / (WallSeconds() - w0);
+    t.vcap1.StopCapture();
+
     std::printf("table at 1024 x 768 with %d controls shown\n", shown);
     std::printf("full redraw:             %.3f ms (goal under 4 ms)\n", fullMs);
     std::printf("redraw after a raise:    %.3f ms (goal under 1 ms)\n", raiseMs);
     std::printf("idle with the table:     wall %.3f s, cpu %.4f s, %.3f%% of one core (goal under 1%%)\n", idleWall,
                 idleCpu, idlePercent);
-    bool within = fullMs < 4 && raiseMs < 1 && idlePercent < 1;
+    std::printf("idle with the camera on:  %.3f%% of one core, %u frames (goal under 1%%)\n", cameraPercent,
+                t.vcap1.FramesCaptured());
+    bool within = fullMs < 4 && raiseMs < 1 && idlePercent < 1 && cameraPercent < 1;
     std::printf("%s\n", within ? "within the goals" : "over a goal: a loaded machine, or a fault");
-    bool ok = fullMs < 40 && raiseMs < 10 && idlePercent < 10;
+    bool ok = fullMs < 40 && raiseMs < 10 && idlePercent < 10 && cameraPercent < 10;
     if (!ok) std::printf("FAR OVER A GOAL (ten times it)\n");
     status = ok ? 0 : 1;
     screen->Detach();

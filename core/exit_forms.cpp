@@ -112,6 +112,10 @@ void frmExit::Form_Load() {
   pbCancel.SetWidth(65);
   pbCancel.SetHeight(30);
   LoadResourcePicture(c, c.layout.g_aDialogButtonPicIds[2], u"GIF", pbCancel);
+  // Under the question on the dialog's picture, confirm left of cancel, the
+  // pair centred (dialog pixels).
+  pbCloseMe.Move(67, 116);
+  pbCancel.Move(162, 116);
   ChooseLeaveDialogPicture(c, *this);
 }
 
@@ -141,9 +145,16 @@ frmOtherExit::frmOtherExit(Client& c) : Window(c.desktop, u"frmOtherExit"), clie
   SetCaption(u"退出");
   Move(0, 0, 295 * 15, 164 * 15);
   SetPicture(Picture::FromDesign(u"notice", 295, 164));
+  // The notice's words fill the upper part of the picture; the two choices
+  // stand side by side under them, back to the lobby on the left.
   Label1.SetBackStyle(vbTransparent);
+  Label1.SetAlignment(vbCenter);
+  Label1.SetWordWrap(true);
+  Label1.Move(20 * 15, 36 * 15, 255 * 15, 64 * 15);
   imgOK.SetPicture(Picture::FromDesign(u"返回大厅", 94, 28));
   imgCancel.SetPicture(Picture::FromDesign(u"查看牌局", 94, 28));
+  imgOK.Move(43 * 15, 116 * 15, 94 * 15, 28 * 15);
+  imgCancel.Move(158 * 15, 116 * 15, 94 * 15, 28 * 15);
   imgOK.on.Click = [this] { imgOK_Click(); };
   imgCancel.on.Click = [this] { imgCancel_Click(); };
 }

@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   c.windows = std::make_unique<qv::UnixWindowDirectory>(c.loop, folder.path + "/quonvale-windows");
   c.process.SetInstanceLockPath(folder.path + "/quonvale-table.lock");
 
-  // No display here: message boxes are printed and answered with their first
-  // button.
+  // Message boxes are printed; with no display they are answered with their
+  // first button, on a screen they wait for the player (below).
   c.msgbox.onShow = [](const qv::MessageBoxRecord& box) {
     std::fprintf(stderr, "[%s] %s\n", qv::TextToUtf8(box.title).c_str(), qv::TextToUtf8(box.text).c_str());
   };
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
     display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
     display->Attach(c.desktop);
+    c.msgbox.ShowOn(&c.desktop);
   }
 
   c.forms.MainForm();  // the start-up

@@ -136,6 +136,16 @@ void TitleBar_FormMouseMove(Client& c) { ResetTitleButtons(c); }
 
 void MainForm::Form_MouseMove(int16_t, int16_t, float, float) { TitleBar_FormMouseMove(client); }
 
+void MainForm::Form_SystemCommand(int32_t command) {
+  if (command == SC_CLOSE) {
+    ImgClose_Click(client, 0);
+  } else if (command == SC_MINIMIZE) {
+    ImgMin_Click(client, 0);
+  } else {
+    Window::Form_SystemCommand(command);
+  }
+}
+
 void BindTitleBar(MainForm& t) {
   Client& c = t.client;
   t.ImgClose.on.Click = [&c](int16_t i) { ImgClose_Click(c, i); };

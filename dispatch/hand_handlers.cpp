@@ -204,6 +204,7 @@ void HandleDeal(Client& c, Frame& message) {
   if (t.WindowState() != vbNormal && !c.core.g_bFastBid) {
     t.SetWindowState(vbNormal);
     MinimizeHall(c);
+    t.SetFocus();
   }
 
   d.g_aPeerNames[0] = c.game.custom[REL_SEAT_LEFT].name;

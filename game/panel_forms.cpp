@@ -18,6 +18,9 @@ Score::Score(Client& c) : Window(c.desktop, u"Score"), client(c) {
     State(s + 4).Move(lineLeft[s], 4965, 2130, 1290);
     Tou(s).SetLeft(touLeft[s]);
     Tou(s).SetStretch(true);
+    // The name beside the avatar, as wide as the seat's column leaves.
+    ID(s).Move(touLeft[s] + 735, 930, sheetLeft[s] + 2175 - touLeft[s] - 735, 300);
+    ID(s).SetBackStyle(vbTransparent);
   }
   Image1.on.Click = [this](int16_t) { Hide(); };
 }
@@ -52,6 +55,9 @@ Hero::Hero(Client& c) : Window(c.desktop, u"Hero"), client(c) {
     sunScore(s).SetLeft(gradeLeft[s]);
     Tou(s).SetLeft(gradeLeft[s]);
     Tou(s).SetStretch(true);
+    // The name beside the avatar, over the rest of the seat's list.
+    ID(s).Move(gradeLeft[s] + 675, 810, 1725 - 675, 300);
+    ID(s).SetBackStyle(vbTransparent);
   }
   Image1.on.Click = [this] { Hide(); };
   Num.on.Click = [this] { Num_Click(); };

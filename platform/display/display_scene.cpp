@@ -135,7 +135,9 @@ class Builder {
       case ControlKind::ListBox: {
         const auto& lb = static_cast<const ListBox&>(c);
         Fill(r, clip, ResolveColour(lb.style.backColor));
-        int32_t line = LineHeight(lb.GetFont());
+        // A list lower than a line (a ticker line) shows its row whole, in a
+        // font the display makes small enough.
+        int32_t line = std::min(LineHeight(lb.GetFont()), std::max<int32_t>(r.bottom - r.top - 2, 4));
         int32_t y = r.top + 1;
         const auto& items = lb.Items();
         for (size_t i = static_cast<size_t>(std::max<int16_t>(lb.TopIndex(), 0)); i < items.size() && y < r.bottom;

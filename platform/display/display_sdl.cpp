@@ -197,6 +197,14 @@ struct RealWindow {
   bool drawn = false;
   std::vector<RectPx> region;
   bool hasRegion = false;
+  // The native window the shape was last given to: SDL may replace the
+  // native window when it makes the window's surface.
+  uint64_t shapedXid = 0;
+  bool shapePending = false;
+  bool iconSet = false;
+  // Places the display asked for and the window system has not reported
+  // yet: a report of one of them is no move by the window manager.
+  std::vector<std::pair<int, int>> asked;
   std::vector<DrawStep> steps;
 };
 
@@ -237,10 +245,19 @@ class SdlDisplay final : public DisplayBackend {
   void DrawText(SDL_Surface* dst, const DrawStep& s);
   void DrawTextBox(SDL_Surface* dst, const DrawStep& s);
   SDL_Surface* PictureSurface(const Picture& p, SurfacePtr& temporary);
-  TTF_Font* FontFor(const Font& f);
-  SDL_Surface* TextSurface(const std::string& utf8, const Font& f, uint32_t colour, int wrapWidth, int16_t align);
+  TTF_Font* FontFor(const Font& f) { return FontAt(PointsPx(f), f.bold); }
+  TTF_Font* FontAt(int px, bool bold);
+  // The font's pixel size, made smaller until a line is at most
+  // `maxHeight` pixels high (no limit when it is 0).
+  int FittingPx(const Font& f, int maxHeight);
+  static int PointsPx(const Font& f) { return std::clamp(static_cast<int>(std::lround(f.size * 96.0f / 72.0f)), 4, 200); }
+  SDL_Surface* TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour);
   void ApplyRegion(RealWindow& rw, const WindowScene& ws);
+  void Reshape(RealWindow& rw);
+  void Place(RealWindow& rw, int x, int y);
   void Restack(const std::vector<int32_t>& backToFront);
+  void FocusFront();
+  void OnWindowEvent(const SDL_WindowEvent& e);
 
   void Dispatch(const SDL_Event& e);
   void OnButton(const SDL_MouseButtonEvent& e, bool down);
@@ -266,6 +283,8 @@ class SdlDisplay final : public DisplayBackend {
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   std::map<int32_t, RealWindow> windows_;
   std::vector<int32_t> stack_;  // back to front, as last raised
+  uint64_t activationsSeen_ = 0;
+  bool refocus_ = false;  // a window left the screen: the focus goes on
   HostPainters painters_;
   PictureDecoder decoder_;
   SurfacePtr DecodePicture(std::span<const uint8_t> bytes) const {
@@ -282,7 +301,7 @@ class SdlDisplay final : public DisplayBackend {
   };
   std::map<std::tuple<int32_t, const void*, size_t>, Decoded> resources_;
   std::map<const void*, Decoded> gifs_;
-  std::map<std::tuple<std::string, int, bool, uint32_t, int, int16_t>, SurfacePtr> texts_;
+  std::map<std::tuple<std::string, int, bool, uint32_t>, SurfacePtr> texts_;
   Capture capture_;
   Drag drag_;
   int16_t cursorShape_ = -1;
@@ -450,8 +469,7 @@ int SdlDisplay::Present() {
       rw.caption = caption;
       rw.topmost = ws.topmost;
     }
-    if (rw.bounds.left != ws.bounds.left || rw.bounds.top != ws.bounds.top)
-      SDL_SetWindowPosition(rw.win, ws.bounds.left, ws.bounds.top);
+    if (rw.bounds.left != ws.bounds.left || rw.bounds.top != ws.bounds.top) Place(rw, ws.bounds.left, ws.bounds.top);
     if (rw.bounds.right - rw.bounds.left != w || rw.bounds.bottom - rw.bounds.top != h) {
       SDL_SetWindowSize(rw.win, w, h);
       rw.drawn = false;
@@ -465,13 +483,22 @@ int SdlDisplay::Present() {
     rw.alpha = ws.alpha;
     if (!rw.shown) {
       SDL_ShowWindow(rw.win);
-      SDL_SetWindowPosition(rw.win, ws.bounds.left, ws.bounds.top);
+      Place(rw, ws.bounds.left, ws.bounds.top);
       rw.shown = true;
       rw.drawn = false;
+    }
+    if (!rw.iconSet) {
+      // The window manager shows the window's icon on its task bar.
+      rw.iconSet = true;
+      const Window* mw = desktop_->Find(ws.hWnd);
+      SurfacePtr temporary;
+      if (SDL_Surface* icon = mw && !mw->Icon().IsNothing() ? PictureSurface(mw->Icon(), temporary) : nullptr)
+        SDL_SetWindowIcon(rw.win, icon);
     }
     if (ws.minimised != rw.minimised) {
       if (ws.minimised) {
         SDL_MinimizeWindow(rw.win);
+        refocus_ = true;
       } else {
         SDL_RestoreWindow(rw.win);
         rw.drawn = false;
@@ -485,6 +512,7 @@ int SdlDisplay::Present() {
         Render(rw, ws);
         ++redrawn;
       }
+      if (rw.hasRegion) Reshape(rw);
       order.push_back(ws.hWnd);
     }
   }
@@ -494,6 +522,7 @@ int SdlDisplay::Present() {
       continue;
     }
     Window* w = desktop_->Find(it->first);
+    if (it->second.shown) refocus_ = true;
     if (w && w->IsLoaded()) {
       if (it->second.shown) SDL_HideWindow(it->second.win);
       it->second.shown = false;
@@ -506,7 +535,33 @@ int SdlDisplay::Present() {
     }
   }
   if (order != stack_) Restack(order);
+  if (refocus_ || desktop_->Activations() != activationsSeen_) FocusFront();
   return redrawn;
+}
+
+void SdlDisplay::Place(RealWindow& rw, int x, int y) {
+  SDL_SetWindowPosition(rw.win, x, y);
+  if (rw.asked.size() >= 16) rw.asked.erase(rw.asked.begin());
+  rw.asked.emplace_back(x, y);
+}
+
+// The keyboard focus goes to the model's active window, or, when that is a
+// shaped window (a bubble never takes it), hidden or minimised, to the
+// frontmost plain window: so after a pop-up closes the table has it again,
+// with or without a window manager.
+void SdlDisplay::FocusFront() {
+  refocus_ = false;
+  activationsSeen_ = desktop_->Activations();
+  auto usable = [&](int32_t h) {
+    auto it = windows_.find(h);
+    return it != windows_.end() && it->second.win && it->second.shown && !it->second.minimised && !it->second.hasRegion
+               ? it->second.win
+               : nullptr;
+  };
+  SDL_Window* target = nullptr;
+  if (const Window* a = desktop_->ActiveWindow()) target = usable(a->hWnd());
+  for (auto h = stack_.rbegin(); !target && h != stack_.rend(); ++h) target = usable(*h);
+  if (target) SDL_SetWindowInputFocus(target);
 }
 
 void SdlDisplay::Restack(const std::vector<int32_t>& backToFront) {
@@ -514,7 +569,14 @@ void SdlDisplay::Restack(const std::vector<int32_t>& backToFront) {
   // only windows whose place changed need it, but the list is short.
   for (int32_t h : backToFront) {
     auto it = windows_.find(h);
-    if (it != windows_.end() && it->second.win) SDL_RaiseWindow(it->second.win);
+    if (it == windows_.end() || !it->second.win) continue;
+    // Under X11 a plain raise: the window manager's activation would give
+    // every raised window (a bubble too) the focus.
+    if (x11_) {
+      X11Raise(NativeOf(it->second.win));
+    } else {
+      SDL_RaiseWindow(it->second.win);
+    }
   }
   stack_ = backToFront;
 }
@@ -523,15 +585,27 @@ void SdlDisplay::ApplyRegion(RealWindow& rw, const WindowScene& ws) {
   rw.hasRegion = ws.region.has_value();
   rw.region = ws.region ? ws.region->rects : std::vector<RectPx>{};
   rw.drawn = false;
+  rw.shapePending = rw.hasRegion;
+  if (!x11_ || rw.hasRegion) return;
+  NativeWindow n = NativeOf(rw.win);
+  X11SetShape(n, nullptr);
+  X11SetTakesFocus(n, true);
+  rw.shapedXid = 0;
+}
+
+// A shaped window (a speech bubble) gets its shape, and is told it takes no
+// focus, once its surface exists and again whenever its native window is a
+// new one.
+void SdlDisplay::Reshape(RealWindow& rw) {
   if (!x11_) return;
   NativeWindow n = NativeOf(rw.win);
-  if (!rw.hasRegion) {
-    X11SetShape(n, nullptr);
-    return;
-  }
+  if (!n.x11 || (!rw.shapePending && n.window == rw.shapedXid)) return;
   std::vector<ShapeRect> rects;
   for (const RectPx& r : rw.region) rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
   X11SetShape(n, &rects);
+  X11SetTakesFocus(n, false);
+  rw.shapedXid = n.window;
+  rw.shapePending = false;
 }
 
 // The part of a window that changed between two lists of steps: where the
@@ -661,10 +735,9 @@ void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
   }
 }
 
-TTF_Font* SdlDisplay::FontFor(const Font& f) {
+TTF_Font* SdlDisplay::FontAt(int px, bool bold) {
   if (fontPath_.empty() || !TTF_WasInit()) return nullptr;
-  int px = std::clamp(static_cast<int>(std::lround(f.size * 96.0f / 72.0f)), 4, 200);
-  auto key = std::make_pair(px, f.bold);
+  auto key = std::make_pair(px, bold);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), px);
@@ -673,30 +746,31 @@ TTF_Font* SdlDisplay::FontFor(const Font& f) {
     fontPath_.clear();
     return nullptr;
   }
-  if (f.bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_[key] = font;
   return font;
 }
 
-SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, const Font& f, uint32_t colour, int wrapWidth,
-                                     int16_t align) {
-  TTF_Font* font = FontFor(f);
+int SdlDisplay::FittingPx(const Font& f, int maxHeight) {
+  int px = PointsPx(f);
+  if (maxHeight <= 0) return px;
+  while (px > 4) {
+    TTF_Font* font = FontAt(px, f.bold);
+    if (!font || TTF_FontHeight(font) <= maxHeight) break;
+    --px;
+  }
+  return px;
+}
+
+SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour) {
+  TTF_Font* font = FontAt(px, bold);
   if (!font || utf8.empty()) return nullptr;
-  int px = std::clamp(static_cast<int>(std::lround(f.size * 96.0f / 72.0f)), 4, 200);
-  auto key = std::make_tuple(utf8, px, f.bold, colour, wrapWidth, align);
+  auto key = std::make_tuple(utf8, px, bold, colour);
   auto it = texts_.find(key);
   if (it != texts_.end()) return it->second.get();
   if (texts_.size() > 4000) texts_.clear();
   SDL_Color c{static_cast<Uint8>(colour >> 16), static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour), 255};
-  SDL_Surface* s = nullptr;
-  if (wrapWidth > 0) {
-    TTF_SetFontWrappedAlign(font, align == vbCenter        ? TTF_WRAPPED_ALIGN_CENTER
-                                  : align == vbRightJustify ? TTF_WRAPPED_ALIGN_RIGHT
-                                                            : TTF_WRAPPED_ALIGN_LEFT);
-    s = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), c, static_cast<Uint32>(wrapWidth));
-  } else {
-    s = TTF_RenderUTF8_Blended(font, utf8.c_str(), c);
-  }
+  SDL_Surface* s = TTF_RenderUTF8_Blended(font, utf8.c_str(), c);
   if (s) SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
   return (texts_[key] = SurfacePtr(s)).get();
 }
@@ -712,20 +786,99 @@ std::string Utf8NoCr(std::u16string_view text) {
   return out;
 }
 
+// Where a line may break: after a blank, and before or after a CJK
+// character; never inside a word of other letters or digits.
+bool WideChar(char16_t ch) {
+  return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+         (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFFEF);
+}
+
+// The text cut into pieces that stay whole on a line: a word with the blanks
+// after it, or one CJK character; a line break is a piece of its own.
+std::vector<std::u16string_view> BreakPieces(std::u16string_view text) {
+  std::vector<std::u16string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t ch = text[i];
+    bool last = i + 1 == text.size();
+    char16_t next = last ? 0 : text[i + 1];
+    bool breakAfter = ch == u'\n' || last || next == u'\n' || WideChar(ch) || WideChar(next) ||
+                      (ch == u' ' && next != u' ');
+    if (breakAfter) {
+      out.push_back(text.substr(start, i + 1 - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
 void SdlDisplay::DrawText(SDL_Surface* dst, const DrawStep& s) {
   int width = s.rect.right - s.rect.left;
   if (width <= 0) return;
-  SDL_Surface* t = TextSurface(Utf8NoCr(s.text), s.font, s.colour, s.wrap ? width : 0, s.alignment);
-  if (!t) return;
-  int x = s.rect.left;
-  if (s.alignment == vbCenter) x += (width - t->w) / 2;
-  if (s.alignment == vbRightJustify) x += width - t->w;
-  SDL_Rect dr{x, s.rect.top, t->w, t->h};
-  SDL_BlitSurface(t, nullptr, dst, &dr);
+  std::u16string text = s.text.substr(0, std::min(s.text.size(), kMaxDrawnText));
+  text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
+  // A line of one row (a list's row, a ticker line) takes the size that fits
+  // its height whole.
+  int px = FittingPx(s.font, s.wrap ? 0 : s.rect.bottom - s.rect.top);
+  TTF_Font* font = FontAt(px, s.font.bold);
+  if (!font || text.empty()) return;
+  auto widthOf = [&](TTF_Font* f, std::u16string_view piece) {
+    int w = 0, h = 0;
+    std::string u = TextToUtf8(piece);
+    if (!u.empty()) TTF_SizeUTF8(f, u.c_str(), &w, &h);
+    return w;
+  };
+  std::vector<std::u16string_view> pieces = BreakPieces(text);
+  if (s.wrap) {
+    // No word is cut or hidden: the font gets smaller until the widest piece
+    // fits the width.
+    for (;;) {
+      int widest = 0;
+      for (auto p : pieces)
+        if (p != u"\n") widest = std::max(widest, widthOf(font, p.substr(0, p.find_last_not_of(u' ') + 1)));
+      if (widest <= width || px <= 6) break;
+      font = FontAt(--px, s.font.bold);
+      if (!font) return;
+    }
+  }
+  std::vector<std::u16string> lines(1);
+  int lineW = 0;
+  for (auto p : pieces) {
+    if (p == u"\n") {
+      lines.emplace_back();
+      lineW = 0;
+      continue;
+    }
+    int w = widthOf(font, p);
+    std::u16string_view trimmed = p.substr(0, p.find_last_not_of(u' ') + 1);
+    if (s.wrap && !lines.back().empty() && lineW + widthOf(font, trimmed) > width) {
+      lines.emplace_back();
+      lineW = 0;
+    }
+    lines.back() += p;
+    lineW += w;
+  }
+  int y = s.rect.top;
+  const int skip = TTF_FontLineSkip(font);
+  for (const std::u16string& line : lines) {
+    if (y >= s.rect.bottom) break;
+    std::u16string_view shown(line);
+    shown = shown.substr(0, shown.find_last_not_of(u' ') + 1);
+    SDL_Surface* t = TextSurface(TextToUtf8(shown), px, s.font.bold, s.colour);
+    if (t) {
+      int x = s.rect.left;
+      if (s.alignment == vbCenter) x += (width - t->w) / 2;
+      if (s.alignment == vbRightJustify) x += width - t->w;
+      SDL_Rect dr{x, y, t->w, t->h};
+      SDL_BlitSurface(t, nullptr, dst, &dr);
+    }
+    y += skip;
+  }
 }
 
 void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
-  TTF_Font* font = FontFor(s.font);
+  const int px = FittingPx(s.font, s.wrap ? 0 : s.rect.bottom - s.rect.top);
+  TTF_Font* font = FontAt(px, s.font.bold);
   if (!font) return;
   int lineH = TTF_FontLineSkip(font);
   // Lines by their UTF-16 offsets.
@@ -770,8 +923,8 @@ void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
       SDL_Rect hr{x + widthOf(l.begin, b), y, widthOf(b, e), lineH};
       SDL_FillRect(dst, &hr, highlight);
     }
-    if (SDL_Surface* t = TextSurface(Utf8NoCr(std::u16string_view(s.text).substr(l.begin, l.end - l.begin)), s.font,
-                                     s.colour, 0, vbLeftJustify)) {
+    if (SDL_Surface* t = TextSurface(Utf8NoCr(std::u16string_view(s.text).substr(l.begin, l.end - l.begin)), px,
+                                     s.font.bold, s.colour)) {
       SDL_Rect dr{x, y, t->w, t->h};
       SDL_BlitSurface(t, nullptr, dst, &dr);
     }
@@ -833,12 +986,53 @@ void SdlDisplay::Dispatch(const SDL_Event& e) {
     case SDL_MOUSEMOTION: OnMotion(e.motion); break;
     case SDL_KEYDOWN: OnKey(e.key); break;
     case SDL_TEXTINPUT: OnText(e.text); break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
-          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        for (auto& [h, rw] : windows_)
-          if (rw.win && SDL_GetWindowID(rw.win) == e.window.windowID) rw.drawn = false;
+    case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+    default:
       break;
+  }
+}
+
+// What the window manager did to a window reaches the model as the window's
+// own buttons and title bar would do it; what the display itself asked for
+// (its own minimise, restore and moves) comes back and changes nothing.
+void SdlDisplay::OnWindowEvent(const SDL_WindowEvent& e) {
+  int32_t hWnd = 0;
+  RealWindow* rw = nullptr;
+  for (auto& [h, r] : windows_)
+    if (r.win && SDL_GetWindowID(r.win) == e.windowID) hWnd = h, rw = &r;
+  Window* w = rw ? desktop_->Find(hWnd) : nullptr;
+  if (!rw || !w) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      rw->drawn = false;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (rw->minimised) break;
+      rw->minimised = true;
+      if (w->WindowState() != vbMinimized) desktop_->SystemCommand(*w, static_cast<int32_t>(SC_MINIMIZE));
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      rw->drawn = false;
+      if (!rw->minimised) break;
+      rw->minimised = false;
+      if (w->WindowState() == vbMinimized) desktop_->SystemCommand(*w, static_cast<int32_t>(SC_RESTORE));
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      desktop_->SystemCommand(*w, SC_CLOSE);
+      break;
+    case SDL_WINDOWEVENT_MOVED: {
+      auto asked = std::find(rw->asked.begin(), rw->asked.end(), std::make_pair(e.data1, e.data2));
+      if (asked != rw->asked.end()) {
+        rw->asked.erase(rw->asked.begin(), asked + 1);
+        break;
+      }
+      if (rw->minimised || (e.data1 == rw->bounds.left && e.data2 == rw->bounds.top)) break;
+      int dx = e.data1 - rw->bounds.left, dy = e.data2 - rw->bounds.top;
+      rw->bounds = {e.data1, e.data2, rw->bounds.right + dx, rw->bounds.bottom + dy};
+      desktop_->SystemMove(*w, static_cast<float>(e.data1) * kTwipsPerPixel, static_cast<float>(e.data2) * kTwipsPerPixel);
+      break;
+    }
     default:
       break;
   }
@@ -855,6 +1049,8 @@ void SdlDisplay::OnButton(const SDL_MouseButtonEvent& e, bool down) {
   Window* w = WindowOfId(e.windowID);
   int16_t button = ButtonOf(e.button);
   if (!w || button == 0) return;
+  // While a message box is open the mouse works in it alone.
+  if (int32_t modal = desktop_->ModalWindow(); modal && w->hWnd() != modal) return;
   int16_t shift = ShiftState(static_cast<Uint16>(SDL_GetModState()));
   float x = static_cast<float>(e.x), y = static_cast<float>(e.y);
   if (down) {
@@ -937,6 +1133,7 @@ void SdlDisplay::OnMotion(const SDL_MouseMotionEvent& e) {
   float x = static_cast<float>(e.x), y = static_cast<float>(e.y);
   Window* w = capture_.active ? desktop_->Find(capture_.hWnd) : WindowOfId(e.windowID);
   if (!w || !w->IsLoaded()) return;
+  if (int32_t modal = desktop_->ModalWindow(); modal && w->hWnd() != modal) return;
   Control* c = capture_.active ? capture_.control : desktop_->HitTest(*w, x * kTwipsPerPixel, y * kTwipsPerPixel);
   if (!StillThere(*w, c)) return;
   UpdateCursor(c);
@@ -975,6 +1172,8 @@ void SdlDisplay::UpdateCursor(Control* c) {
 void SdlDisplay::OnKey(const SDL_KeyboardEvent& e) {
   Window* w = WindowOfId(e.windowID);
   if (!w) w = desktop_->ActiveWindow();
+  // While a message box is open the keys go to it.
+  if (int32_t modal = desktop_->ModalWindow()) w = desktop_->Find(modal);
   if (!w) return;
   int16_t code = VirtualKey(e.keysym.sym);
   if (code == 0) return;
@@ -991,6 +1190,8 @@ void SdlDisplay::OnKey(const SDL_KeyboardEvent& e) {
 void SdlDisplay::OnText(const SDL_TextInputEvent& e) {
   Window* w = WindowOfId(e.windowID);
   if (!w) w = desktop_->ActiveWindow();
+  // While a message box is open the keys go to it.
+  if (int32_t modal = desktop_->ModalWindow()) w = desktop_->Find(modal);
   if (!w) return;
   int32_t hWnd = w->hWnd();
   std::u16string text = Utf8ToText(e.text);

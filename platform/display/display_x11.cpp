@@ -5,6 +5,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #endif
 
@@ -77,6 +78,43 @@ void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects) {
 #else
   (void)w;
   (void)rects;
+#endif
+}
+
+void X11SetTakesFocus(const NativeWindow& w, bool takes) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!w.x11 || !w.display) return;
+  auto* d = static_cast<Display*>(w.display);
+  auto win = static_cast<::Window>(w.window);
+  XWMHints* hints = XGetWMHints(d, win);
+  XWMHints fresh{};
+  XWMHints* h = hints ? hints : &fresh;
+  h->flags |= InputHint;
+  h->input = takes ? True : False;
+  XSetWMHints(d, win, h);
+  if (hints) XFree(hints);
+  Atom take = XInternAtom(d, "WM_TAKE_FOCUS", False);
+  Atom* protocols = nullptr;
+  int count = 0;
+  std::vector<Atom> kept;
+  if (XGetWMProtocols(d, win, &protocols, &count)) {
+    for (int i = 0; i < count; ++i)
+      if (protocols[i] != take) kept.push_back(protocols[i]);
+    XFree(protocols);
+  }
+  if (takes) kept.push_back(take);
+  XSetWMProtocols(d, win, kept.data(), static_cast<int>(kept.size()));
+#else
+  (void)w;
+  (void)takes;
+#endif
+}
+
+void X11Raise(const NativeWindow& w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (w.x11 && w.display) XRaiseWindow(static_cast<Display*>(w.display), static_cast<::Window>(w.window));
+#else
+  (void)w;
 #endif
 }
 

@@ -29,5 +29,10 @@ struct ShapeRect {
   int32_t x = 0, y = 0, w = 0, h = 0;
 };
 void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects);
+// Whether the window manager may give the window the keyboard focus (the
+// input hint and the take-focus protocol).
+void X11SetTakesFocus(const NativeWindow& w, bool takes);
+// Raises the window without asking the window manager to activate it.
+void X11Raise(const NativeWindow& w);
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 // Message boxes: the only modal waits of the client.
 //
-// With no display, a box is recorded and answered at once: by the next
-// scripted answer when a test has queued one, otherwise by the first button
-// of the box (OK, Yes, Abort or Retry).
+// Every box is recorded. A test's queued answer answers it at once. With a
+// screen (ShowOn), the box is a modal window of the desktop (its title, the
+// text, its buttons; Enter takes the first button, Esc the cancelling one),
+// and the call runs the event loop nested until a button is pressed. With
+// neither, the first button of the box (OK, Yes, Abort or Retry) answers.
 #pragma once
 
 #include <deque>
@@ -11,6 +13,8 @@
 #include <vector>
 
 namespace qv {
+
+class Desktop;
 
 // Buttons and icons of a box.
 enum MsgBoxStyle : int {
@@ -59,8 +63,16 @@ class MessageBoxes {
   std::function<void(const MessageBoxRecord&)> onShow;
 
   static int FirstButton(int style);
+  // The answers of a box's buttons, left to right.
+  static std::vector<int> Buttons(int style);
+
+  // Boxes go on `desktop` as windows from now on; nullptr: answered at once.
+  void ShowOn(Desktop* desktop) { desktop_ = desktop; }
 
  private:
+  int AskOnScreen(const MessageBoxRecord& box);
+
+  Desktop* desktop_ = nullptr;
   std::vector<MessageBoxRecord> shown_;
   std::deque<int> answers_;
 };

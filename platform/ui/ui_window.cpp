@@ -112,6 +112,7 @@ void Window::SetVisible(bool v) {
   }
   desktop_.BringToFront(*this);
   desktop_.activeWindow_ = hWnd_;
+  ++desktop_.activations_;
   if (!everShown_) {
     everShown_ = true;
     RaiseResize();
@@ -119,6 +120,29 @@ void Window::SetVisible(bool v) {
 }
 
 bool Window::Unload() { return desktop_.Unload(*this); }
+
+void Window::SetFocus() {
+  if (!Shown()) return;
+  desktop_.BringToFront(*this);
+  desktop_.activeWindow_ = hWnd_;
+  ++desktop_.activations_;
+}
+
+void Window::Form_SystemCommand(int32_t command) { desktop_.SendMessageA(hWnd_, WM_SYSCOMMAND, command, 0); }
+
+bool Desktop::SystemCommand(Window& w, int32_t command) {
+  if (!w.loaded_) return false;
+  EventScope scope(*this);
+  w.Form_SystemCommand(command);
+  return true;
+}
+
+bool Desktop::SystemMove(Window& w, float left, float top) {
+  if (!w.loaded_) return false;
+  w.left_ = left;
+  w.top_ = top;
+  return true;
+}
 
 void Window::SetWindowState(int16_t state) {
   if (state != vbMinimized && state != vbMaximized) state = vbNormal;

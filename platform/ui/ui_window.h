@@ -201,6 +201,9 @@ class Window : public Container, public PictureTarget {
 
   // The control that has the focus, or none.
   Control* ActiveControl() const { return activeControl_; }
+  // Makes a shown window the active one, in front, with the keyboard focus
+  // on the screen; nothing for a hidden or minimised window.
+  void SetFocus();
 
   // Set through the desktop's SetWindowPos / SetWindowLongA /
   // SetLayeredWindowAttributes / SetWindowRgn.
@@ -242,6 +245,10 @@ class Window : public Container, public PictureTarget {
   virtual void Form_MouseUp(int16_t /*button*/, int16_t /*shift*/, float /*x*/, float /*y*/) {}
   virtual void Form_Click() {}
   virtual void Form_DblClick() {}
+  // The window manager's minimise, restore or close (SC_MINIMIZE, SC_RESTORE,
+  // SC_CLOSE): by default the window procedure's system command; a window
+  // with buttons of its own for them runs those instead.
+  virtual void Form_SystemCommand(int32_t command);
 
  private:
   friend class Desktop;
@@ -360,6 +367,13 @@ class Desktop {
   // Top-level windows, frontmost first (topmost ones before the others).
   std::vector<int32_t> StackingOrder() const;
   Window* ActiveWindow() const { return Find(activeWindow_); }
+  // Counts the times a window was activated (shown, focused): a display
+  // gives the active window the keyboard focus when it changes.
+  uint64_t Activations() const { return activations_; }
+  // The modal window (a message box): while it is loaded a display gives
+  // input to it alone. 0: none.
+  int32_t ModalWindow() const { return Find(modal_) ? modal_ : 0; }
+  void SetModalWindow(int32_t hWnd) { modal_ = hWnd; }
 
   // --- Window procedures and messages ---
   // Registers a procedure; the result is its address for SetWindowLongA and
@@ -417,6 +431,10 @@ class Desktop {
   bool FormMouseUp(Window& w, int16_t button, int16_t shift, float x, float y);
   bool FormClick(Window& w);
   bool FormDblClick(Window& w);
+  // The window manager's minimise, restore, close or move (the new place in
+  // twips), as the window's own buttons and title bar would do them.
+  bool SystemCommand(Window& w, int32_t command);
+  bool SystemMove(Window& w, float left, float top);
   // Keys go to the window with key preview first, then to the focused
   // control (or to the window when no control has the focus). A handler
   // that sets the code to 0 ends the key there.
@@ -441,6 +459,8 @@ class Desktop {
   std::vector<std::unique_ptr<Window>> loaded_;
   std::vector<int32_t> stacking_;  // frontmost first
   int32_t activeWindow_ = 0;
+  uint64_t activations_ = 0;
+  int32_t modal_ = 0;
   std::map<int32_t, WndProc> procs_;
   int32_t nextProc_ = 0x10000;
   int32_t defaultProc_ = 0;

@@ -254,5 +254,22 @@ TEST(TitleBarTest, LeftPressOnTheStripMovesTheWindow) {
   }
 }
 
+TEST(TitleBarTest, TheWindowManagersMinimiseAndCloseAreTheTitleBarsButtons) {
+  SeatedTable s;
+  MainForm& t = s.Table();
+  Talk& talk = s.c.forms.Talk();
+  talk.Show();
+  s.c.desktop.SystemCommand(t, static_cast<int32_t>(SC_MINIMIZE));
+  EXPECT_EQ(t.WindowState(), vbMinimized);
+  EXPECT_FALSE(talk.Visible());  // as the minimise button hides it
+  s.c.desktop.SystemCommand(t, static_cast<int32_t>(SC_RESTORE));
+  EXPECT_EQ(t.WindowState(), vbNormal);
+  // Closing asks, as the close button does; the table stays loaded.
+  s.c.desktop.SystemCommand(t, SC_CLOSE);
+  EXPECT_TRUE(t.IsLoaded());
+  ASSERT_TRUE(s.c.forms.IsLoaded(u"frmExit"));
+  EXPECT_TRUE(s.c.forms.frmExit().Visible());
+}
+
 }  // namespace
 }  // namespace qv

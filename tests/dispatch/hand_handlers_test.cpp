@@ -103,7 +103,10 @@ TEST(HandStart, AMinimisedTableComesBackBeforeTheDealUnlessTheBossKeyHidIt) {
     h.t().SetWindowState(vbMinimized);
     h.LobbyGot().clear();
     h.c.core.g_bFastBid = bossKey ? -1 : 0;
+    h.c.forms.Score().Show();  // another window has the focus
     h.Dispatch(HandTable::Deal());
+    // The restored table has the focus; one the boss key hid does not.
+    EXPECT_EQ(h.c.desktop.ActiveWindow() == &h.t(), !bossKey);
     std::vector<std::pair<uint32_t, int64_t>> got;
     for (const WindowMessage& m : h.LobbyGot()) got.emplace_back(m.msg, m.wParam);
     ASSERT_FALSE(got.empty());

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,11 @@
 #include "core/main_tick.h"
 #include "game/clear_table.h"
 #include "game/seats.h"
+#include "chat/chat.h"
+#include "chat/chat_forms.h"
+#include "chat/sound.h"
+#include "core/frame.h"
+#include "platform/ui/message_box.h"
 #include "lobby_process.h"
 #include "platform/display/display_backend.h"
 #include "platform/text/gbk.h"
@@ -103,6 +109,46 @@ bool XTool(const std::string& display, const std::string& command) {
   return std::system(line.c_str()) == 0;
 }
 
+// A window manager (openbox) on the X server, stopped with the test.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display) : display_(display) {
+    std::string env = "DISPLAY=" + display;
+    std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e)
+      if (std::strncmp(*e, "DISPLAY=", 8) != 0) envs.emplace_back(*e);
+    envs.push_back(env);
+    std::vector<char*> envp;
+    for (auto& e : envs) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid_, "openbox", &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    // Running once it has named itself on the root window.
+    for (int64_t deadline = NowMs() + 20000; pid_ > 0 && NowMs() < deadline; ::usleep(50000))
+      if (XTool(display, "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")) {
+        running_ = true;
+        break;
+      }
+  }
+  ~WindowManager() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Running() const { return running_; }
+
+ private:
+  std::string display_;
+  pid_t pid_ = -1;
+  bool running_ = false;
+};
+
 struct Shot {
   int32_t width = 0, height = 0;
   std::string rgb;
@@ -140,14 +186,19 @@ Decoded DecodeFirstFrame(std::span<const uint8_t> bytes) {
 
 struct ScreenRun {
   Xvfb x;
+  std::unique_ptr<WindowManager> wm;
   TempDir tmp;
   std::unique_ptr<DisplayBackend> display;
   std::unique_ptr<Client> c;
   std::unique_ptr<TableServer> server;
   std::ostringstream log;
 
-  ScreenRun(const std::string& screen, const std::string& script) : x(screen) {
+  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false) : x(screen) {
     if (x.display().empty()) return;
+    if (withWindowManager) {
+      wm = std::make_unique<WindowManager>(x.display());
+      if (!wm->Running()) return;
+    }
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
@@ -162,7 +213,7 @@ struct ScreenRun {
     c->process.SetAppPath(tmp / "app");
     c->process.SetInstanceLockPath(tmp / "lock");
     static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
+    server = std::make_unique<TableServer>(c->loop, ParseScript(script, QV_TABLE_SCRIPTS), &log);
     int port = server->Listen();
     c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
     c->forms.MainForm();
@@ -197,6 +248,33 @@ struct ScreenRun {
     s.height = static_cast<int32_t>(std::lround(w.Height() / 15));
     if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) s = {};
     return s;
+  }
+  // Saves a picture of `w` as build-test/screenshots/<name>.png.
+  void SavePng(const Window& w, const std::string& name) {
+    std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    XTool(x.display(), "import -window " + XidText(w) + " " + dir + "/" + name + ".png");
+  }
+  // The pixels of `w` in its control `c`'s rectangle that differ from
+  // `background`, as rows and columns that have any.
+  struct Ink {
+    int count = 0, top = -1, bottom = -1;
+    std::vector<bool> columns;
+  };
+  static Ink InkIn(const Shot& s, const Control& c, uint32_t background) {
+    Ink k;
+    int x0 = static_cast<int>(std::lround(c.AbsLeftPx())), y0 = static_cast<int>(std::lround(c.AbsTopPx()));
+    int w = static_cast<int>(std::lround(c.WidthPx())), h = static_cast<int>(std::lround(c.HeightPx()));
+    k.columns.assign(static_cast<size_t>(std::max(w, 0)), false);
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (s.At(x, y) != background && s.At(x, y) != 0xFFFFFFFFu) {
+          ++k.count;
+          if (k.top < 0) k.top = y;
+          k.bottom = y;
+          k.columns[static_cast<size_t>(x - x0)] = true;
+        }
+    return k;
   }
   // Clicks (xdotool) at window pixel (x, y) of `w`.
   bool ClickAt(const Window& w, float px, float py, int button = 1) {
@@ -379,6 +457,277 @@ TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {
   EXPECT_EQ(px->height, 600);
 }
 
+// The login, then the connection stays open with nothing more said.
+const char kHeldScript[] =
+    "ignore KEEP_ALIVE\n"
+    "expect LOGIN b14=1 within=10000\n"
+    "send LOGIN b15=1\n"
+    "hold\n";
+
+FakeWindowDirectory::Window& Lobby(Client& c) {
+  return *static_cast<FakeWindowDirectory*>(c.windows.get())->ByTitle(u"Dravik山庄");
+}
+
+// The middle of a control of `w`, in window pixels.
+float MidX(const Control& c) { return c.AbsLeftPx() + c.WidthPx() / 2; }
+float MidY(const Control& c) { return c.AbsTopPx() + c.HeightPx() / 2; }
+
+TEST(DisplayHandTest, TheLeaveDialogsButtonsStandApartAndDoWhatTheySay) {
+  ScreenRun run("1024x768x24", kHeldScript, true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  run.Settle();
+  auto open = [&] {
+    ToggleLeaveDialog(c);
+    EXPECT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"frmExit") && run.Xid(c.forms.frmExit()) != 0; }));
+    run.Settle(500);
+    return &c.forms.frmExit();
+  };
+  frmExit* d = open();
+  // Side by side under the question: confirm on the left, both showing
+  // their pictures, not the dialog behind them.
+  EXPECT_LE(d->pbCloseMe.AbsLeftPx() + d->pbCloseMe.WidthPx(), d->pbCancel.AbsLeftPx());
+  EXPECT_GT(d->pbCloseMe.AbsTopPx(), (d->Height() / 15) / 2);
+  EXPECT_LE(d->pbCancel.AbsLeftPx() + d->pbCancel.WidthPx(), (d->Width() / 15));
+  EXPECT_LE(d->pbCancel.AbsTopPx() + d->pbCancel.HeightPx(), (d->Height() / 15));
+  Shot shot = run.Screenshot(*d);
+  ASSERT_GT(shot.width, 0);
+  run.SavePng(*d, "leave-dialog");
+  uint32_t face = shot.At(3, 3);
+  EXPECT_NE(shot.At(static_cast<int>(MidX(d->pbCloseMe)), static_cast<int>(MidY(d->pbCloseMe))), face);
+  EXPECT_NE(shot.At(static_cast<int>(MidX(d->pbCancel)), static_cast<int>(MidY(d->pbCancel))), face);
+
+  // Cancel: the dialog goes and nothing is sent.
+  size_t before = run.server->Received().size();
+  ASSERT_TRUE(run.ClickAt(*d, MidX(d->pbCancel), MidY(d->pbCancel)));
+  ASSERT_TRUE(run.RunUntil([&] { return !c.forms.IsLoaded(u"frmExit"); }));
+  run.Settle(500);
+  EXPECT_EQ(run.server->Received().size(), before);
+  EXPECT_EQ(t.WindowState(), vbNormal);
+
+  // Confirm: the leave frame goes out and the lobby has the screen.
+  d = open();
+  Lobby(c).show = FakeWindowDirectory::Window::Show::Minimized;
+  ASSERT_TRUE(run.ClickAt(*d, MidX(d->pbCloseMe), MidY(d->pbCloseMe)));
+  ASSERT_TRUE(run.RunUntil([&] { return run.server->Received().size() > before; }));
+  EXPECT_EQ(run.server->Received().back()[kFrameMsgNo], MSG_PLAYER_STATE);
+  ASSERT_TRUE(run.RunUntil([&] { return !c.forms.IsLoaded(u"frmExit"); }));
+  EXPECT_EQ(t.WindowState(), vbMinimized);
+  EXPECT_EQ(Lobby(c).show, FakeWindowDirectory::Window::Show::Normal);
+}
+
+TEST(DisplayHandTest, TheTableClosedNoticeShowsItsWordsAndBothChoicesWorkWithTheMouse) {
+  ScreenRun run("1024x768x24", ReadTableScript("closed.txt"), true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  auto shown = [&] { return c.forms.IsLoaded(u"frmOtherExit") && c.forms.frmOtherExit().Visible(); };
+  ASSERT_TRUE(run.RunUntil(shown)) << run.log.str();
+  run.Settle(500);
+  frmOtherExit* n = &c.forms.frmOtherExit();
+  EXPECT_EQ(n->Label1.Caption(), u"牌桌已关闭");
+  Shot shot = run.Screenshot(*n);
+  ASSERT_GT(shot.width, 0);
+  run.SavePng(*n, "table-closed-notice");
+  ScreenRun::Ink words = ScreenRun::InkIn(shot, n->Label1, shot.At(1, 1));
+  EXPECT_GT(words.count, 40) << "the notice shows no words";
+  ScreenRun::Ink ok = ScreenRun::InkIn(shot, n->imgOK, shot.At(1, 1));
+  ScreenRun::Ink look = ScreenRun::InkIn(shot, n->imgCancel, shot.At(1, 1));
+  EXPECT_GT(ok.count, 0);
+  EXPECT_GT(look.count, 0);
+  EXPECT_LE(n->imgOK.AbsLeftPx() + n->imgOK.WidthPx(), n->imgCancel.AbsLeftPx());
+
+  // Look at the table: the notice goes, the table stays.
+  ASSERT_TRUE(run.ClickAt(*n, MidX(n->imgCancel), MidY(n->imgCancel)));
+  ASSERT_TRUE(run.RunUntil([&] { return !c.forms.IsLoaded(u"frmOtherExit"); }));
+  EXPECT_EQ(t.WindowState(), vbNormal);
+  EXPECT_EQ(c.game.g_bGameOverPending, -1);
+
+  // Back to the lobby.
+  c.forms.frmOtherExit().Label1.SetCaption(u"牌桌已关闭");
+  ShowOtherExitNotice(c);
+  ASSERT_TRUE(run.RunUntil([&] { return shown() && run.Xid(c.forms.frmOtherExit()) != 0; }));
+  run.Settle(500);
+  n = &c.forms.frmOtherExit();
+  Lobby(c).show = FakeWindowDirectory::Window::Show::Minimized;
+  ASSERT_TRUE(run.ClickAt(*n, MidX(n->imgOK), MidY(n->imgOK)));
+  ASSERT_TRUE(run.RunUntil([&] { return !c.forms.IsLoaded(u"frmOtherExit"); }));
+  EXPECT_EQ(t.WindowState(), vbMinimized);
+  EXPECT_EQ(Lobby(c).show, FakeWindowDirectory::Window::Show::Normal);
+}
+
+TEST(DisplayHandTest, MinimisedAndRestoredThroughTheWindowManagerTheTableIsDrawnAndTheLobbyGoesDown) {
+  ScreenRun run("1024x768x24", kHeldScript, true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  run.Settle();
+  // The window manager knows the table's title.
+  EXPECT_TRUE(XTool(run.x.display(), "xprop -id " + run.XidText(t) + " _NET_WM_NAME | grep -q '" +
+                                         TextToUtf8(t.Caption()) + "'"));
+  auto drawnAsTheModelSays = [&](const char* when) {
+    Shot shot = run.Screenshot(t);
+    auto own = run.display->ReadWindow(t.hWnd());
+    ASSERT_TRUE(own) << when;
+    ASSERT_GT(shot.width, 0) << when;
+    int same = 0, dark = 0, all = 0;
+    for (int y = 5; y < shot.height; y += 37)
+      for (int x = 5; x < shot.width; x += 41) {
+        ++all;
+        same += shot.At(x, y) == own->At(x, y);
+        dark += shot.At(x, y) == 0;
+      }
+    EXPECT_EQ(same, all) << when;
+    EXPECT_LT(dark, all / 2) << when;
+  };
+  struct Case {
+    const char* label;
+    std::string minimise;  // the xdotool command, or empty for the boss key
+  };
+  const Case cases[] = {
+      {"the window manager's minimise", "xdotool windowminimize " + run.XidText(t)},
+      {"the boss key", ""},
+  };
+  for (const Case& k : cases) {
+    if (k.minimise.empty()) {
+      ASSERT_TRUE(run.ClickAt(t, MidX(t.Chat), MidY(t.Chat)));
+      ASSERT_TRUE(run.RunUntil([&] { return t.ActiveControl() == &t.Chat; })) << k.label;
+      ASSERT_TRUE(XTool(run.x.display(), "xdotool key F1"));
+    } else {
+      ASSERT_TRUE(XTool(run.x.display(), k.minimise));
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return t.WindowState() == vbMinimized; })) << k.label;
+    run.Settle();
+    Lobby(c).show = FakeWindowDirectory::Window::Show::Normal;
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool windowactivate " + run.XidText(t)));
+    ASSERT_TRUE(run.RunUntil([&] { return t.WindowState() == vbNormal; })) << k.label;
+    run.Settle(600);
+    EXPECT_EQ(Lobby(c).show, FakeWindowDirectory::Window::Show::Minimized) << k.label;
+    EXPECT_EQ(c.core.g_bHiddenByBossKey, 0) << k.label;
+    drawnAsTheModelSays(k.label);
+  }
+}
+
+TEST(DisplayHandTest, AMessageBoxIsOnTheScreenTakesAClickAndTheNestedLoopReturns) {
+  ScreenRun run("1024x768x24", ReadTableScript("login.txt"), true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  c.msgbox.ShowOn(&c.desktop);
+  run.Settle();
+  int answer = 0;
+  c.loop.Post([&] { answer = c.msgbox.MsgBox(u"本游戏需从游戏大厅中启动！", vbOKCancel, u"警告"); });
+  Window* box = nullptr;
+  ASSERT_TRUE(run.RunUntil([&] {
+    for (Window* w : c.desktop.Windows())
+      if (w->Name() == u"MsgBox" && run.Xid(*w) != 0) box = w;
+    return box != nullptr;
+  }));
+  run.Settle(500);
+  Shot shot = run.Screenshot(*box);
+  ASSERT_GT(shot.width, 0);
+  run.SavePng(*box, "message-box");
+  const Control* text = box->FindControl(u"text");
+  const Control* cancel = box->FindControl(u"button", 1);
+  ASSERT_TRUE(text && cancel);
+  EXPECT_GT(ScreenRun::InkIn(shot, *text, shot.At(static_cast<int>(text->AbsLeftPx()) + 1,
+                                                  static_cast<int>(text->AbsTopPx()) + 1)).count, 40);
+  EXPECT_TRUE(XTool(run.x.display(), "xprop -id " + run.XidText(*box) + " _NET_WM_NAME | grep -q '警告'"));
+  ASSERT_TRUE(run.ClickAt(*box, MidX(*cancel), MidY(*cancel)));
+  ASSERT_TRUE(run.RunUntil([&] { return answer != 0; }));
+  EXPECT_EQ(answer, vbCancel);
+  ASSERT_EQ(c.msgbox.Shown().size(), 1u);
+}
+
+TEST(DisplayHandTest, ABubbleIsAShapedWindowThatNeverTakesTheFocus) {
+  ScreenRun run("1024x768x24", kHeldScript, true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  run.Settle();
+  PrepareSpeakBox(c, 2);
+  Window* bubble = c.desktop.FindByTag(u"2speak");
+  ASSERT_TRUE(bubble);
+  bubble->SetLeft(t.Left() + 3000);
+  bubble->SetTop(t.Top() + 3000);
+  SetWindowAlpha(c, bubble->hWnd(), 255);
+  run.Settle(600);
+  ASSERT_NE(run.Xid(*bubble), 0u);
+  EXPECT_TRUE(XTool(run.x.display(), "xwininfo -shape -id " + run.XidText(*bubble) + " | grep -q 'Bounding shape'"));
+  EXPECT_TRUE(XTool(run.x.display(), "xprop -id " + run.XidText(*bubble) +
+                                         " WM_HINTS | grep -q 'accepts input or input focus: False'"));
+  EXPECT_TRUE(XTool(run.x.display(), "sh -c '[ \"$(xdotool getwindowfocus)\" = " + run.XidText(t) + " ]'"));
+}
+
+TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhole) {
+  ScreenRun run("800x600x24", kHeldScript);
+  ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  t.Number.SetCaption(u"88");
+  t.Number.SetVisible(true);
+  t.Number.ZOrder(0);
+  t.Sysmsg(0).Clear();
+  t.Sysmsg(0).AddItem(u"欢迎光临牌桌");
+  run.Settle(500);
+  Shot shot = run.Screenshot(t);
+  ASSERT_GT(shot.width, 0);
+  run.SavePng(t, "table-800x600");
+  // Two digits: two runs of inked columns.
+  uint32_t ink = ResolveColour(t.Number.ForeColor());
+  int runs = 0;
+  bool in = false;
+  for (int x = static_cast<int>(t.Number.AbsLeftPx()); x < t.Number.AbsLeftPx() + t.Number.WidthPx(); ++x) {
+    bool any = false;
+    for (int y = static_cast<int>(t.Number.AbsTopPx()); y < t.Number.AbsTopPx() + t.Number.HeightPx(); ++y)
+      any = any || shot.At(x, y) == ink;
+    runs += any && !in;
+    in = any;
+  }
+  EXPECT_EQ(runs, 2) << "the countdown shows " << runs << " digits";
+  // The ticker's glyphs end above the list's lower edge: nothing is cut.
+  ListBox& ticker = t.Sysmsg(0);
+  uint32_t back = ResolveColour(ticker.style.backColor);
+  int top = -1, bottom = -1;
+  int x0 = static_cast<int>(ticker.AbsLeftPx()) + 1, y0 = static_cast<int>(ticker.AbsTopPx()) + 1;
+  int y1 = static_cast<int>(ticker.AbsTopPx() + ticker.HeightPx()) - 1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < static_cast<int>(ticker.AbsLeftPx() + ticker.WidthPx()) - 1; ++x)
+      if (shot.At(x, y) != back) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  ASSERT_GE(top, 0) << "the ticker shows nothing";
+  EXPECT_LT(bottom, y1 - 1) << "the ticker's glyphs are cut at the bottom";
+  EXPECT_GE(bottom - top, 6);
+}
+
+TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePopUpCloses) {
+  ScreenRun run("1024x768x24", kHeldScript);
+  ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  run.Settle();
+  ASSERT_TRUE(run.ClickAt(t, MidX(t.Chat), MidY(t.Chat)));
+  ASSERT_TRUE(run.RunUntil([&] { return t.ActiveControl() == &t.Chat; }));
+  ToggleTalkWindow(c);
+  ASSERT_TRUE(run.RunUntil([&] { return run.Xid(c.forms.Talk()) != 0 && c.forms.Talk().Visible(); }));
+  run.Settle();
+  ToggleTalkWindow(c);
+  run.Settle();
+  ASSERT_TRUE(XTool(run.x.display(), "xdotool type hello"));
+  ASSERT_TRUE(run.RunUntil([&] { return t.Chat.Text().find(u"hello") != std::u16string::npos; }))
+      << TextToUtf8(t.Chat.Text());
+}
+
+
+// Last: the lost screen leaves SDL's video with a dead connection for the
+// rest of the process.
 TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
   ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";

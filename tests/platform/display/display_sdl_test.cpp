@@ -10,6 +10,7 @@
 
 #include "controls/anigif/gif_first_frame.h"
 #include "platform/display/display_backend.h"
+#include "platform/ui/message_box.h"
 #include "tests/platform/ui/ui_test_form.h"
 
 namespace qv::test {
@@ -75,6 +76,15 @@ struct SdlDisplayTest : ::testing::Test, UiFixture {
     e.key.windowID = window;
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  void PushWindowEvent(Uint32 window, Uint8 event, int data1 = 0, int data2 = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = window;
+    e.window.event = event;
+    e.window.data1 = data1;
+    e.window.data2 = data2;
     SDL_PushEvent(&e);
   }
   void PushText(Uint32 window, const char* utf8) {
@@ -241,6 +251,77 @@ TEST_F(SdlDisplayTest, TheScreenIsReportedAndAnOversizedWindowIsClipped) {
   DisplayBackend::Pixels px = Read(*f);
   EXPECT_EQ(px.width, kMaxDisplayExtent);
   EXPECT_EQ(px.height, kMaxDisplayExtent);
+}
+
+TEST_F(SdlDisplayTest, WhatTheWindowManagerDoesReachesTheModelAndTheDisplaysOwnRequestsDoNot) {
+  f->Move(600, 300, f->Width(), f->Height());
+  display->Present();
+  Uint32 id = SdlId(*f);
+  ASSERT_NE(id, 0u);
+  struct Case {
+    const char* label;
+    Uint8 event;
+    int x, y;
+    int16_t state;
+    float left, top;
+    std::vector<std::string> log;
+  };
+  // The form stands at 40,20 pixels (600,300 twips) as the display placed it.
+  const Case cases[] = {
+      {"the display's own placing comes back", SDL_WINDOWEVENT_MOVED, 40, 20, vbNormal, 600, 300, {}},
+      {"moved by the window manager", SDL_WINDOWEVENT_MOVED, 100, 50, vbNormal, 1500, 750, {}},
+      {"minimised by it", SDL_WINDOWEVENT_MINIMIZED, 0, 0, vbMinimized, 1500, 750, {"Form_Resize 1"}},
+      {"a second report changes nothing", SDL_WINDOWEVENT_MINIMIZED, 0, 0, vbMinimized, 1500, 750, {}},
+      {"restored by it", SDL_WINDOWEVENT_RESTORED, 0, 0, vbNormal, 1500, 750, {"Form_Resize 0"}},
+      {"closed by it", SDL_WINDOWEVENT_CLOSE, 0, 0, vbNormal, 1500, 750, {"Form_Unload"}},
+  };
+  const int32_t h = f->hWnd();
+  for (const Case& c : cases) {
+    log.clear();
+    PushWindowEvent(id, c.event, c.x, c.y);
+    display->PumpInput();
+    EXPECT_EQ(log, c.log) << c.label;
+    if (c.event == SDL_WINDOWEVENT_CLOSE) break;  // the form is gone
+    EXPECT_EQ(f->WindowState(), c.state) << c.label;
+    EXPECT_FLOAT_EQ(f->Left(), c.left) << c.label;
+    EXPECT_FLOAT_EQ(f->Top(), c.top) << c.label;
+    display->Present();
+  }
+  EXPECT_EQ(desktop.Find(h), nullptr);
+}
+
+TEST_F(SdlDisplayTest, AMessageBoxIsAWindowThatTakesTheKeysAndRunsTheLoopNestedUntilAnswered) {
+  MessageBoxes boxes;
+  boxes.ShowOn(&desktop);
+  struct Case {
+    const char* label;
+    int style;
+    SDL_Keycode key;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Enter takes the first button", vbOKCancel, SDLK_RETURN, vbOK},
+      {"Esc takes cancel", vbYesNoCancel, SDLK_ESCAPE, vbCancel},
+      {"Esc on a box with OK only is OK", vbOKOnly, SDLK_ESCAPE, vbOK},
+  };
+  for (const Case& c : cases) {
+    bool shownOnScreen = false;
+    // The key arrives once the box is on the screen; the table behind it
+    // gets nothing.
+    loop.Post([&] {
+      display->Present();
+      for (Window* w : desktop.Windows())
+        if (w->Name() == u"MsgBox") shownOnScreen = display->ReadWindow(w->hWnd()).has_value();
+      PushKey(0, c.key);
+    });
+    log.clear();
+    EXPECT_EQ(boxes.MsgBox(u"牌桌已关闭", c.style, u"警告"), c.answer) << c.label;
+    EXPECT_TRUE(shownOnScreen) << c.label;
+    EXPECT_TRUE(log.empty()) << c.label << ": " << log[0];
+    for (Window* w : desktop.Windows()) EXPECT_NE(w->Name(), u"MsgBox") << c.label;
+  }
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  EXPECT_EQ(boxes.Shown()[1].answer, vbCancel);
 }
 
 }  // namespace
