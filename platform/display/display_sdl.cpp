@@ -247,8 +247,8 @@ class SdlDisplay final : public DisplayBackend {
   SDL_Surface* PictureSurface(const Picture& p, SurfacePtr& temporary);
   TTF_Font* FontFor(const Font& f) { return FontAt(PointsPx(f), f.bold); }
   TTF_Font* FontAt(int px, bool bold);
-  // The font's pixel size, made smaller until a line is at most
-  // `maxHeight` pixels high (no limit when it is 0).
+  // The font's pixel size, made smaller until a line is less than
+  // `maxHeight` pixels high, a pixel between lines (no limit when it is 0).
   int FittingPx(const Font& f, int maxHeight);
   static int PointsPx(const Font& f) { return std::clamp(static_cast<int>(std::lround(f.size * 96.0f / 72.0f)), 4, 200); }
   SDL_Surface* TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour);
@@ -756,7 +756,7 @@ int SdlDisplay::FittingPx(const Font& f, int maxHeight) {
   if (maxHeight <= 0) return px;
   while (px > 4) {
     TTF_Font* font = FontAt(px, f.bold);
-    if (!font || TTF_FontHeight(font) <= maxHeight) break;
+    if (!font || TTF_FontLineSkip(font) < maxHeight) break;
     --px;
   }
   return px;
