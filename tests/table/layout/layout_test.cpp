@@ -390,31 +390,43 @@ TEST(LayoutPlayArea, TheCameraStepsStayBehindTheVideoSwitches) {
   struct Case {
     const char* label;
     int16_t videoOff, videoOn;
+    VideoCamera camera;
     std::vector<std::u16string> before0, before1;
     int16_t capturing;
     std::vector<std::u16string> after0, after1;
+    bool shown;    // the own camera over the own avatar
+    int opens;     // times the device was opened
   } cases[] = {
-      {"the start-up's switches: nothing happens", -1, 0, {}, {u"正在连接服务器..."}, 7, {}, {u"正在连接服务器..."}},
-      {"video off, setting on", -1, -1, {}, {}, 7, {}, {}},
-      {"no camera, empty ticker", 0, -1, {}, {}, 0, {u"您没有视频设备或您的视频源正在使用。"}, {}},
-      {"no camera, first line held", 0, -1, {u"a"}, {}, 0, {u"a"}, {u"您没有视频设备或您的视频源正在使用。"}},
-      {"no camera, both lines held", 0, -1, {u"a"}, {u"b"}, 0, {u"b"}, {u"您没有视频设备或您的视频源正在使用。"}},
-      {"video on, setting off", 0, 0, {}, {}, 7, {}, {}},
+      {"the start-up's switches: nothing happens", -1, 0, VideoCamera::Pattern, {}, {u"正在连接服务器..."}, 7, {},
+       {u"正在连接服务器..."}, false, 0},
+      {"video off, setting on", -1, -1, VideoCamera::Pattern, {}, {}, 7, {}, {}, false, 0},
+      {"no camera, empty ticker", 0, -1, VideoCamera::None, {}, {}, 0, {u"您没有视频设备或您的视频源正在使用。"}, {}, false, 1},
+      {"no camera, first line held", 0, -1, VideoCamera::None, {u"a"}, {}, 0, {u"a"},
+       {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
+      {"a camera in use, both lines held", 0, -1, VideoCamera::Busy, {u"a"}, {u"b"}, 0, {u"b"},
+       {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
+      {"a camera: it opens and starts", 0, -1, VideoCamera::Pattern, {}, {}, -1, {}, {}, true, 1},
+      {"video on, setting off: opened, not started", 0, 0, VideoCamera::Pattern, {}, {}, 7, {}, {}, false, 1},
   };
   for (const Case& k : cases) {
     Table s(1.0f);
     MainForm& t = s.T();
+    t.vcap1.SetCamera(k.camera);
     s.c.video.g_bVideoOff = k.videoOff;
     s.c.core.g_bVideoOn = k.videoOn;
     s.c.video.g_bCapturing = 7;
     for (const auto& line : k.before0) t.Sysmsg(0).AddItem(line);
     for (const auto& line : k.before1) t.Sysmsg(1).AddItem(line);
+    const int opensBefore = t.vcap1.DeviceOpens();
     s.Seats().Play();
     EXPECT_EQ(s.c.video.g_bCapturing, k.capturing) << k.label;
     EXPECT_EQ(t.Sysmsg(0).Items(), k.after0) << k.label;
     EXPECT_EQ(t.Sysmsg(1).Items(), k.after1) << k.label;
-    EXPECT_FALSE(t.vcap1.Visible()) << k.label;
+    EXPECT_EQ(t.vcap1.Visible(), k.shown) << k.label;
+    EXPECT_EQ(t.PicLocal(0).Visible(), k.shown) << k.label;
+    EXPECT_EQ(t.vcap1.DeviceOpens() - opensBefore, k.opens) << k.label;
     EXPECT_EQ(t.vcap1.Left(), t.Tou(0).Left()) << k.label;
+    t.vcap1.CloseDevice();
   }
 }
 
