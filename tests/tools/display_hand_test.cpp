@@ -21,13 +21,11 @@
 #include "core/exit_forms.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
-#include "game/clear_table.h"
-#include "game/seats.h"
 #include "lobby_process.h"
 #include "platform/display/display_backend.h"
 #include "platform/text/gbk.h"
+#include "support/served_client.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
 
 // The input method's bus library keeps a buffer of its own for the whole
 // process (it is freed only by the library's shutdown call, which SDL does not
@@ -138,34 +136,30 @@ Decoded DecodeFirstFrame(std::span<const uint8_t> bytes) {
   return d;
 }
 
-struct ScreenRun {
+// An X server and the SDL display on it, opened before the client that is
+// laid out for its screen.
+struct XScreen {
   Xvfb x;
-  TempDir tmp;
   std::unique_ptr<DisplayBackend> display;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  std::ostringstream log;
-
-  ScreenRun(const std::string& screen, const std::string& script) : x(screen) {
+  explicit XScreen(const std::string& screen) : x(screen) {
     if (x.display().empty()) return;
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
+  }
+};
+
+// The real clock, the server's log kept; the client drawn by the display.
+struct ScreenRun : XScreen, test::ServedClient {
+  ScreenRun(const std::string& screen, const std::string& script)
+      : XScreen(screen),
+        ServedClient({.realClock = true,
+                      .script = ParseScript(script),
+                      .launchNow = false,
+                      .screen = display ? display->Screen() : ScreenInfo{}}) {
     if (!display) return;
-    ClientOptions o;
-    o.virtualClock = false;
-    o.runStartup = true;
-    o.screen = display->Screen();
-    c = std::make_unique<Client>(o);
     display->Attach(c->desktop);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
-    int port = server->Listen();
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
+    Launch();
   }
   ~ScreenRun() {
     if (display) display->Detach();
@@ -176,12 +170,8 @@ struct ScreenRun {
     unsetenv("DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
   }
-  bool Ready() const { return c != nullptr; }
+  bool Ready() const { return display != nullptr; }
 
-  bool RunUntil(const std::function<bool()>& done) {
-    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + 60'000'000) &&
-           !server->Failed();
-  }
   // Lets the loop run a little with nothing to wait for (the display draws
   // and the X server takes it).
   void Settle(int ms = 300) { c->loop.RunFor(ms); }
@@ -202,13 +192,6 @@ struct ScreenRun {
   bool ClickAt(const Window& w, float px, float py, int button = 1) {
     return XTool(x.display(), "xdotool mousemove --window " + XidText(w) + " " + std::to_string(std::lround(px)) +
                                   " " + std::to_string(std::lround(py)) + " click " + std::to_string(button));
-  }
-  bool MyTurn() { return c->interaction.g_bMyTurn == -1 && c->interaction.g_bAwaitingPlay == -1; }
-  Image& OwnCard(CardCode code) {
-    const SeatRecord& own = c->game.custom[0];
-    for (int i = 0; i < own.cardCount; ++i)
-      if (own.cards[i].code == code) return c->forms.MainForm().cardImage0(own.cards[i].slot);
-    Raise(kErrSubscript, "no such card in the hand");
   }
 };
 
@@ -236,11 +219,7 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   EXPECT_FLOAT_EQ(c.layout.g_dScaleX, 1.0f);
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
-  c.game.custom[0].seatFlag = 2;
-  c.sched.g_bCountdownsOn = -1;
-  ClearTable(c);
-  InitHandState(c.game);
-  c.game.g_bTableCleared = -1;
+  run.BeginHand();
   ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
   run.Settle();
   ASSERT_NE(run.Xid(t), 0u);
@@ -317,8 +296,7 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   t.cardImage0.on.MouseDown = previous;
 
   // The play button pressed with the mouse sends the raised cards (message 7).
-  for (CardCode code : {0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904})
-    run.OwnCard(code).SetTop(c.game.g_iCardTop - 24);
+  run.RaiseCards({0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904});
   run.Settle();
   size_t before = run.server->Received().size();
   Image& play = t.Operation(0);

@@ -6,7 +6,6 @@
 // the table stops and closes the camera and logs out of the link, which saw
 // nothing else.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,37 +15,25 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "lobby_process.h"
 #include "platform/media/bmp.h"
-#include "support/ui_driver.h"
+#include "support/served_client.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
+#include "support/ui_driver.h"
 
 namespace qv::tools {
 namespace {
 
 TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStopsTheCamera) {
-  TempDir tmp;
-  ::mkdir((tmp / "app").c_str(), 0755);
-  ClientOptions o;
-  o.virtualClock = false;
-  o.runStartup = true;
-  Client c(o);
-  c.process.SetAppPath(tmp / "app");
-  c.process.SetInstanceLockPath(tmp / "lock");
-  static_cast<FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
-  std::ostringstream log;
-  TableServer server(c.loop, ParseScript(ReadTableScript("seated.txt")), &log);
-  const int port = server.Listen();
-  c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+  test::ServedClient run({.realClock = true, .script = ParseScript(ReadTableScript("seated.txt"))});
+  Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
   test::UiDriver ui{c.desktop};
 
   // The own description opens the camera; a few frames come in.
-  ASSERT_TRUE(c.loop.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3 || server.Failed(); },
+  ASSERT_TRUE(c.loop.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3 || run.server->Failed(); },
                               c.loop.NowMicros() + 60'000'000))
-      << log.str();
-  ASSERT_FALSE(server.Failed()) << log.str();
+      << run.log.str();
+  ASSERT_FALSE(run.server->Failed()) << run.log.str();
   EXPECT_EQ(c.video.g_bCapturing, -1);
   EXPECT_TRUE(t.vcap1.Visible());
   EXPECT_TRUE(t.PicLocal(0).Visible());
@@ -58,7 +45,7 @@ TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStop
   // A photo through the pane's button.
   ASSERT_TRUE(ui.Click(t.ImCmd(2)));
   std::vector<std::filesystem::path> photos;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(tmp / "app") / "photo")) photos.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(run.tmp / "app") / "photo")) photos.push_back(e.path());
   ASSERT_EQ(photos.size(), 1u);
   EXPECT_EQ(photos[0].extension(), ".bmp");
   std::ifstream in(photos[0], std::ios::binary);
