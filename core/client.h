@@ -62,14 +62,17 @@ struct ClientOptions {
   // Whether a request to open a web address starts the desktop's opener
   // (the program) or is only kept (tests).
   bool launchPrograms = false;
-  // The camera the video component stands for: "pattern" (the test-pattern
-  // camera), "none" (no camera) or "busy" (a camera in use elsewhere); the
-  // program takes QUONVALE_CAMERA.
-  std::string camera = "pattern";
+  // The camera the video component captures from (VideoCameraNamed): ""
+  // the first webcam, a device path, "pattern" (GStreamer's test source),
+  // "none" (no camera), "busy" (a camera in use elsewhere) or "model" (frames
+  // made on the loop's timer, which the virtual clock drives). The program
+  // takes QUONVALE_CAMERA, the first webcam without it.
+  std::string camera = "model";
 
   static ClientOptions Production() {
     ClientOptions o;
-    if (const char* camera = std::getenv("QUONVALE_CAMERA")) o.camera = camera;
+    const char* camera = std::getenv("QUONVALE_CAMERA");
+    o.camera = camera ? camera : "";
     o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;

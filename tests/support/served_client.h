@@ -50,6 +50,8 @@ struct ServedOptions {
   ScreenInfo screen{};
   // Whether the props plug-in is looked for under the run's folder.
   bool pluginsInFolder = false;
+  // The camera the video component captures from (ClientOptions::camera).
+  std::string camera = ClientOptions{}.camera;
 };
 
 struct ServedClient {
@@ -60,6 +62,7 @@ struct ServedClient {
     co.runStartup = true;
     co.screen = o.screen;
     if (o.pluginsInFolder) co.workingFolder = tmp.path();
+    co.camera = o.camera;
     c = std::make_unique<Client>(co);
     if (o.realPollMicros) c->loop.SetRealPollMicros(o.realPollMicros);
     c->process.SetAppPath(tmp / "app");

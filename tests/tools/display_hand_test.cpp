@@ -27,10 +27,8 @@
 #include "support/served_client.h"
 #include "support/table_scripts.h"
 
-// The input method's bus library keeps a buffer of its own for the whole
-// process (it is freed only by the library's shutdown call, which SDL does not
-// make); the leak check ignores it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The leak check's suppressions (the input method's bus library among them)
+// are built into every program: platform/media/lsan_suppressions.cpp.
 
 namespace qv::tools {
 namespace {

@@ -397,21 +397,21 @@ TEST(LayoutPlayArea, TheCameraStepsStayBehindTheVideoSwitches) {
     bool shown;    // the own camera over the own avatar
     int opens;     // times the device was opened
   } cases[] = {
-      {"the start-up's switches: nothing happens", -1, 0, VideoCamera::Pattern, {}, {u"正在连接服务器..."}, 7, {},
+      {"the start-up's switches: nothing happens", -1, 0, VideoCamera::Model, {}, {u"正在连接服务器..."}, 7, {},
        {u"正在连接服务器..."}, false, 0},
-      {"video off, setting on", -1, -1, VideoCamera::Pattern, {}, {}, 7, {}, {}, false, 0},
+      {"video off, setting on", -1, -1, VideoCamera::Model, {}, {}, 7, {}, {}, false, 0},
       {"no camera, empty ticker", 0, -1, VideoCamera::None, {}, {}, 0, {u"您没有视频设备或您的视频源正在使用。"}, {}, false, 1},
       {"no camera, first line held", 0, -1, VideoCamera::None, {u"a"}, {}, 0, {u"a"},
        {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
       {"a camera in use, both lines held", 0, -1, VideoCamera::Busy, {u"a"}, {u"b"}, 0, {u"b"},
        {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
-      {"a camera: it opens and starts", 0, -1, VideoCamera::Pattern, {}, {}, -1, {}, {}, true, 1},
-      {"video on, setting off: opened, not started", 0, 0, VideoCamera::Pattern, {}, {}, 7, {}, {}, false, 1},
+      {"a camera: it opens and starts", 0, -1, VideoCamera::Model, {}, {}, -1, {}, {}, true, 1},
+      {"video on, setting off: opened, not started", 0, 0, VideoCamera::Model, {}, {}, 7, {}, {}, false, 1},
   };
   for (const Case& k : cases) {
     Table s(1.0f);
     MainForm& t = s.T();
-    t.vcap1.SetCamera(k.camera);
+    t.vcap1.SetCamera({k.camera});
     s.c.video.g_bVideoOff = k.videoOff;
     s.c.core.g_bVideoOn = k.videoOn;
     s.c.video.g_bCapturing = 7;
