@@ -411,7 +411,7 @@ TEST(LayoutPlayArea, TheCameraStepsStayBehindTheVideoSwitches) {
   for (const Case& k : cases) {
     Table s(1.0f);
     MainForm& t = s.T();
-    t.vcap1.SetCamera({k.camera});
+    t.vcap1.SetCamera(CameraChoice{k.camera, {}});
     s.c.video.g_bVideoOff = k.videoOff;
     s.c.core.g_bVideoOn = k.videoOn;
     s.c.video.g_bCapturing = 7;
