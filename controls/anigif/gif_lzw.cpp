@@ -7,11 +7,12 @@
 // decoded; so does the end code or the end of the data. Nothing is written
 // outside the frame's width × height pixels.
 //
-// The pixels are decoded in file order into a run of their own. Every code
-// above the literals stands for a string that already sits in that run (the
-// previous code's string and the first pixel after it), so the table keeps
-// only where each string starts and how long it is, and a code is copied out
-// whole, eight pixels at a time.
+// The pixels are decoded in file order into one run (the frame itself when
+// its rows follow each other, else a scratch run). Every code above the
+// literals stands for a string that already sits in that run (the previous
+// code's string and the first pixel after it), so the table keeps only where
+// each string starts and how long it is, and a code is copied out whole,
+// eight pixels at a time.
 #include <algorithm>
 #include <cstring>
 
@@ -21,24 +22,36 @@ namespace qv {
 
 namespace {
 
-// A copy may write this many pixels past the end of the string it copies.
-constexpr size_t kCopySlack = 16;
-// Room past the frame's last pixel: the longest string plus the slack.
-constexpr size_t kRunSlack = 4096 + kCopySlack;
-
-// The image data's sub-blocks, joined into `data`.
-void JoinSubBlocks(std::span<const uint8_t> b, size_t at, std::vector<uint8_t>& data) {
-  data.clear();
-  while (at < b.size() && b[at] != 0) {
+// The image data's bytes, read across its sub-blocks: each block's length
+// byte is stepped over; a zero length or the end of the bytes ends the data.
+struct SubBlockReader {
+  std::span<const uint8_t> b;
+  size_t at;                 // the next length byte
+  const uint8_t* in = nullptr;
+  const uint8_t* blockEnd = nullptr;
+  // Moves to the next sub-block; false at the end of the data.
+  bool NextBlock() {
+    if (at >= b.size() || b[at] == 0) return false;
     const size_t n = std::min<size_t>(b[at], b.size() - at - 1);
-    data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                b.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
-    at += 1 + b[at];
+    in = b.data() + at + 1;
+    blockEnd = in + n;
+    at += 1 + size_t{b[at]};
+    return true;
   }
-}
+};
 
-// `len` pixels from `src` to `dst`; `src` + `len` <= `dst`, and up to
-// kCopySlack pixels past `dst` + `len` may be overwritten.
+// The literals' strings, with room for a copy of eight.
+struct Literals {
+  uint8_t px[256 + 8];
+  constexpr Literals() : px() {
+    for (int i = 0; i < 256; ++i) px[i] = static_cast<uint8_t>(i);
+  }
+};
+constexpr Literals kLiterals;
+
+// `len` pixels from `src` to `dst`, eight at a time; `src` + `len` <= `dst`
+// or `src` outside the frame, and up to seven pixels past `dst` + `len` may
+// be overwritten.
 inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
   for (uint32_t i = 0; i < len; i += 8) {
     uint64_t v;
@@ -47,72 +60,99 @@ inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
   }
 }
 
-// Decodes into `out` (pixels in the order of the file), which has room for
-// `total` + kRunSlack pixels; returns how many of the first `total` are
-// decoded.
-int64_t Decompress(const std::vector<uint8_t>& data, int minSize, uint8_t* out, int64_t total) {
+// Decodes into `out` (pixels in the order of the file, at most `total` of
+// them); returns how many were decoded.
+int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
   const uint32_t clear = 1u << minSize, end = clear + 1;
-  uint32_t start[4096];
-  uint16_t length[4096];
+  struct Entry {
+    const uint8_t* start;  // a literal, or in `out`
+    uint32_t length;
+  };
+  Entry table[4096];
+  for (uint32_t i = 0; i < clear; ++i) table[i] = {kLiterals.px + i, 1};
   uint32_t width = minSize + 1, mask = (1u << width) - 1, next = clear + 2;
-  int32_t prev = -1;  // -1: the next code must be a literal
-  int64_t prevPos = 0;
-  uint32_t prevLen = 0;
   uint64_t acc = 0;
   uint32_t bits = 0;
-  const uint8_t* in = data.data();
-  const uint8_t* const inEnd = in + data.size();
-  int64_t pos = 0;
-  while (pos < total) {
-    while (bits < width) {
-      if (in == inEnd) return pos;
-      acc |= uint64_t{*in++} << bits;
-      bits += 8;
+  // The next code; false at the end of the data.
+  auto read = [&](uint32_t& code) {
+    if (bits < width) {
+      if (r.blockEnd - r.in >= 8) [[likely]] {
+        // As many whole bytes as the bit buffer takes, at once; the bytes
+        // past them land where the next refill puts them again.
+        uint64_t v;
+        std::memcpy(&v, r.in, 8);
+        acc |= v << bits;
+        const uint32_t n = (63 - bits) >> 3;
+        r.in += n;
+        bits += n * 8;
+      } else {
+        while (bits < width) {
+          while (r.in == r.blockEnd)
+            if (!r.NextBlock()) return false;
+          acc |= uint64_t{*r.in++} << bits;
+          bits += 8;
+        }
+        acc &= (uint64_t{1} << bits) - 1;
+      }
     }
-    const uint32_t code = static_cast<uint32_t>(acc) & mask;
+    code = static_cast<uint32_t>(acc) & mask;
     acc >>= width;
     bits -= width;
-    if (code < clear) {
-      out[pos] = static_cast<uint8_t>(code);
-      if (prev >= 0 && next < 4096) {
-        start[next] = static_cast<uint32_t>(prevPos);
-        length[next] = static_cast<uint16_t>(prevLen + 1);
-        if (++next == (1u << width) && width < 12) mask = (1u << ++width) - 1;
-      }
-      prev = static_cast<int32_t>(code);
-      prevPos = pos++;
-      prevLen = 1;
-      continue;
-    }
-    if (code == clear) {
+    return true;
+  };
+  Entry prev{nullptr, 0};
+  int64_t pos = 0;
+  // The start of the data and every clear code: the codes narrow again, and
+  // the first must be a literal.
+  auto restart = [&]() {
+    uint32_t code;
+    do {
       width = minSize + 1;
       mask = (1u << width) - 1;
       next = clear + 2;
-      prev = -1;
+      if (!read(code)) return false;
+    } while (code == clear);
+    if (code >= clear) return false;
+    out[pos] = static_cast<uint8_t>(code);
+    prev = {out + pos, 1};
+    ++pos;
+    return true;
+  };
+  if (!r.NextBlock() || !restart()) return pos;
+  while (pos < total) {
+    uint32_t code;
+    if (!read(code)) return pos;
+    if (code - clear < 2) [[unlikely]] {
+      if (code == end || !restart()) return pos;
       continue;
     }
-    if (code == end || prev < 0) return pos;
-    uint32_t len;
-    if (code < next) {
-      len = length[code];
-      CopyString(out + pos, out + start[code], len);
+    Entry e;
+    if (code < next) [[likely]] {
+      e = table[code];
     } else if (code == next && next < 4096) {
       // Not in the table yet: the previous string and its own first pixel.
-      CopyString(out + pos, out + prevPos, prevLen);
-      out[pos + prevLen] = out[prevPos];
-      len = prevLen + 1;
+      e = {prev.start, prev.length + 1};
     } else {
       return pos;
     }
+    uint8_t* const dst = out + pos;
+    const bool fresh = code == next;
+    if (total - pos >= int64_t{e.length} + 8) [[likely]] {
+      CopyString(dst, e.start, e.length);
+      if (fresh) dst[e.length - 1] = e.start[0];
+    } else {
+      // The frame's last pixels: nothing past them is written.
+      const int64_t fit = std::min<int64_t>(e.length, total - pos);
+      std::memmove(dst, e.start, static_cast<size_t>(std::min<int64_t>(fit, fresh ? e.length - 1 : e.length)));
+      if (fresh && fit == e.length) dst[e.length - 1] = e.start[0];
+    }
     if (next < 4096) {
-      start[next] = static_cast<uint32_t>(prevPos);
-      length[next] = static_cast<uint16_t>(prevLen + 1);
+      // The previous string and the first pixel of this one.
+      table[next] = {prev.start, prev.length + 1};
       if (++next == (1u << width) && width < 12) mask = (1u << ++width) - 1;
     }
-    prev = static_cast<int32_t>(code);
-    prevPos = pos;
-    prevLen = len;
-    pos += len;
+    prev = {dst, e.length};
+    pos += e.length;
   }
   return std::min(pos, total);
 }
@@ -128,15 +168,17 @@ int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t str
   if (at >= block.size()) return 0;
   const int minSize = block[at++];
   if (minSize < 2 || minSize > 8) return 0;
-  JoinSubBlocks(block, at, scratch.data);
   const int64_t total = int64_t{width} * height;
   const bool interlaced = packed & 0x40;
-  if (scratch.pixels.size() < static_cast<size_t>(total) + kRunSlack)
-    scratch.pixels.resize(static_cast<size_t>(total) + kRunSlack);
-  uint8_t* const pixels = scratch.pixels.data();
-  const int64_t done = Decompress(scratch.data, minSize, pixels, total);
-  // What the data did not reach stays 0.
+  // A frame whose rows follow each other in the destination is decoded in
+  // place; any other into the scratch run first.
+  const bool inPlace = !interlaced && stride == width;
+  if (!inPlace && scratch.pixels.size() < static_cast<size_t>(total)) scratch.pixels.resize(static_cast<size_t>(total));
+  uint8_t* const pixels = inPlace ? dst : scratch.pixels.data();
+  const int64_t done = Decompress(SubBlockReader{block, at}, minSize, pixels, total);
+  // What the data did not reach is 0.
   std::memset(pixels + done, 0, static_cast<size_t>(total - done));
+  if (inPlace) return done;
   // Rows in file order: straight, or the four interlace passes.
   int32_t row = 0, pass = 0, step = interlaced ? 8 : 1;
   static constexpr int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
