@@ -53,11 +53,14 @@ constexpr Literals kLiterals;
 // or `src` outside the frame, and up to seven pixels past `dst` + `len` may
 // be overwritten.
 inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
-  for (uint32_t i = 0; i < len; i += 8) {
+  // A string has at least one pixel, most have fewer than eight.
+  uint32_t i = 0;
+  do {
     uint64_t v;
     std::memcpy(&v, src + i, 8);
     std::memcpy(dst + i, &v, 8);
-  }
+    i += 8;
+  } while (i < len);
 }
 
 // Decodes into `out` (pixels in the order of the file, at most `total` of
@@ -126,25 +129,28 @@ int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
       if (code == end || !restart()) return pos;
       continue;
     }
+    uint8_t* const dst = out + pos;
     Entry e;
-    if (code < next) [[likely]] {
+    if (code < clear) {
+      // A literal: one pixel, known without the table.
+      *dst = static_cast<uint8_t>(code);
+      e = {dst, 1};
+    } else if (code < next) [[likely]] {
       e = table[code];
+      if (total - pos >= int64_t{e.length} + 8) [[likely]] {
+        CopyString(dst, e.start, e.length);
+      } else {
+        // The frame's last pixels: nothing past them is written.
+        std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(e.length, total - pos)));
+      }
     } else if (code == next && next < 4096) {
       // Not in the table yet: the previous string and its own first pixel.
       e = {prev.start, prev.length + 1};
+      const int64_t fit = std::min<int64_t>(e.length, total - pos);
+      std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(fit, prev.length)));
+      if (fit == e.length) dst[prev.length] = e.start[0];
     } else {
       return pos;
-    }
-    uint8_t* const dst = out + pos;
-    const bool fresh = code == next;
-    if (total - pos >= int64_t{e.length} + 8) [[likely]] {
-      CopyString(dst, e.start, e.length);
-      if (fresh) dst[e.length - 1] = e.start[0];
-    } else {
-      // The frame's last pixels: nothing past them is written.
-      const int64_t fit = std::min<int64_t>(e.length, total - pos);
-      std::memmove(dst, e.start, static_cast<size_t>(std::min<int64_t>(fit, fresh ? e.length - 1 : e.length)));
-      if (fresh && fit == e.length) dst[e.length - 1] = e.start[0];
     }
     if (next < 4096) {
       // The previous string and the first pixel of this one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace qv {
 
@@ -16,14 +17,20 @@ struct IndexSource {
   const IndexSurface& s;
   const Palette& pal;
   Rgb At(int32_t x, int32_t y) const { return pal[s.Row(y)[x]]; }
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const uint8_t* row, int32_t x) const { return pal[row[x]]; }
 };
 struct MaskSource {
   const MaskSurface& s;
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x] ? 0xFFFFFFu : 0u; }
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const uint8_t* row, int32_t x) const { return row[x] ? 0xFFFFFFu : 0u; }
 };
 struct RgbSource {
   const RgbSurface& s;
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x]; }
+  const Rgb* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const Rgb* row, int32_t x) const { return row[x]; }
 };
 
 template <RasterOp Op>
@@ -133,12 +140,24 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
     uint32_t* r = sums;
     uint32_t* g = sums + cols;
     uint32_t* b = sums + 2 * cols;
+    const auto* line = src.Row(sy);
+    if constexpr (std::is_same_v<Src, MaskSource>) {
+      // Black or white: the three channels are the same sum.
+      for (int32_t x = x0; x < x1; ++x) {
+        const int32_t ix = x - d.x;
+        uint32_t sum = 0;
+        for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx)
+          sum += line[tx.pos[kx]] ? tx.weight[kx] * 0xFFu : 0u;
+        r[x - x0] = g[x - x0] = b[x - x0] = sum;
+      }
+      return sums;
+    }
     for (int32_t x = x0; x < x1; ++x) {
       const int32_t ix = x - d.x;
       uint32_t sr = 0, sg = 0, sb = 0;
       for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx) {
         const uint32_t w = tx.weight[kx];
-        const Rgb c = src.At(tx.pos[kx], sy);
+        const Rgb c = src.At(line, tx.pos[kx]);
         sr += w * ((c >> 16) & 0xFF);
         sg += w * ((c >> 8) & 0xFF);
         sb += w * (c & 0xFF);
