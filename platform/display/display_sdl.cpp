@@ -642,7 +642,14 @@ SDL_Surface* SdlDisplay::PictureSurface(const Picture& p, SurfacePtr& temporary)
     }
     return it->second.surface.get();
   }
-  return nullptr;  // a design picture we do not have
+  if (!p.designName.empty() && desktop_) {
+    std::span<const uint8_t> bytes = desktop_->resources.DesignData(p.designName);
+    auto key = std::make_tuple(0, static_cast<const void*>(bytes.data()), bytes.size());
+    auto it = resources_.find(key);
+    if (it == resources_.end()) it = resources_.emplace(key, Decoded{nullptr, bytes.empty() ? nullptr : DecodePicture(bytes)}).first;
+    return it->second.surface.get();
+  }
+  return nullptr;
 }
 
 void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
@@ -657,7 +664,15 @@ void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
   if (cut.w == dr.w && cut.h == dr.h) {
     SDL_BlitSurface(src, &cut, dst, &dr);
   } else {
-    SDL_BlitScaled(src, &cut, dst, &dr);
+    // A picture shown at another size is resampled with a linear filter
+    // (shrunk cards keep their index readable), then blended in.
+    SurfacePtr scaled = ArgbSurface(dr.w, dr.h);
+    SurfacePtr whole32(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
+    if (scaled && whole32 && SDL_SoftStretchLinear(whole32.get(), &cut, scaled.get(), nullptr) == 0) {
+      SDL_BlitSurface(scaled.get(), nullptr, dst, &dr);
+    } else {
+      SDL_BlitScaled(src, &cut, dst, &dr);
+    }
   }
 }
 

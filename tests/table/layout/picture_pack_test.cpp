@@ -233,7 +233,7 @@ TEST(PicturePack, TheGeneratorFailsTheBuildOnAFaultyManifest) {
     std::ofstream(dir / "good.csv") << "3,card,90,120,1,0,0,3\xE2\x99\xA6\n150,button,50,30,1,0,0,\xE5\x8F\x91\n";
   }
   auto run = [&](const char* manifest, std::string& err) {
-    std::string cmd = std::string(QV_GIFPACK_PROGRAM) + " " + (dir / manifest).string() + " " + QV_UNIFONT_HEX +
+    std::string cmd = std::string(QV_GIFPACK_PROGRAM) + " " + (dir / manifest).string() + " " + QV_PICTURE_FONT +
                       " " + (dir / "out").string() + " 2>" + (dir / "err.txt").string() + " >/dev/null";
     int status = std::system(cmd.c_str());
     std::ifstream in(dir / "err.txt");
