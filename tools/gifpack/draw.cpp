@@ -88,6 +88,13 @@ void FillEllipse(Canvas& c, Rgb col, int32_t inset) {
     }
 }
 
+std::string AsciiOf(const std::u32string& s) {
+  std::string out;
+  for (char32_t ch : s)
+    if (ch < 0x80) out += static_cast<char>(ch);
+  return out;
+}
+
 std::vector<std::u32string> Lines(const std::string& caption) {
   std::vector<std::u32string> out;
   std::u32string all = Utf8ToUtf32(caption), line;
@@ -223,9 +230,11 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
       for (int32_t x = c.width / 4; x < c.width / 4 + (c.height - y) / 2; ++x) c.Set(x, y, body);
     Centred(c, font, caption, 4, 0, c.width - 8, oval.height, 16, 0x202020, true);
   } else if (role == "avatar") {
+    // Twenty faces: the caption's number picks the shirt and the backdrop.
     static constexpr Rgb kShirts[] = {0x3060C0, 0xC04040, 0x40A050, 0x8050B0, 0xD08020};
-    FillEllipse(c, 0x4A6A8A, 0);
-    Rgb shirt = kShirts[e.id % 5];
+    const int n = caption.size() > 1 ? std::atoi(AsciiOf(caption.substr(1)).c_str()) : e.id;
+    FillEllipse(c, n > 5 ? 0x3A7A74 : 0x4A6A8A, 0);
+    Rgb shirt = kShirts[n % 5];
     for (int32_t y = c.height * 2 / 3; y < c.height; ++y)
       for (int32_t x = c.width / 4; x < c.width * 3 / 4; ++x) c.Set(x, y, shirt);
     Canvas head(c.width / 2, c.height / 2, kClear);
