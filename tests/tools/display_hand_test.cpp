@@ -26,7 +26,9 @@
 #include "game/seats.h"
 #include "lobby_process.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
+#include "game/panel_forms.h"
 #include "table/layout/vos_set.h"
 #include "support/table_scripts.h"
 #include "table_server.h"
@@ -435,10 +437,19 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
     ASSERT_TRUE(run.RunUntil([&] { return !c.game.custom[2].name.empty(); })) << run.log.str();
     shoot("seated");
     t.AnNiu(2).RaiseClick();  // ready
-    ASSERT_TRUE(run.RunUntil([&] { return t.imgCardMove.Visible(); })) << run.log.str();
-    run.c->loop.RunFor(150);
-    shoot("deal");
+    // The deal runs inside its message's handler, pumping the loop: a timer
+    // takes the screen while the flying card is on its way.
+    bool dealShot = false;
+    Timer inFlight(c.loop, 60);
+    inFlight.onTimer = [&] {
+      if (dealShot || !t.imgCardMove.Visible() || t.imgCardMove.Top() < 350 * c.layout.g_dScaleY) return;
+      dealShot = true;
+      run.display->Present();
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-deal.png"));
+    };
     ASSERT_TRUE(run.RunUntil([&] { return t.btnJiaofen(0).Visible(); })) << run.log.str();
+    EXPECT_TRUE(dealShot);
+    inFlight.SetEnabled(false);
     shoot("bid-offer");
     t.btnJiaofen(3).RaiseClick();  // no call
     ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();

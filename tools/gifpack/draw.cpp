@@ -121,8 +121,11 @@ void Centred(Canvas& c, const Font& f, const std::u32string& text, int32_t x0, i
              int32_t px, Rgb col, bool bold = false) {
   if (text.empty()) return;
   px = FitSize(f, text, w - 2, std::min(px, std::max(9, h)));
-  int32_t tw = f.TextWidth(text, px);
-  f.Draw(c, text, x0 + (w - tw) / 2, y0 + (h - px) / 2, px, col, bold);
+  // On a plate too small for its words, their first sign stands for them.
+  const std::u32string shown = f.TextWidth(text, px) > w ? text.substr(0, 1) : text;
+  px = FitSize(f, shown, w - 2, px);
+  int32_t tw = f.TextWidth(shown, px);
+  f.Draw(c, shown, x0 + (w - tw) / 2, y0 + (h - px) / 2, px, col, bold && px >= 12);
 }
 
 void CardBack(Canvas& c, int32_t x0, int32_t y0, int32_t w, int32_t h) {
