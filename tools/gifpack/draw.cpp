@@ -129,7 +129,7 @@ void Centred(Canvas& c, const Font& f, const std::u32string& text, int32_t x0, i
 }
 
 void CardBack(Canvas& c, int32_t x0, int32_t y0, int32_t w, int32_t h) {
-  RoundPlate(c, x0, y0, w, h, std::max(2, w / 12), kWhite, kWhite, 0x606060);
+  RoundPlate(c, x0, y0, w, h, std::max(2, w / 12), kWhite, kWhite, 0x9A9A9A);
   int32_t m = std::max(2, w / 14);
   for (int32_t y = y0 + m; y < y0 + h - m; ++y)
     for (int32_t x = x0 + m; x < x0 + w - m; ++x) {
