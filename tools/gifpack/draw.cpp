@@ -250,8 +250,11 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
   } else if (role.rfind("fan.", 0) == 0) {
     int n = std::max(1, std::atoi(role.c_str() + 4));
     int32_t cw = std::max(4, c.width * 2 / 3), ch = std::max(4, c.height * 3 / 4);
-    int32_t step = n > 1 ? (c.width - cw) / (n - 1) : 0;
-    for (int k = 0; k < n; ++k) CardBack(c, k * step, (c.height - ch) / 2 + (k % 2), cw, ch);
+    // Spread over the whole width, so that a tight fan still shows an edge
+    // per card.
+    for (int k = 0; k < n; ++k)
+      CardBack(c, n > 1 ? static_cast<int32_t>(std::lround(k * (c.width - cw) / (n - 1.0))) : 0,
+               (c.height - ch) / 2 + (k % 2), cw, ch);
   } else if (role == "arrow.up" || role == "arrow.down") {
     for (int32_t y = 1; y < c.height - 1; ++y) {
       int32_t row = role == "arrow.up" ? y : c.height - 1 - y;
