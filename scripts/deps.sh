@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libc-ares-dev clang libclang-rt-14-dev libc-bin microsocks \
-    pkg-config libsdl2-mixer-dev espeak-ng libgif-dev unifont imagemagick \
+    pkg-config libsdl2-mixer-dev espeak-ng libgif-dev libfreetype-dev librsvg2-dev libcairo2-dev kdegames-card-data-kf5 imagemagick \
     libsdl2-ttf-dev fonts-wqy-microhei xvfb xauth xdotool x11-utils \
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

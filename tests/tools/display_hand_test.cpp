@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "controls/anigif/gif_first_frame.h"
@@ -23,8 +24,11 @@
 #include "core/main_tick.h"
 #include "lobby_process.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
+#include "game/panel_forms.h"
 #include "support/served_client.h"
+#include "table/layout/vos_set.h"
 #include "support/table_scripts.h"
 
 // The leak check's suppressions (the input method's bus library among them)
@@ -338,6 +342,113 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   uint64_t dialog = run.Xid(c.forms.frmExit());
   ASSERT_NE(dialog, 0u);
   EXPECT_TRUE(XTool(run.x.display(), "xwininfo -id " + std::to_string(dialog) + " | grep -q IsViewable"));
+}
+
+// A hand from the seated table to the closed table, at both screen sizes:
+// the main stages as a player sees them, written as PNG screenshots of the
+// whole screen to screenshots/<size>-<stage>.png in the build tree, each
+// checked to show the table's felt and its pictures rather than bare boxes.
+constexpr char kStagesScript[] = R"(
+ignore KEEP_ALIVE
+expect LOGIN b14=1 within=10000
+send LOGIN b11=30 b15=1
+send PLAYER_INFO seat=1 text16="alice" text48="m1" u32le96=5000 text112="新手" text168="alice" b226=1
+send PLAYER_INFO seat=1 text16="bob" text48="m2" u32le96=25000 text112="新手" text168="bob" b208=1 b226=2
+send PLAYER_INFO seat=1 text16="carol" text48="w3" u32le96=70000 text112="新手" text168="carol" b226=4
+send READY b15=1 text16="carol"
+send PLAYER_REMOVED b11=1 text16="nobody"
+expect PLAYER_STATE exact seat=1 b15=1 within=30000
+send READY b15=1 text16="alice"
+send DEAL hex8=3c010901 b15=17
+  hex16=01030001020300020104000301050004
+  hex32=01060005010700060108000701090108
+  hex48=02090109010a000a010b000b010c000c
+  hex64=010d000d010e000e010f000f020f0010
+  hex80=040f0011
+  hex88=0403001208030013 text117="服务费" hex268=ff010000
+send BID b12=1 b15=1
+expect BID_ANSWER seat=1 within=30000
+send BID b12=1 b15=2
+send BID seat=2 b11=1 b12=1 hex116=010204111311
+send PLAY seat=2 b11=2 b15=1 b255=2
+send PLAY seat=2 b11=4 b17=1 b18=1 hex20=010a0020
+send PLAY seat=4 b11=1 b17=1 b18=1 hex20=04090133 b255=20
+expect PLAY_CARDS seat=1 within=30000
+send SETTLEMENT hex8=00000064 b15=1 b176=2 b177=4
+  hex16=01040028020400290404002a0804002b0105002c
+  hex36=0205002d0405002e0805002f0106003002060031
+  hex56=0406003208060033010700340207003504070036
+  hex76=080700370108003802080039
+  hex96=010a0046020a0047040a0048080a0049010b004a
+  hex116=020b004b040b004c080b004d010c004e020c004f
+  hex136=040c0050080c0051010d0052020d0053040d0054
+  hex156=080d0055010e0056
+  b184=1 b185=2 b186=4 b188=0 b189=1 b190=0 b216=0 b217=1 b218=0
+  u32le192=100 u32le200=200 u32le208=100 u32le220=100 u32le228=200 u32le236=100
+  b244=1 b245=1 b246=1 b251=5
+expect PLAYER_STATE exact seat=1 b15=1 within=60000
+send TABLE_CLOSED text16="牌桌已关闭"
+hold
+)";
+
+TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    ScreenRun run(screen, kStagesScript);
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    // Writes the whole screen and checks the table: its felt shows (no
+    // stretch of one flat box colour) and the pictures drawn are many.
+    auto shoot = [&](const std::string& stage) {
+      run.Settle(400);
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-" + stage + ".png")) << stage;
+      auto px = run.display->ReadWindow(t.hWnd());
+      ASSERT_TRUE(px) << stage;
+      std::set<uint32_t> colours(px->px.begin(), px->px.end());
+      EXPECT_GT(colours.size(), 200u) << size << " " << stage << ": the table is drawn in few colours";
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return !c.game.custom[2].name.empty(); })) << run.log.str();
+    shoot("seated");
+    t.AnNiu(2).RaiseClick();  // ready
+    // The deal runs inside its message's handler, pumping the loop: a timer
+    // takes the screen while the flying card is on its way.
+    bool dealShot = false;
+    Timer inFlight(c.loop, 60);
+    inFlight.onTimer = [&] {
+      if (dealShot || !t.imgCardMove.Visible() || t.imgCardMove.Top() < 350 * c.layout.g_dScaleY) return;
+      dealShot = true;
+      run.display->Present();
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-deal.png"));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return t.btnJiaofen(0).Visible(); })) << run.log.str();
+    EXPECT_TRUE(dealShot);
+    inFlight.SetEnabled(false);
+    shoot("bid-offer");
+    t.btnJiaofen(3).RaiseClick();  // no call
+    ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+    shoot("own-turn-wild-card-played");
+    t.Operation(2).RaiseClick();  // pass
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << run.log.str();
+    shoot("settlement");
+    t.AnNiu(8).RaiseClick();  // leave: the dialog opens
+    ASSERT_TRUE(c.forms.IsLoaded(u"frmExit") && c.forms.frmExit().Visible());
+    shoot("leave-dialog");
+    t.AnNiu(8).RaiseClick();  // and closes
+    t.AnNiu(3).RaiseClick();  // settings
+    ASSERT_TRUE(c.forms.VosSet().Visible());
+    shoot("settings");
+    c.forms.VosSet().Command2(SETTINGS_ROW_TABLE_COLOUR).RaiseClick();
+    EXPECT_EQ(c.layout.g_bAltTableColour, -1);
+    t.AnNiu(3).RaiseClick();
+    shoot("blue-table");
+    t.AnNiu(2).RaiseClick();  // ready for the next hand: the server closes the table
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"frmOtherExit") && c.forms.frmOtherExit().Visible(); }))
+        << run.log.str();
+    shoot("table-closed");
+  }
 }
 
 TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {
