@@ -4,7 +4,8 @@ set -euo pipefail
 need=()
 for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libc-ares-dev clang libclang-rt-14-dev libc-bin microsocks \
     pkg-config libsdl2-mixer-dev espeak-ng libgif-dev unifont imagemagick \
-    libsdl2-ttf-dev fonts-wqy-microhei xvfb xauth xdotool x11-utils; do
+    libsdl2-ttf-dev fonts-wqy-microhei xvfb xauth xdotool x11-utils \
+    libwebkit2gtk-4.1-dev python3; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
