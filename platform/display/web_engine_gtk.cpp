@@ -9,13 +9,18 @@
 
 #include "platform/text/gbk.h"
 
+// Last: Xlib's macros.
+#include <gdk/gdkx.h>
+
 namespace qv {
 namespace {
 
 // GLib's default main context, polled by the client's loop.
 class GlibPump {
  public:
-  explicit GlibPump(EventLoop& loop) : loop_(loop), context_(g_main_context_default()) {
+  // `broken` set: GTK's display connection is gone, and its descriptor is
+  // polled no more (the panes stay as they are).
+  GlibPump(EventLoop& loop, const bool* broken) : loop_(loop), context_(g_main_context_default()), broken_(broken) {
     g_main_context_acquire(context_);
     id_ = loop_.AddPollSource(EventLoop::PollSource{
         [this](std::vector<pollfd>& fds) { return Prepare(fds); },
@@ -30,6 +35,7 @@ class GlibPump {
 
  private:
   int Prepare(std::vector<pollfd>& fds) {
+    if (*broken_) return -1;
     g_main_context_prepare(context_, &priority_);
     gint timeout = -1;
     gint n = 0;
@@ -56,6 +62,7 @@ class GlibPump {
   gint count_ = 0;
   gint priority_ = 0;
   bool prepared_ = false;
+  const bool* broken_;
 };
 
 std::string Utf8(const std::u16string& s) { return TextToUtf8(s); }
@@ -104,7 +111,8 @@ class GtkWebView;
 
 class GtkWebEngine final : public WebEngine {
  public:
-  GtkWebEngine(EventLoop& loop, WebEngineOptions options) : pump_(loop), options_(std::move(options)) {
+  GtkWebEngine(EventLoop& loop, WebEngineOptions options, std::unique_ptr<bool> broken)
+      : broken_(std::move(broken)), pump_(loop, broken_.get()), options_(std::move(options)) {
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(options_.memoryLimitMb));
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
@@ -131,6 +139,7 @@ class GtkWebEngine final : public WebEngine {
   void Remove(GtkWebView* v) { std::erase(views_, v); }
 
  private:
+  std::unique_ptr<bool> broken_;
   GlibPump pump_;
   WebEngineOptions options_;
   WebKitWebContext* context_ = nullptr;
@@ -161,13 +170,10 @@ class GtkWebView final : public WebView {
     g_signal_connect(web_, "web-process-terminated", G_CALLBACK(OnTerminated), this);
     g_signal_connect(window_, "damage-event", G_CALLBACK(OnDamage), this);
     gtk_widget_show_all(window_);
-    cancel_ = g_cancellable_new();
     engine_.Add(this);
   }
   ~GtkWebView() override {
     engine_.Remove(this);
-    g_cancellable_cancel(cancel_);
-    g_object_unref(cancel_);
     StopTimer();
     if (idle_) g_source_remove(idle_);
     g_signal_handlers_disconnect_by_data(web_, this);
@@ -183,6 +189,7 @@ class GtkWebView final : public WebView {
   uint64_t Load(const std::u16string& url) override {
     ++serial_;
     reported_ = false;
+    frames_ = 0;
     StopTimer();
     timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
     if (url.empty()) {
@@ -306,19 +313,20 @@ class GtkWebView final : public WebView {
     }
   }
 
-  // The view takes the keyboard focus of its window the first time the
-  // player clicks or types into it.
+  // The view takes the keyboard focus the first time the player clicks or
+  // types into it. The focus change goes to the view alone: its offscreen
+  // window has no place among the display's windows.
   void Focus() {
     if (focused_) return;
     focused_ = true;
     gtk_widget_grab_focus(GTK_WIDGET(web_));
-    GdkWindow* top = gtk_widget_get_window(window_);
-    if (!top) return;
+    GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(web_));
+    if (!own) return;
     GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
-    ev->focus_change.window = GDK_WINDOW(g_object_ref(top));
+    ev->focus_change.window = GDK_WINDOW(g_object_ref(own));
     ev->focus_change.send_event = TRUE;
     ev->focus_change.in = TRUE;
-    gtk_widget_send_focus_change(window_, ev);
+    gtk_widget_send_focus_change(GTK_WIDGET(web_), ev);
     gdk_event_free(ev);
   }
 
@@ -334,13 +342,6 @@ class GtkWebView final : public WebView {
     sink_.ViewFailed(serial_, status);
   }
 
-  struct FrameCount {
-    GtkWebView* view;
-    GCancellable* cancel;
-    uint64_t serial;
-    bool html;
-  };
-
   void Finished() {
     if (reported_) return;
     WebKitWebResource* resource = webkit_web_view_get_main_resource(web_);
@@ -354,22 +355,7 @@ class GtkWebView final : public WebView {
     bool html = !mime || g_strrstr(mime, "html") != nullptr;
     reported_ = true;
     StopTimer();
-    // The page's frames, counted in the page.
-    auto* job = new FrameCount{this, G_CANCELLABLE(g_object_ref(cancel_)), serial_, html};
-    webkit_web_view_evaluate_javascript(web_, "document.querySelectorAll('iframe,frame').length", -1, nullptr,
-                                        nullptr, cancel_, OnFrameCount, job);
-  }
-
-  static void OnFrameCount(GObject* source, GAsyncResult* result, gpointer data) {
-    auto* job = static_cast<FrameCount*>(data);
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    int frames = value && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-    if (value) g_object_unref(value);
-    if (error) g_error_free(error);
-    if (!g_cancellable_is_cancelled(job->cancel)) job->view->sink_.ViewLoaded(job->serial, frames, job->html);
-    g_object_unref(job->cancel);
-    delete job;
+    sink_.ViewLoaded(serial_, frames_, html);
   }
 
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -395,6 +381,9 @@ class GtkWebView final : public WebView {
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      // The engine asks for the main resource of every frame: the frames of
+      // the page are counted here (the page's own counts as none).
+      if (!view->reported_ && !webkit_response_policy_decision_is_main_frame_main_resource(response)) ++view->frames_;
       if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
         // A download: nothing of it is kept.
         webkit_policy_decision_ignore(decision);
@@ -456,9 +445,9 @@ class GtkWebView final : public WebView {
   WebViewSink& sink_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* web_ = nullptr;
-  GCancellable* cancel_ = nullptr;
   int32_t width_, height_;
   uint64_t serial_ = 0;
+  int frames_ = 0;  // of the load running
   bool reported_ = true;
   bool dirty_ = true;
   bool focused_ = false;
@@ -481,11 +470,28 @@ std::unique_ptr<WebView> GtkWebEngine::CreateView(WebViewSink& sink, int32_t wid
 }  // namespace
 
 std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions options) {
-  if (!gtk_init_check(nullptr, nullptr)) {
+  // GDK puts a process-wide handler on a broken X connection that ends the
+  // process; the display's own connection keeps the handler it had.
+  XIOErrorHandler previous = XSetIOErrorHandler(nullptr);
+  XSetIOErrorHandler(previous);
+  bool opened = gtk_init_check(nullptr, nullptr);
+  XSetIOErrorHandler(previous);
+  if (!opened) {
     std::fprintf(stderr, "quonvale: the web panes have no browser engine (GTK cannot open the display)\n");
     return nullptr;
   }
-  return std::make_unique<GtkWebEngine>(loop, std::move(options));
+  auto broken = std::make_unique<bool>(false);
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) {
+    // The engine's menus and input on offscreen windows can make requests
+    // the X server refuses; they are ignored rather than ending the client,
+    // and so is the connection's end (the server gone).
+    gdk_x11_display_error_trap_push(display);
+    XSetIOErrorExitHandler(
+        gdk_x11_display_get_xdisplay(display), [](Display*, void* flag) { *static_cast<bool*>(flag) = true; },
+        broken.get());
+  }
+  return std::make_unique<GtkWebEngine>(loop, std::move(options), std::move(broken));
 }
 
 HostPainter WebPanePainter() {

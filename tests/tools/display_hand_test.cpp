@@ -32,8 +32,13 @@
 
 // The input method's bus library keeps a buffer of its own for the whole
 // process (it is freed only by the library's shutdown call, which SDL does not
-// make); the leak check ignores it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// make); so do GTK's font configuration, GLib's type system and the engine's
+// script runtime, which the web panes' engine starts
+// (tests/tools/web_panes_test.cpp) and nothing ends. The leak check of the
+// whole program ignores them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libglib-2.0.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
 
 namespace qv::tools {
 namespace {
