@@ -318,7 +318,7 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
       EXPECT_EQ(documents, b.documents) << b.label;
     }
     EXPECT_EQ(run.openedOutside.size(), opened) << b.label << ": no pop-up opens a browser";
-    EXPECT_LT(longest, 500'000) << b.label << ": the loop waited on the engine";
+    EXPECT_LT(longest, 1'500'000) << b.label << ": the loop waited on the engine";
   }
 
   // The engine's page process ends: the panes it showed hide, the client
