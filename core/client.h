@@ -34,6 +34,7 @@
 #include "platform/os/shell.h"
 #include "platform/loop/timer.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/web_browser.h"
 #include "platform/os/window_directory.h"
 #include "platform/net/winsock.h"
 
@@ -68,11 +69,15 @@ struct ClientOptions {
   // made on the loop's timer, which the virtual clock drives). The program
   // takes QUONVALE_CAMERA, the first webcam without it.
   std::string camera = "model";
+  // The advertisement server whose pages the advertisement pane shows (its
+  // scheme, host and port); the program takes QUONVALE_AD_SERVER.
+  std::string adServer = "http://ad.quonvale.example";
 
   static ClientOptions Production() {
     ClientOptions o;
     const char* camera = std::getenv("QUONVALE_CAMERA");
     o.camera = camera ? camera : "";
+    if (const char* ad = std::getenv("QUONVALE_AD_SERVER"); ad && *ad) o.adServer = ad;
     o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
@@ -102,6 +107,9 @@ class Client {
   Shell shell{options.launchPrograms};
   // Windows of other programs (the lobby), found by title.
   std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
+  // The browser engine of the web panes, when the program has a display
+  // (none in tests without one); it outlives the windows and their panes.
+  std::unique_ptr<WebEngine> webEngine;
   // Our own windows and controls, the screen and the picture resources; the
   // windows by name (each loaded on first reference).
   Desktop desktop{loop, options.screen};

@@ -7,5 +7,9 @@
 //    suppressed by GLib's name;
 //  - the input method's bus library keeps a buffer of its own for the whole
 //    process (freed only by the library's shutdown call, which SDL does not
-//    make).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libglib-2.0.so\nleak:libdbus-1.so\n"; }
+//    make);
+//  - so do GTK's font configuration and the script runtime of the web panes'
+//    browser engine, which nothing ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
