@@ -1,9 +1,11 @@
 // Measures the video chat at rest: a seated client on a live connection
-// whose camera runs (ten frames a second, each kept and drawn into the own
-// video window, frm_Local, which is shown) over 10 s of real time, with the
-// tick and the keep-alive running, as the transport's measure at rest. The
-// goal is under 1% of one core. Also the cost of one captured frame (made,
-// decoded for the camera's picture, kept and drawn). Prints the figures;
+// whose camera runs through the real GStreamer pipeline with its test source
+// (`pattern`: ten frames a second, each shown in the own pane, kept and drawn
+// into the own video window, frm_Local, which is shown) over 10 s of real
+// time, with the tick and the keep-alive running, as the transport's measure
+// at rest. The process's whole CPU time counts, the pipeline's streaming
+// threads included. The goal is under 1% of one core. Also the cost of one
+// captured frame on the loop's thread (kept and drawn). Prints the figures;
 // exits 1 only far beyond the goal (10%, ten times it), as a guard against
 // a loop that spins.
 #include <cstdio>
@@ -26,6 +28,7 @@ double Now() { return qv::bench::WallSeconds(); }
 int main() {
   qv::ClientOptions o;
   o.virtualClock = false;
+  o.camera = "pattern";
   qv::Client c{o};
   qv::FillPictureTables(c);
   qv::LayoutSeatArea(c);
@@ -40,10 +43,10 @@ int main() {
   c.net.g_bDirectReceive = -1;
   c.game.custom[0].name = u"alice";
 
-  // One captured frame: made and decoded by the camera, kept and drawn into
-  // the shown own window.
+  // One captured frame: kept and drawn into the shown own window.
   qv::OpenLocalVideo(c);
   qv::ImCmd_Click(c, 1);  // frm_Local shown
+  const bool paneShown = t.vcap1.Capturing() && t.vcap1.Visible() && t.PicLocal(0).Visible();
   constexpr int kFrames = 2000;
   double t0 = Now();
   for (int i = 0; i < kFrames; ++i) qv::vcap1_FrameCaptured(c, qv::PatternFrame(static_cast<uint32_t>(i)));
@@ -63,12 +66,13 @@ int main() {
   const uint32_t captured = t.vcap1.FramesCaptured() - before;
   const bool drawn = c.forms.Shown(u"frm_Local") && c.forms.frm_Local().vshow1.Frame().HasPixels();
 
-  std::printf("one captured frame (made, decoded, kept, drawn in frm_Local): %.1f us\n", perFrame * 1e6);
-  std::printf("seated client, camera running, frm_Local shown: wall %.2f s, cpu %.4f s, %.3f%% of one core, "
+  std::printf("one captured frame (kept, drawn in frm_Local): %.1f us\n", perFrame * 1e6);
+  std::printf("seated client, pattern camera through GStreamer, own pane and frm_Local shown: wall %.2f s, "
+              "cpu %.4f s, %.3f%% of one core, "
               "%u frames\n",
               wall, cpu, percent, captured);
   std::printf("%s\n", percent < 1.0 ? "within the goal (under 1%)" : "over the goal (1%): a loaded machine, or a fault");
-  bool ok = percent < 10.0 && captured >= 80 && drawn;
-  if (!ok) std::printf("FAR OVER THE GOAL (10%% or more), or the camera did not run, or the window drew nothing\n");
+  bool ok = percent < 10.0 && captured >= 80 && drawn && paneShown;
+  if (!ok) std::printf("FAR OVER THE GOAL (10%% or more), or the camera did not run, or the pane or the window drew nothing\n");
   return ok ? 0 : 1;
 }

@@ -113,9 +113,5 @@ void Lbl_dialect_MouseMove(Client& c, int16_t index);
 void Img_scr_Click(Client& c, int16_t index);
 void FrmDialect_MouseMove(Client& c);
 void frmTiShi_MouseMove(Client& c);
-// The settings dialog's dialect row: hides the chooser when it shows;
-// otherwise refreshes its colours and page from the per-user file and shows
-// it over the table.
-void ToggleDialectChooser(Client& c);
 
 }  // namespace qv

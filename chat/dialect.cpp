@@ -185,34 +185,6 @@ void Lbl_dialect_MouseMove(Client& c, int16_t index) {
   c.sound.g_iDialectHover = index;
 }
 
-void ToggleDialectChooser(Client& c) {
-  FrmDialect& f = c.forms.FrmDialect();
-  if (f.Visible()) {
-    f.Hide();
-    return;
-  }
-  MainForm& t = c.forms.MainForm();
-  f.SetLeft(t.Left() + t.Pic1.Left() + (t.Pic1.Width() - f.Width()) / 2);
-  f.SetTop(t.Top() + t.Pic1.Top() + (t.Pic1.Height() - f.Height()) / 2);
-  const std::u16string& own = c.login.g_sDialectIniPath;
-  if (!own.empty() && IsFile(own)) {
-    classIniFile ini;
-    ini.INIFileName(own);
-    const int n = ValueOf(ini, u"dialect1", u"num");
-    const int d = ValueOf(ini, u"default", u"num");
-    // The labels are those the chooser built when it loaded.
-    const int built = c.chat.g_iDialectCount;
-    c.chat.g_iDialectCount = static_cast<int16_t>(n >= 1 && n <= built ? n : built);
-    for (int16_t i : f.Lbl_dialect.Indexes()) {
-      f.Lbl_dialect(i).SetVisible(false);
-      f.Lbl_dialect(i).SetForeColor(kYellow);
-    }
-    if (d >= 1 && f.Lbl_dialect.Exists(d - 1)) f.Lbl_dialect(d - 1).SetForeColor(kRed);
-    if (c.chat.g_iDialectCount >= 1) ShowPageOf(c, f, c.chat.g_iDialectCount, d);
-  }
-  f.Show();
-}
-
 void MarkChosenDialect(Client& c, int16_t entry) {
   auto& labels = c.forms.FrmDialect().Lbl_dialect;
   if (labels.Exists(entry)) labels(entry).SetForeColor(255);

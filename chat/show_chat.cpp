@@ -64,20 +64,11 @@ std::u16string VoiceCodeForDialect(uint32_t id, const std::u16string& current) {
   return current;
 }
 
-// Runs one step of the quick-phrase path; a run-time error skips only it.
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError&) {
-  }
-}
-
 void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
   uint8_t list = FrameU8(frame, kFramePhraseList);
   uint8_t number = FrameU8(frame, kFramePhraseNo);
   std::u16string phrase;
-  Step([&] {
+  SkipOnError([&] {
     huifu& h = c.forms.huifu();
     ListBox& box = list == PHRASE_LIST_2 ? h.List2 : h.List1;
     // Number 0 would ask for item -1, which is not a phrase.
@@ -85,8 +76,8 @@ void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
   });
   MainForm& t = c.forms.MainForm();
   if (phrase.empty() || t.WindowState() != vbNormal) return;
-  Step([&] { PrepareSpeakBox(c, s); });
-  Step([&] {
+  SkipOnError([&] { PrepareSpeakBox(c, s); });
+  SkipOnError([&] {
     std::u16string tag = std::u16string(1, static_cast<char16_t>(u'0' + s)) + u"speak";
     for (Window* w : c.desktop.Windows()) {
       if (w->Tag() != tag) continue;
@@ -98,7 +89,7 @@ void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
     }
   });
   std::u16string file;
-  Step([&] {
+  SkipOnError([&] {
     if (!c.sound.g_bVoiceOn) return;
     const PlayerInfo& p = c.players.g_aPlayerInfo[s];
     file = PhraseVoiceFile(c, list, number, p.voiceNo, p.gender, p.voiceCode);

@@ -13,14 +13,6 @@ namespace qv {
 
 namespace {
 
-template <class F>
-void Step(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError&) {
-  }
-}
-
 // Seats 0 to 2: "0speak", "1speak", "2speak".
 std::u16string SeatTag(int16_t seat) { return std::u16string(1, static_cast<char16_t>(u'0' + seat)) + u"speak"; }
 
@@ -71,13 +63,13 @@ Picture BubblePicture(int32_t width, int32_t height, int tailCorner) {
 
 bool ShapeSpeakBox(Client& c, frmSpeakBox& w, int16_t seat, int32_t& keyColour) {
   if (c.desktop.FindByTag(SeatTag(seat))) return false;
-  Step([&] {
+  SkipOnError([&] {
     w.SetTag(SeatTag(seat));
     w.picSplash.SetAutoSize(true);
     w.picSplash.SetPicture(w.imgSpeakBox(seat).GetPicture());
     w.SetPicture(w.imgSpeakBox(seat).GetPicture());
   });
-  Step([&] {
+  SkipOnError([&] {
     w.picSplash.SetBorderStyle(0);
     w.Hide();
     w.SetWidth(w.picSplash.Width());
@@ -85,7 +77,7 @@ bool ShapeSpeakBox(Client& c, frmSpeakBox& w, int16_t seat, int32_t& keyColour) 
     w.SetAutoRedraw(true);
   });
   Region region;
-  Step([&] {
+  SkipOnError([&] {
     const int32_t rows = CInt(w.Height() / kTwipsPerPixel - 1);
     const int32_t cols = CInt(w.Width() / kTwipsPerPixel - 1);
     const Picture& pic = w.GetPicture();
@@ -103,8 +95,8 @@ bool ShapeSpeakBox(Client& c, frmSpeakBox& w, int16_t seat, int32_t& keyColour) 
       }
     }
   });
-  Step([&] { c.desktop.SetWindowRgn(w.hWnd(), &region, true); });
-  Step([&] { w.picSplash.SetPicture(Picture{}); });
+  SkipOnError([&] { c.desktop.SetWindowRgn(w.hWnd(), &region, true); });
+  SkipOnError([&] { w.picSplash.SetPicture(Picture{}); });
   return true;
 }
 
@@ -116,8 +108,8 @@ void PrepareSpeakBox(Client& c, int16_t seat) {
   int32_t key = 0;
   if (!ShapeSpeakBox(c, w, seat, key)) return;
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  Step([&] { w.labPhrase.SetCaption(u"  "); });
-  Step([&] {
+  SkipOnError([&] { w.labPhrase.SetCaption(u"  "); });
+  SkipOnError([&] {
     MainForm& t = c.forms.MainForm();
     switch (seat) {
       case 0:
@@ -135,8 +127,8 @@ void PrepareSpeakBox(Client& c, int16_t seat) {
     }
     w.SetTop(BubbleTop(c, seat));
   });
-  Step([&] { SetWindowTopmost(c, w, true); });
-  Step([&] { w.Show(); });
+  SkipOnError([&] { SetWindowTopmost(c, w, true); });
+  SkipOnError([&] { w.Show(); });
 }
 
 void frmSpeakBox::showMe(int16_t seat, const std::u16string& phrase, int16_t p, int16_t in, int16_t out,

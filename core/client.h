@@ -34,6 +34,7 @@
 #include "platform/os/shell.h"
 #include "platform/loop/timer.h"
 #include "platform/ui/ui_window.h"
+#include "platform/ui/web_browser.h"
 #include "platform/os/window_directory.h"
 #include "platform/net/winsock.h"
 
@@ -62,14 +63,21 @@ struct ClientOptions {
   // Whether a request to open a web address starts the desktop's opener
   // (the program) or is only kept (tests).
   bool launchPrograms = false;
-  // The camera the video component stands for: "pattern" (the test-pattern
-  // camera), "none" (no camera) or "busy" (a camera in use elsewhere); the
-  // program takes QUONVALE_CAMERA.
-  std::string camera = "pattern";
+  // The camera the video component captures from (VideoCameraNamed): ""
+  // the first webcam, a device path, "pattern" (GStreamer's test source),
+  // "none" (no camera), "busy" (a camera in use elsewhere) or "model" (frames
+  // made on the loop's timer, which the virtual clock drives). The program
+  // takes QUONVALE_CAMERA, the first webcam without it.
+  std::string camera = "model";
+  // The advertisement server whose pages the advertisement pane shows (its
+  // scheme, host and port); the program takes QUONVALE_AD_SERVER.
+  std::string adServer = "http://ad.quonvale.example";
 
   static ClientOptions Production() {
     ClientOptions o;
-    if (const char* camera = std::getenv("QUONVALE_CAMERA")) o.camera = camera;
+    const char* camera = std::getenv("QUONVALE_CAMERA");
+    o.camera = camera ? camera : "";
+    if (const char* ad = std::getenv("QUONVALE_AD_SERVER"); ad && *ad) o.adServer = ad;
     o.audio = AudioBackend::Mixer;
     o.virtualClock = false;
     o.endMode = Process::EndMode::Exit;
@@ -99,6 +107,9 @@ class Client {
   Shell shell{options.launchPrograms};
   // Windows of other programs (the lobby), found by title.
   std::unique_ptr<WindowDirectory> windows = std::make_unique<FakeWindowDirectory>();
+  // The browser engine of the web panes, when the program has a display
+  // (none in tests without one); it outlives the windows and their panes.
+  std::unique_ptr<WebEngine> webEngine;
   // Our own windows and controls, the screen and the picture resources; the
   // windows by name (each loaded on first reference).
   Desktop desktop{loop, options.screen};

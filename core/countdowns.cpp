@@ -22,6 +22,7 @@
 #include "platform/text/gbk.h"
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -156,16 +157,14 @@ void TurnTimeOut(Client& c) {
     }
   }
 
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
+  HideClock(c);
   c.core.g_iCountdown = c.core.g_iTurnSeconds;
   DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
 }
 
 void BidTimeOut(Client& c) {
   MainForm& t = c.forms.MainForm();
-  t.Number.SetVisible(false);
-  t.Time_Img.SetVisible(false);
+  HideClock(c);
   if (c.core.g_bBidPending) {
     c.core.g_bBidPending = 0;
     Frame f = BidAnswerFrame(c, BID_ANSWER_PASS);

@@ -26,15 +26,7 @@ std::u16string Seconds(int16_t n) {
   return out + u" 秒后自动重连";
 }
 
-// The table goes down and the lobby comes up, or the process ends when the
-// lobby window is gone.
-void HandOverToLobby(Client& c) {
-  c.lobby.g_iLobbyHwnd = FindHall(c);
-  if (c.lobby.g_iLobbyHwnd == 0) c.process.End(0, "the lobby window is gone");
-  c.forms.MainForm().SetWindowState(vbMinimized);
-  RestoreHall(c);
-}
-
+// The table goes down: disconnected, the hand reset, the table cleared.
 void TearDown(Client& c) {
   DisconnectTable(c);
   ResetHandState(c.game);
@@ -135,7 +127,7 @@ void frmExit::pbCloseMe_Click() {
   c.game.g_bTableCleared = 0;
   TearDown(c);
   c.core.g_bLeaving = -1;
-  HandOverToLobby(c);
+  HandBackToLobby(c);
   Unload();
 }
 
@@ -166,7 +158,7 @@ void frmOtherExit::imgOK_Click() {
   c.game.g_bTableCleared = 0;
   TearDown(c);
   Unload();
-  HandOverToLobby(c);
+  HandBackToLobby(c);
 }
 
 void frmOtherExit::imgCancel_Click() {

@@ -53,14 +53,10 @@ const BossKey kPic34BossKey{0, false,
 // of the process always passes).
 template <class F>
 void Step(bool skipFailed, F&& step) {
-  if (!skipFailed) {
+  if (skipFailed)
+    SkipOnError(step);
+  else
     step();
-    return;
-  }
-  try {
-    step();
-  } catch (const RuntimeError&) {
-  }
 }
 
 PropDll& Plugin(Client& c) {
@@ -110,10 +106,7 @@ void EscapeLeaveDialog(Client& c) {
   });
   if (closed) return;
   Step(true, [&] {
-    MainForm& t = c.forms.MainForm();
-    frmExit& dialog = c.forms.frmExit();
-    dialog.SetTop(t.Top() + (t.Height() - dialog.Height()) / 2);
-    dialog.SetLeft(t.Left() + (t.Width() - dialog.Width()) / 2);
+    CentreOverTable(c, c.forms.frmExit());
   });
   Step(true, [&] { ChooseLeaveDialogPicture(c, c.forms.frmExit()); });
   Step(true, [&] { c.forms.frmExit().Show(); });

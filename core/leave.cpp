@@ -11,6 +11,7 @@
 #include "game/panel_forms.h"
 #include "props/prop_plugin.h"
 #include "video/frm_video.h"
+#include "dispatch/session.h"
 
 namespace qv {
 
@@ -85,11 +86,7 @@ void LeaveTable(Client& c) {
   WaitSeconds(c.loop, c.core.g_bReconnected ? 0.8f : 0.4f);
 
   c.sched.g_bReconnectAllowed = 0;
-  t.LblShuffle.SetVisible(false);
-  t.ImgShuffle.SetVisible(false);
-  t.TimerShuffle.SetEnabled(false);
-  c.dispatch.g_bShuffleRequested = 0;
-  c.dispatch.g_bShuffling = 0;
+  ResetSeatChange(c);
   c.video.g_bCapturing = 0;
   c.video.g_bCameraFlagA = 0;
   c.video.g_bCameraFlagB = 0;

@@ -1,6 +1,7 @@
 #include "core/lobby_link.h"
 
 #include "core/client.h"
+#include "core/main_form.h"
 
 namespace qv {
 
@@ -29,5 +30,12 @@ void PostToHall(Client& c, uint32_t msg) {
 void RestoreHall(Client& c) { SysCommandToHall(c, SC_RESTORE); }
 
 void MinimizeHall(Client& c) { SysCommandToHall(c, SC_MINIMIZE); }
+
+void HandBackToLobby(Client& c) {
+  c.lobby.g_iLobbyHwnd = FindHall(c);
+  if (c.lobby.g_iLobbyHwnd == 0) c.process.End(0, "the lobby window is gone");
+  c.forms.MainForm().SetWindowState(vbMinimized);
+  RestoreHall(c);
+}
 
 }  // namespace qv

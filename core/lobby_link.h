@@ -31,5 +31,8 @@ HWND FindHall(Client& c);
 void PostToHall(Client& c, uint32_t msg);
 void RestoreHall(Client& c);
 void MinimizeHall(Client& c);
+// Gives the screen back to the lobby: the table window minimised, the lobby
+// window restored. Ends the process when the lobby window is gone.
+void HandBackToLobby(Client& c);
 
 }  // namespace qv

@@ -147,6 +147,18 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   for (Image* i : {&imgDravik(0), &imgDipai(0), &cardImage0(0), &cardImage1(0), &cardImage2(0),
                    &btnJiaofen(0), &imgDravikkuang(0), &Bird, &imgAd2, &imgBeishu_o, &imgDifen, &Imgwealth})
     i->SetStretch(true);
+  // The deal's deck and flying card, the wild-card frames and mark, the
+  // badges, the web panes' frames and the seat-change strip.
+  Hold(imgFaPai, u"deck", 100, 140);
+  Hold(imgCardMove, u"flying card", 80, 108);
+  Hold(imgDravikkuang(0), u"wild frame", 80, 108);
+  Hold(Dravik, u"wild card", 97, 145);
+  Hold(imgBeishu_o, u"multiplier badge", 80, 40);
+  Hold(imgDifen, u"base score badge", 80, 40);
+  Hold(Imgwealth, u"wealth badge", 80, 40);
+  Hold(Bird, u"banner frame", 75, 74);
+  Hold(imgAd2, u"advertisement frame", 300, 75);
+  Hold(ImgShuffle, u"seat change", 180, 24);
   const char16_t* notes[] = {u"游戏大小默认2倍", u"最少金币定倍数", u"个人金币数封顶"};
   for (int i = 0; i < 3; ++i) lbfont(i).SetCaption(notes[i]);
 }

@@ -114,7 +114,9 @@ class MainForm : public Window {
   VideoLink P2PSocket1{Pic1, u"P2PSocket1"};
 
   // --- Seat change ---
-  Image ImgShuffle{Pic1, u"ImgShuffle"};
+  // The seat-change picture's place (the picture itself is the design's and
+  // not in the program): the caption sits on it, the seat-change page below.
+  Image ImgShuffle{Pic1, u"ImgShuffle", {0, 0, 150, 30}};
   Label LblShuffle{Pic1, u"LblShuffle"};
   WebBrowser WebBrowser3{Pic1, u"WebBrowser3"};
 

@@ -33,15 +33,6 @@ void Fold(SchedulerState& s, int slot) {
   if (kTaskPeriod[slot] > 0 && s.g_aTaskTicks[slot] >= kTaskPeriod[slot]) s.g_aTaskTicks[slot] = 0;
 }
 
-// The table window goes down and the lobby comes up, or the process ends
-// when the lobby is gone.
-void HandBackToLobby(Client& c) {
-  c.lobby.g_iLobbyHwnd = FindHall(c);
-  if (c.lobby.g_iLobbyHwnd == 0) c.process.End(0, "the lobby window is gone");
-  c.forms.MainForm().SetWindowState(vbMinimized);
-  RestoreHall(c);
-}
-
 // Queued frames go out only on an open frame stream whose login or reconnect
 // frame has been written on this connection.
 bool StreamOpen(Client& c) {

@@ -13,16 +13,6 @@ namespace qv {
 
 namespace {
 
-// A procedure whose failing statements are skipped runs each of them here;
-// the end of the process is no run-time error and passes through.
-template <class F>
-void Statement(F&& f) {
-  try {
-    f();
-  } catch (const RuntimeError&) {
-  }
-}
-
 void ResetProxyRing(Client& c) {
   c.net.g_vProxyWritePos = 0;
   c.net.g_iProxyReadPos = 0;
@@ -111,10 +101,7 @@ std::array<uint8_t, 4> FirstIpv4(const std::vector<std::string>& addresses) {
 // Sends a request and gives its answer its time, from now, on this
 // connection.
 void SendRequest(Client& c, Winsock& sock, const std::vector<uint8_t>& request) {
-  try {
-    sock.SendData(request);
-  } catch (const RuntimeError&) {
-  }
+  SkipOnError([&] { sock.SendData(request); });
   c.net.sock5Connection = sock.ConnectionId();
   c.sock5Deadline.SetEnabled(false);
   c.sock5Deadline.SetEnabled(true);
@@ -189,11 +176,11 @@ std::vector<uint8_t> Sock5ConnectRequest(Client& c) {
 void ConnectToSock5Server(Client& c, Winsock& sock) {
   if (c.net.sock5Lookup) c.resolver.Cancel(c.net.sock5Lookup);
   c.net.sock5Lookup = 0;
-  Statement([&] { ResetRings(c); });
-  Statement([&] { c.net.g_bDirectReceive = 0; });
-  Statement([&] { sock.RemoteHost = c.launch.g_sProxyHost; });
-  Statement([&] { sock.RemotePort = c.launch.g_iProxyPort; });
-  Statement([&] { sock.Connect(); });
+  SkipOnError([&] { ResetRings(c); });
+  SkipOnError([&] { c.net.g_bDirectReceive = 0; });
+  SkipOnError([&] { sock.RemoteHost = c.launch.g_sProxyHost; });
+  SkipOnError([&] { sock.RemotePort = c.launch.g_iProxyPort; });
+  SkipOnError([&] { sock.Connect(); });
   if (!WaitForProxy(c, sock)) return;
   c.login.g_bSocketConnected = -1;
   c.net.g_iSock5Step = 0;
@@ -206,7 +193,7 @@ void ConnectToSock5Server(Client& c, Winsock& sock) {
 void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
   std::vector<uint8_t> request;
   bool lookUp = false;
-  Statement([&] {
+  SkipOnError([&] {
     switch (step) {
       case 1:
         request = Sock5Greeting();
@@ -225,7 +212,7 @@ void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
         break;
     }
   });
-  Statement([&] { ResetProxyRing(c); });
+  SkipOnError([&] { ResetProxyRing(c); });
   if (lookUp) {
     SendConnectForName(c, sock);
   } else if (!request.empty()) {

@@ -19,6 +19,7 @@
 #include "props/prop_plugin.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
+#include "dispatch/session.h"
 
 namespace qv {
 
@@ -230,11 +231,7 @@ void Startup(Client& c, MainForm& t) {
   c.dispatch.g_aPeerNames = {};
   c.dispatch.g_iChangeNum = 0;
   c.dispatch.g_iShuffleCaption = 0;
-  t.TimerShuffle.SetEnabled(false);
-  t.LblShuffle.SetVisible(false);
-  t.ImgShuffle.SetVisible(false);
-  c.dispatch.g_bShuffleRequested = 0;
-  c.dispatch.g_bShuffling = 0;
+  ResetSeatChange(c);
   c.dispatch.g_aShuffleCaptions = {u"正在随机换座中..", u"正在随机换座中...", u"正在随机换座中....",
                                    u"正在随机换座中....."};
 

@@ -8,6 +8,7 @@
 #include "core/socks5.h"
 #include "core/transport.h"
 #include "table/layout/picture_tables.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -31,8 +32,7 @@ void ConnectAgain(Client& c) {
   StartConnection(c);
   c.interaction.g_aAnNiuState[2] = 0;
   LoadResourcePicture(c, c.layout.g_aAnNiuPicIds[4], u"GIF", t.AnNiu(2));
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
+  HideClock(c);
 }
 
 }  // namespace

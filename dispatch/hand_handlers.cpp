@@ -27,6 +27,7 @@
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
 #include "video/video.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -68,38 +69,6 @@ void HideFrames(MainForm& t, const std::array<int16_t, 6>& slots) {
   for (int k = 0; k < n; ++k)
     if (slots[k] >= 0 && slots[k] < kWildFrames && t.imgDravikkuang.Exists(slots[k]))
       t.imgDravikkuang(slots[k]).SetVisible(false);
-}
-
-// The clock at (x, y) and its seconds beside it.
-void PlaceClock(Client& c, float x, float y) {
-  MainForm& t = c.forms.MainForm();
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  t.Time_Img.SetLeft(x);
-  t.Time_Img.SetTop(y);
-  t.Number.SetLeft(t.Time_Img.Left() + 26 * sx);
-  t.Number.SetTop(t.Time_Img.Top() + 26 * sy);
-  if (sx < 1) {
-    t.Number.SetLeft(t.Time_Img.Left() + 33 * sx);
-    t.Number.SetTop(t.Time_Img.Top() + 31 * sy);
-  }
-}
-
-// The clock beside seat 1 or 2.
-void PlaceClockAtSeat(Client& c, int seat) {
-  MainForm& t = c.forms.MainForm();
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  PlaceClock(c, seat == 1 ? 5 * sx : t.Dravik.Left() + 5 * sx, 200 * sy);
-}
-
-// The seconds in Number, black, and the clock shown with its number on top.
-void ShowClock(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  t.Number.SetCaption(Utf8ToText(std::to_string(c.core.g_iCountdown)));
-  t.Number.SetForeColor(0);
-  t.Number.SetVisible(true);
-  t.Time_Img.SetVisible(true);
-  t.Time_Img.ZOrder(0);
-  t.Number.ZOrder(0);
 }
 
 void ShowButton(Image& button) {
@@ -428,7 +397,6 @@ void HandlePlay(Client& c, Frame& message) {
 // ---- Message 9: the hand's end ----------------------------------------------
 
 void HandleSettlement(Client& c, Frame& message) {
-  MainForm& t = c.forms.MainForm();
   SchedulerState& s = c.sched;
   PropsState& p = c.props;
   s.g_bParkMsg45A = -1;
@@ -436,8 +404,7 @@ void HandleSettlement(Client& c, Frame& message) {
   s.g_aParkedFrameA = {};
   s.g_aParkedFrameB = {};
   s.g_bHoldMsg21 = -1;
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
+  HideClock(c);
   DisarmTask(s, TASK_TURN_COUNTDOWN);
   s.g_aTaskTicks[TASK_TURN_COUNTDOWN] = 0;
   Score& score = c.forms.Score();

@@ -6,6 +6,7 @@
 #include "dispatch/handlers.h"
 #include "dispatch/session.h"
 #include "props/prop_plugin.h"
+#include "platform/text/gbk.h"
 
 namespace qv {
 
@@ -19,8 +20,8 @@ constexpr char16_t kConnected[] = u"连接服务器成功！";
 constexpr char16_t kWelcome[] = u"欢迎进入www.quonvale.example";
 constexpr char16_t kStartFailed[] = u"启动游戏失败，请重新在大厅就座后进入游戏！";
 constexpr char16_t kRefused[] = u"验证错误，请重新在大厅就座后进入游戏！";
-constexpr char16_t kAdPage[] = u"http://ad.quonvale.example/ad/adskelv.php";
-constexpr char16_t kAdPageSmall[] = u"http://ad.quonvale.example/ad/adskelv_86.php";
+constexpr char16_t kAdPage[] = u"/ad/adskelv.php";
+constexpr char16_t kAdPageSmall[] = u"/ad/adskelv_86.php";
 constexpr char16_t kShufflePageSuffix[] = u".gamead";
 constexpr char16_t kReconnectAccepted[] = u"正在重连服务器，请等待...！";
 constexpr char16_t kReconnectRefused[] = u"重连服务器失败，退出后请重新入座！";
@@ -74,7 +75,7 @@ void OpenTable(Client& c, const Frame& reply) {
     t.WebBrowser1.SetVisible(true);
     t.WebBrowser1.ZOrder(0);
   }
-  t.WebBrowser2.Navigate(c.layout.g_dScaleX == 1.0f ? kAdPage : kAdPageSmall);
+  t.WebBrowser2.Navigate(Utf8ToText(c.options.adServer) + (c.layout.g_dScaleX == 1.0f ? kAdPage : kAdPageSmall));
   t.WebBrowser2.ZOrder(0);
   t.WebBrowser2.SetVisible(true);
 }

@@ -16,6 +16,7 @@
 #include "props/prop_plugin.h"
 #include "table/layout/picture_tables.h"
 #include "video/video.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -252,12 +253,7 @@ void HandlePlayerRemoved(Client& c, Frame& message) {
       ArmTask(c.sched, TASK_BID_COUNTDOWN);
       c.core.g_iCountdown = FrameU8(message, kShortCountdown) == 1 ? 10 : 15;
       if (c.core.g_bFastBid) c.core.g_iCountdown = 1;
-      t.Number.SetCaption(Decimal(c.core.g_iCountdown));
-      t.Number.SetForeColor(0);
-      t.Number.SetVisible(true);
-      t.Time_Img.SetVisible(true);
-      t.Time_Img.ZOrder(0);
-      t.Number.ZOrder(0);
+      ShowClock(c);
       t.lblBeishu.SetVisible(false);
       t.lblDifen_o.SetVisible(false);
     }

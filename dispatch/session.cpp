@@ -67,6 +67,15 @@ void EndWatching(Client& c) {
 
 std::u16string CoinCaption(double coins) { return AmountText(coins) + u"金币"; }
 
+void ResetSeatChange(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  t.TimerShuffle.SetEnabled(false);
+  t.LblShuffle.SetVisible(false);
+  t.ImgShuffle.SetVisible(false);
+  c.dispatch.g_bShuffleRequested = 0;
+  c.dispatch.g_bShuffling = 0;
+}
+
 void StartSeatChangeDisplay(Client& c) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;

@@ -45,6 +45,9 @@ void ClearTableWhenOthersReady(Client& c);
 // The seat-change display shown: picture, caption from the first of its
 // four, the caption timer at 300 ms, the seat-change page; the display runs.
 void StartSeatChangeDisplay(Client& c);
+// The seat change forgotten: its caption timer off, its picture and caption
+// hidden, no change requested or running.
+void ResetSeatChange(Client& c);
 
 // Seat i's (1 or 2) video place emptied: panes hidden, states 0, its video
 // window hidden when loaded, its last frame dropped.

@@ -2,13 +2,18 @@
 // files, remote reads, the saved property) loaded with every frame built at
 // once, every frame painted at scale 1.0 and scaled, mirrored, and the frame
 // on show encoded back into a GIF and loaded again. Bad bytes give fewer
-// frames or none; nothing reads or writes outside a buffer.
+// frames or none; nothing reads or writes outside a buffer. Pictures above a
+// few megapixels skip the mirror and encode passes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "controls/anigif/gif_picture.h"
+
+namespace {
+constexpr int64_t kExtraPassPixels = int64_t{4} << 20;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qv::GifPicture p;
@@ -23,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.m_sngScaleY = scale == 1.0f ? 1.0f : scale * 1.1f;
     for (int32_t i = 1; i <= n && i <= frames; ++i) qv::PaintCurrentFrame(p, i, hdc);
   }
+  // Mirroring, encoding and loading again walk every pixel of the strip
+  // once more without a new path: a picture above a few megapixels stops
+  // here, so the time goes to the inputs that take new paths.
+  if (static_cast<int64_t>(p.strip.px.size()) > kExtraPassPixels || int64_t{p.m_lWidth} * p.m_lHeight > kExtraPassPixels)
+    return 0;
   for (int32_t style : {1, 2, 3, 0}) {
     qv::ApplyMirror(p, style, style == 2, true);
     qv::PaintCurrentFrame(p, 1, hdc);

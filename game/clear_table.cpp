@@ -5,6 +5,7 @@
 #include "core/main_form.h"
 #include "game/panel_forms.h"
 #include "platform/text/vb.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -91,8 +92,7 @@ void ClearTable(Client& c) {
 
   t.lblDifen_o.SetVisible(false);
   t.lblBeishu.SetVisible(false);
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
+  HideClock(c);
   t.Timer1.SetEnabled(false);
 
   in.g_aShownCards = {};

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "chat/sound.h"
+#include "core/exit_forms.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
@@ -12,8 +13,10 @@
 #include "game/compare.h"
 #include "game/messages.h"
 #include "game/panel_forms.h"
+#include "game/show_play.h"
 #include "game/play_forms.h"
 #include "table/interaction/hand_cards.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -55,10 +58,8 @@ void SetHandEnabled(Client& c, bool enabled) {
 
 // The illegal-play notice, centred over the table window and in front.
 void ShowNotice(Client& c) {
-  MainForm& t = c.forms.MainForm();
   ChuPai& notice = c.forms.ChuPai();
-  notice.SetLeft((t.Width() - notice.Width()) / 2 + t.Left());
-  notice.SetTop((t.Height() - notice.Height()) / 2 + t.Top());
+  CentreOverTable(c, notice);
   notice.Show();
 }
 
@@ -106,21 +107,6 @@ void PlayTypeSound(Client& c, int16_t type) {
   }
 }
 
-// Gives a shown wild card of the own play one of the hand's four frames.
-void FrameWildCard(Client& c, const Image& image) {
-  auto& slots = c.interaction.g_aSeatSlots6;
-  const int16_t f = static_cast<int16_t>(slots[0][5] + slots[1][5] + slots[2][5]);
-  if (slots[0][5] < 0 || slots[0][5] > 4) return;
-  slots[0][slots[0][5]] = f;
-  if (f < 0 || f > 3) return;
-  Image& frame = c.forms.MainForm().imgDravikkuang(f);
-  frame.SetTop(image.Top());
-  frame.SetLeft(image.Left());
-  frame.SetVisible(true);
-  frame.ZOrder(0);
-  ++slots[0][5];
-}
-
 }  // namespace
 
 void ShiftActionButtonsForLead(MainForm& t) {
@@ -147,14 +133,8 @@ bool Commit(Client& c, int index, const Selection& sel, bool placed) {
   const int16_t type = reading[0];
 
   c.core.g_iCountdown = c.core.g_iTurnSeconds;
-  in.g_bAwaitingPlay = 0;
-  DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
-  t.Number.SetVisible(false);
-  t.Time_Img.SetVisible(false);
-  for (int i = 0; i < 3; ++i) {
-    t.Operation(i).SetVisible(false);
-    t.Operation(i).SetEnabled(false);
-  }
+  StopTurnClock(c);
+  for (int i = 0; i < 3; ++i) t.Operation(i).SetEnabled(false);
   in.g_iRaisedCount = 0;
   if (g.g_vLastPlayType == HAND_NONE) ShiftActionButtonsForLead(t);
   g.g_vLastPlayType = type;
@@ -188,14 +168,14 @@ bool Commit(Client& c, int index, const Selection& sel, bool placed) {
     g.g_aPlayCards[k] = e;
     if (placed) {
       image.SetVisible(true);
-      if (IsWildCard(e.code)) FrameWildCard(c, image);
+      if (IsWildCard(e.code)) FrameWildCard(c, REL_SEAT_SELF, image);
     }
   }
   AnimatePlayedCards(c, n, 0);
   for (int k = 0; k < n; ++k) {
     Image& image = t.cardImage0(positions[k].slot);
     image.ZOrder(0);
-    if (!placed && IsWildCard(positions[k].code)) FrameWildCard(c, image);
+    if (!placed && IsWildCard(positions[k].code)) FrameWildCard(c, REL_SEAT_SELF, image);
   }
   CloseHandGaps(c, g.g_aSelectedSlots);
   PlayTypeSound(c, type);
@@ -217,11 +197,7 @@ bool Commit(Client& c, int index, const Selection& sel, bool placed) {
 void Pass(Client& c) {
   MainForm& t = c.forms.MainForm();
   InteractionState& in = c.interaction;
-  DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
-  t.Number.SetVisible(false);
-  t.Time_Img.SetVisible(false);
-  in.g_bAwaitingPlay = 0;
-  for (int i = 0; i < 3; ++i) t.Operation(i).SetVisible(false);
+  StopTurnClock(c);
   const SeatRecord& own = c.game.custom[REL_SEAT_SELF];
   for (int i = 0; i < own.cardCount && i < kSeatCardCapacity; ++i) {
     if (own.cards[i].slot < 0) continue;

@@ -1,6 +1,7 @@
 #include "game/play_forms.h"
 
 #include "chat/sound.h"
+#include "core/exit_forms.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "game/play.h"
@@ -12,10 +13,6 @@ namespace {
 constexpr const char16_t* kNextPage = u"下一页";
 constexpr const char16_t* kPreviousPage = u"上一页";
 
-void Centre(Window& w, const Window& over) {
-  w.SetLeft(over.Left() + (over.Width() - w.Width()) / 2);
-  w.SetTop(over.Top() + (over.Height() - w.Height()) / 2);
-}
 }  // namespace
 
 frmSelect::frmSelect(Client& c) : Window(c.desktop, u"frmSelect"), client(c) {
@@ -54,7 +51,7 @@ void frmSelect::Form_Load() {
     imgCancel.Move(150 * sx, 155 * sy);
   }
   SetWindowTopmost(c, *this, true);
-  Centre(*this, c.forms.MainForm());
+  CentreOverTable(c, *this);
   const int16_t readings = c.game.g_iCandidateCount;
   for (int i = 1; i <= 8; ++i) {
     if (!lbSelect.Exists(i)) lbSelect.Load(i);
@@ -128,7 +125,7 @@ ChuPai::ChuPai(Client& c) : Window(c.desktop, u"ChuPai"), client(c) {
 
 void ChuPai::Form_Load() {
   Show();
-  Centre(*this, client.forms.MainForm());
+  CentreOverTable(client, *this);
 }
 
 }  // namespace qv

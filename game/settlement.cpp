@@ -255,7 +255,8 @@ void ShowSettlement(Client& c, const Frame& frame) {
     t.lblDifen_o.SetVisible(false);
   }
 
-  // 15-17.
+  // 15-17. The round goes into the history, the hands are emptied, and the
+  // props plug-in stops when a stop waits for the hand's end.
   SaveRoundSheet(c, d.g_iHandCount);
   for (SeatRecord& seat : g.custom) seat.cardCount = 0;
   if (props.g_bPropStopPending == -1) {

@@ -41,22 +41,6 @@ int32_t FanPicture(Client& c, int16_t seat, int16_t count) {
   return 0;
 }
 
-// Gives a shown wild card of `seat` one of the hand's four frames.
-void FrameWildCard(Client& c, int16_t seat, const Image& image) {
-  auto& slots = c.interaction.g_aSeatSlots6;
-  const int16_t given = slots[seat][5];
-  if (given < 0 || given > 4) return;
-  const int16_t f = static_cast<int16_t>(slots[0][5] + slots[1][5] + slots[2][5]);
-  slots[seat][given] = f;
-  if (f < 0 || f > 3) return;
-  Image& frame = c.forms.MainForm().imgDravikkuang(f);
-  frame.SetTop(image.Top());
-  frame.SetLeft(image.Left());
-  frame.SetVisible(true);
-  frame.ZOrder(0);
-  ++slots[seat][5];
-}
-
 // Cards the server hands to the own seat with its play: appended raised,
 // then the hand re-spaced from entry 0.
 void TakeOwnCards(Client& c, const PlayMessage& play) {
@@ -87,6 +71,21 @@ void TakeOwnCards(Client& c, const PlayMessage& play) {
 }
 
 }  // namespace
+
+void FrameWildCard(Client& c, int16_t seat, const Image& image) {
+  auto& slots = c.interaction.g_aSeatSlots6;
+  const int16_t given = slots[seat][5];
+  if (given < 0 || given > 4) return;
+  const int16_t f = static_cast<int16_t>(slots[0][5] + slots[1][5] + slots[2][5]);
+  slots[seat][given] = f;
+  if (f < 0 || f > 3) return;
+  Image& frame = c.forms.MainForm().imgDravikkuang(f);
+  frame.SetTop(image.Top());
+  frame.SetLeft(image.Left());
+  frame.SetVisible(true);
+  frame.ZOrder(0);
+  ++slots[seat][5];
+}
 
 bool PlayFits(const Client& c, const PlayMessage& play) {
   if (play.drawFlag != 1) return true;

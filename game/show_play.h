@@ -7,9 +7,12 @@
 // leaves the table meanwhile the display stops there.
 #pragma once
 
+#include <cstdint>
+
 namespace qv {
 
 class Client;
+class Image;
 struct PlayMessage;
 
 // Whether a play fits the table's room: at most 20 played cards, taken
@@ -17,6 +20,11 @@ struct PlayMessage;
 // card images. The dispatcher refuses one that does not before anything
 // changes.
 bool PlayFits(const Client& c, const PlayMessage& play);
+
+// Gives a shown wild card of `seat` (the own seat's play too) the next of
+// the hand's four frames imgDravikkuang(0..3), placed over `image`; a seat
+// keeps the frames it was given in g_aSeatSlots6 (entry 5 counts them).
+void FrameWildCard(Client& c, int16_t seat, const Image& image);
 
 // True when it ran to its end; false when the player left during a wait.
 bool ShowPlay(Client& c, const PlayMessage& play);

@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-trap 'kill $server ${lobby:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $server ${lobby:-} ${pages:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # A private window folder and program folder for this run.
 export XDG_RUNTIME_DIR="$work/run"
@@ -17,6 +17,14 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # beside it as ../common.
 cp -r "$build/app" "$work/app"
 ln -s "$(cd "$build/common" && pwd)" "$work/common"
+
+# The web panes' pages (the banner, its seat-change page, the advertisement)
+# from a small server on loopback; the login reply names the banner.
+python3 "$here/scripts/pages.py" --lifetime 120 >"$work/pages" &
+pages=$!
+for _ in $(seq 100); do grep -q '^port ' "$work/pages" 2>/dev/null && break; sleep 0.05; done
+page_server="http://127.0.0.1:$(awk '/^port /{print $2; exit}' "$work/pages")"
+export QUONVALE_BANNER_PAGE="$page_server/banner"
 
 "$build/tools/table-server/table-server" "$here/tools/table-server/scripts/hand.txt" --port-file "$work/port" &
 server=$!
@@ -32,7 +40,7 @@ port=$(cat "$work/port")
 # window and ends, and the lobby ends with the client's status.
 "$build/tools/lobby/lobby" --client "$build/quonvale" --server 127.0.0.1 --port "$port" \
   --user alice --password secret --room "新手房" --after 46000 leave --after 46500 quit --timeout 80 \
-  -- QUONVALE_APP_PATH="$work/app" </dev/null &
+  -- QUONVALE_APP_PATH="$work/app" QUONVALE_AD_SERVER="$page_server" </dev/null &
 lobby=$!
 server_status=0
 wait $server || server_status=$?

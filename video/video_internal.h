@@ -11,8 +11,6 @@ namespace qv {
 class Client;
 class frm_Video;
 
-// Runs one step of a handler that passes over run-time errors.
-void Step(const std::function<void()>& step);
 // Tells the props plug-in, while it runs, that pane `pane` starts (False) or
 // stops (True) showing video.
 void ReportPane(Client& c, bool stops, int16_t pane);

@@ -12,14 +12,6 @@ namespace qv {
 constexpr int32_t kVideoServerPort = 8888;
 constexpr int16_t kVideoChannels = 2;
 
-void Step(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RuntimeError&) {
-  } catch (const std::exception&) {
-  }
-}
-
 void ReportPane(Client& c, bool stops, int16_t pane) {
   if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll)
     c.props.g_oPropDll->rec_state(2, stops ? int16_t{-1} : int16_t{0}, pane);
@@ -67,11 +59,11 @@ void OpenLocalVideo(Client& c) {
 void ShowLocalVideo(Client& c, int16_t capturing) {
   if (capturing == 0) return;
   MainForm& t = c.forms.MainForm();
-  Step([&] { t.Tou(0).SetVisible(true); });
-  Step([&] { ReportPane(c, false, 0); });
-  Step([&] { t.vcap1.SetVisible(true); });
-  Step([&] { t.PicLocal(0).SetVisible(true); });
-  Step([&] { t.vcap1.ZOrder(0); });
+  SkipOnError([&] { t.Tou(0).SetVisible(true); });
+  SkipOnError([&] { ReportPane(c, false, 0); });
+  SkipOnError([&] { t.vcap1.SetVisible(true); });
+  SkipOnError([&] { t.PicLocal(0).SetVisible(true); });
+  SkipOnError([&] { t.vcap1.ZOrder(0); });
 }
 
 void LoginVideoServer(Client& c) {
@@ -83,10 +75,10 @@ void LoginVideoServer(Client& c) {
     MainForm& t = c.forms.MainForm();
     v.g_bVideoServerOnline = 0;
     v.g_bVideoPeersRequested = 0;
-    Step([&] { t.P2PSocket1.SetServerAddress(c.launch.g_sServerHost); });
-    Step([&] { t.P2PSocket1.SetServerPort(kVideoServerPort); });
-    Step([&] { t.P2PSocket1.SetChannelCount(kVideoChannels); });
-    Step([&] { t.P2PSocket1.Login(c.game.custom[0].name); });
+    SkipOnError([&] { t.P2PSocket1.SetServerAddress(c.launch.g_sServerHost); });
+    SkipOnError([&] { t.P2PSocket1.SetServerPort(kVideoServerPort); });
+    SkipOnError([&] { t.P2PSocket1.SetChannelCount(kVideoChannels); });
+    SkipOnError([&] { t.P2PSocket1.Login(c.game.custom[0].name); });
   }
   ShowLocalVideo(c, v.g_bCapturing);
 }
@@ -113,7 +105,7 @@ void RequestPeerVideo(Client& c) {
         break;
       }
     }
-    Step([&] {
+    SkipOnError([&] {
       if (link.ChannelState(ch) < 10 && ch <= link.ChannelCount()) link.ConnectChannel(ch, n);
     });
   }
@@ -128,35 +120,35 @@ void ExitVideo(Client& c) {
   MainForm& t = c.forms.MainForm();
   for (int seat = 1; seat <= 2; ++seat) {
     const std::u16string name = c.game.custom[seat].name;
-    Step([&] { t.vshow1(seat).SetVisible(false); });
-    Step([&] { t.PicLocal(seat).SetVisible(false); });
-    Step([&] { t.ImgKuang(seat).SetVisible(false); });
-    Step([&] { t.ImgShow(seat).SetVisible(false); });
-    Step([&] { t.ImgReplace(seat - 1).SetVisible(false); });
-    Step([&] { t.Tou(seat).SetVisible(true); });
-    Step([&] { t.Tou(seat).ZOrder(0); });
-    if (!name.empty()) Step([&] { ReportPane(c, true, static_cast<int16_t>(seat)); });
+    SkipOnError([&] { t.vshow1(seat).SetVisible(false); });
+    SkipOnError([&] { t.PicLocal(seat).SetVisible(false); });
+    SkipOnError([&] { t.ImgKuang(seat).SetVisible(false); });
+    SkipOnError([&] { t.ImgShow(seat).SetVisible(false); });
+    SkipOnError([&] { t.ImgReplace(seat - 1).SetVisible(false); });
+    SkipOnError([&] { t.Tou(seat).SetVisible(true); });
+    SkipOnError([&] { t.Tou(seat).ZOrder(0); });
+    if (!name.empty()) SkipOnError([&] { ReportPane(c, true, static_cast<int16_t>(seat)); });
     for (int16_t j = 1; j <= 2; ++j)
-      Step([&] {
+      SkipOnError([&] {
         if (t.P2PSocket1.UserID(j) == name) t.P2PSocket1.CloseChannel(j);
       });
     v.g_aVideoSeatStateB[seat - 1] = 0;
     v.g_aVideoSeatStateC[seat - 1] = 0;
     v.g_aVideoSeatStateA[seat - 1] = 0;
-    Step([&] { HideVideoWindow(c, seat); });
+    SkipOnError([&] { HideVideoWindow(c, seat); });
     (seat == 1 ? v.g_aRemoteFrame1 : v.g_aRemoteFrame2).clear();
   }
   if (v.g_bCapturing != 0) {
-    Step([&] { t.vcap1.StopCapture(); });
-    Step([&] { t.vcap1.SetVisible(false); });
-    Step([&] { t.PicLocal(0).SetVisible(false); });
-    Step([&] { t.Tiplbl.SetVisible(false); });
-    Step([&] { t.ImgShow(0).SetVisible(false); });
-    Step([&] { t.Tou(0).SetVisible(true); });
-    Step([&] { t.Tou(0).ZOrder(0); });
-    Step([&] { ReportPane(c, true, 0); });
+    SkipOnError([&] { t.vcap1.StopCapture(); });
+    SkipOnError([&] { t.vcap1.SetVisible(false); });
+    SkipOnError([&] { t.PicLocal(0).SetVisible(false); });
+    SkipOnError([&] { t.Tiplbl.SetVisible(false); });
+    SkipOnError([&] { t.ImgShow(0).SetVisible(false); });
+    SkipOnError([&] { t.Tou(0).SetVisible(true); });
+    SkipOnError([&] { t.Tou(0).ZOrder(0); });
+    SkipOnError([&] { ReportPane(c, true, 0); });
   }
-  Step([&] { t.P2PSocket1.Logout(); });
+  SkipOnError([&] { t.P2PSocket1.Logout(); });
   v.g_bVideoPeersRequested = -1;
   c.core.g_bVideoSettingDirty = 0;
   v.g_bCapturing = 0;

@@ -6,6 +6,13 @@
 // a literal. A code beyond the next free one ends the frame with what was
 // decoded; so does the end code or the end of the data. Nothing is written
 // outside the frame's width × height pixels.
+//
+// The pixels are decoded in file order into one run (the frame itself when
+// its rows follow each other, else a scratch run). Every code above the
+// literals stands for a string that already sits in that run (the previous
+// code's string and the first pixel after it), so the table keeps only where
+// each string starts and how long it is, and a code is copied out whole,
+// eight pixels at a time.
 #include <algorithm>
 #include <cstring>
 
@@ -15,101 +22,151 @@ namespace qv {
 
 namespace {
 
-// The image data's sub-blocks, joined.
-std::vector<uint8_t> JoinSubBlocks(std::span<const uint8_t> b, size_t at) {
-  std::vector<uint8_t> data;
-  while (at < b.size() && b[at] != 0) {
-    size_t n = std::min<size_t>(b[at], b.size() - at - 1);
-    data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                b.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
-    at += 1 + b[at];
+// The image data's bytes, read across its sub-blocks: each block's length
+// byte is stepped over; a zero length or the end of the bytes ends the data.
+struct SubBlockReader {
+  std::span<const uint8_t> b;
+  size_t at;                 // the next length byte
+  const uint8_t* in = nullptr;
+  const uint8_t* blockEnd = nullptr;
+  // Moves to the next sub-block; false at the end of the data.
+  bool NextBlock() {
+    if (at >= b.size() || b[at] == 0) return false;
+    const size_t n = std::min<size_t>(b[at], b.size() - at - 1);
+    in = b.data() + at + 1;
+    blockEnd = in + n;
+    at += 1 + size_t{b[at]};
+    return true;
   }
-  return data;
+};
+
+// The literals' strings, with room for a copy of eight.
+struct Literals {
+  uint8_t px[256 + 8];
+  constexpr Literals() : px() {
+    for (int i = 0; i < 256; ++i) px[i] = static_cast<uint8_t>(i);
+  }
+};
+constexpr Literals kLiterals;
+
+// `len` pixels from `src` to `dst`, eight at a time; `src` + `len` <= `dst`
+// or `src` outside the frame, and up to seven pixels past `dst` + `len` may
+// be overwritten.
+inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
+  // A string has at least one pixel, most have fewer than eight.
+  uint32_t i = 0;
+  do {
+    uint64_t v;
+    std::memcpy(&v, src + i, 8);
+    std::memcpy(dst + i, &v, 8);
+    i += 8;
+  } while (i < len);
 }
 
-// Decodes into `out` (pixels in the order of the file); returns how many
-// were written.
-int64_t Decompress(const std::vector<uint8_t>& data, int minSize, uint8_t* out, int64_t total) {
+// Decodes into `out` (pixels in the order of the file, at most `total` of
+// them); returns how many were decoded.
+int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
   const uint32_t clear = 1u << minSize, end = clear + 1;
-  uint16_t prefix[4096];
-  uint8_t suffix[4096];
-  uint8_t firstOf[4096];
-  uint16_t length[4096];
-  for (uint32_t i = 0; i < clear; ++i) {
-    prefix[i] = 0;
-    suffix[i] = firstOf[i] = static_cast<uint8_t>(i);
-    length[i] = 1;
-  }
+  struct Entry {
+    const uint8_t* start;  // a literal, or in `out`
+    uint32_t length;
+  };
+  Entry table[4096];
+  for (uint32_t i = 0; i < clear; ++i) table[i] = {kLiterals.px + i, 1};
   uint32_t width = minSize + 1, mask = (1u << width) - 1, next = clear + 2;
-  int32_t prev = -1;  // -1: the next code must be a literal
   uint64_t acc = 0;
   uint32_t bits = 0;
-  size_t in = 0;
-  int64_t pos = 0;
-  while (pos < total) {
-    while (bits < width) {
-      if (in >= data.size()) return pos;
-      acc |= uint64_t{data[in++]} << bits;
-      bits += 8;
+  // The next code; false at the end of the data.
+  auto read = [&](uint32_t& code) {
+    if (bits < width) {
+      if (r.blockEnd - r.in >= 8) [[likely]] {
+        // As many whole bytes as the bit buffer takes, at once; the bytes
+        // past them land where the next refill puts them again.
+        uint64_t v;
+        std::memcpy(&v, r.in, 8);
+        acc |= v << bits;
+        const uint32_t n = (63 - bits) >> 3;
+        r.in += n;
+        bits += n * 8;
+      } else {
+        while (bits < width) {
+          while (r.in == r.blockEnd)
+            if (!r.NextBlock()) return false;
+          acc |= uint64_t{*r.in++} << bits;
+          bits += 8;
+        }
+        acc &= (uint64_t{1} << bits) - 1;
+      }
     }
-    uint32_t code = static_cast<uint32_t>(acc) & mask;
+    code = static_cast<uint32_t>(acc) & mask;
     acc >>= width;
     bits -= width;
-    if (code == clear) {
+    return true;
+  };
+  Entry prev{nullptr, 0};
+  int64_t pos = 0;
+  // The start of the data and every clear code: the codes narrow again, and
+  // the first must be a literal.
+  auto restart = [&]() {
+    uint32_t code;
+    do {
       width = minSize + 1;
       mask = (1u << width) - 1;
       next = clear + 2;
-      prev = -1;
+      if (!read(code)) return false;
+    } while (code == clear);
+    if (code >= clear) return false;
+    out[pos] = static_cast<uint8_t>(code);
+    prev = {out + pos, 1};
+    ++pos;
+    return true;
+  };
+  if (!r.NextBlock() || !restart()) return pos;
+  while (pos < total) {
+    uint32_t code;
+    if (!read(code)) return pos;
+    if (code - clear < 2) [[unlikely]] {
+      if (code == end || !restart()) return pos;
       continue;
     }
-    if (code == end) return pos;
-    if (prev < 0) {
-      if (code >= clear) return pos;
-      out[pos++] = static_cast<uint8_t>(code);
-      prev = static_cast<int32_t>(code);
-      continue;
-    }
-    if (code > next || (code == next && next >= 4096)) return pos;
-    // The string of `code`; a code not in the table yet (the next free one)
-    // is the previous string and its own first pixel.
-    const bool fresh = code == next;
-    const uint32_t known = fresh ? static_cast<uint32_t>(prev) : code;
-    const uint8_t first = firstOf[known];
-    const int64_t len = length[known];
-    // Written backwards from its last pixel; what would pass the end is cut.
-    int64_t last = pos + len - 1;
-    uint32_t c = known;
-    while (last >= total) {
-      c = prefix[c];
-      --last;
-    }
-    for (int64_t at = last; at > pos; --at) {
-      out[at] = suffix[c];
-      c = prefix[c];
-    }
-    out[pos] = first;
-    pos += len;
-    if (fresh && pos < total) out[pos++] = first;
-    else if (fresh) pos = total;
-    if (next < 4096) {
-      prefix[next] = static_cast<uint16_t>(prev);
-      suffix[next] = first;
-      firstOf[next] = firstOf[prev];
-      length[next] = static_cast<uint16_t>(length[prev] + 1);
-      ++next;
-      if (next == (1u << width) && width < 12) {
-        ++width;
-        mask = (1u << width) - 1;
+    uint8_t* const dst = out + pos;
+    Entry e;
+    if (code < clear) {
+      // A literal: one pixel, known without the table.
+      *dst = static_cast<uint8_t>(code);
+      e = {dst, 1};
+    } else if (code < next) [[likely]] {
+      e = table[code];
+      if (total - pos >= int64_t{e.length} + 8) [[likely]] {
+        CopyString(dst, e.start, e.length);
+      } else {
+        // The frame's last pixels: nothing past them is written.
+        std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(e.length, total - pos)));
       }
+    } else if (code == next && next < 4096) {
+      // Not in the table yet: the previous string and its own first pixel.
+      e = {prev.start, prev.length + 1};
+      const int64_t fit = std::min<int64_t>(e.length, total - pos);
+      std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(fit, prev.length)));
+      if (fit == e.length) dst[prev.length] = e.start[0];
+    } else {
+      return pos;
     }
-    prev = static_cast<int32_t>(code);
+    if (next < 4096) {
+      // The previous string and the first pixel of this one.
+      table[next] = {prev.start, prev.length + 1};
+      if (++next == (1u << width) && width < 12) mask = (1u << ++width) - 1;
+    }
+    prev = {dst, e.length};
+    pos += e.length;
   }
   return std::min(pos, total);
 }
 
 }  // namespace
 
-int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height) {
+int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height,
+                       GifScratch& scratch) {
   if (block.size() < 10 || width <= 0 || height <= 0) return 0;
   const uint8_t packed = block[9];
   size_t at = 10;
@@ -117,11 +174,17 @@ int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t str
   if (at >= block.size()) return 0;
   const int minSize = block[at++];
   if (minSize < 2 || minSize > 8) return 0;
-  const std::vector<uint8_t> data = JoinSubBlocks(block, at);
   const int64_t total = int64_t{width} * height;
   const bool interlaced = packed & 0x40;
-  std::vector<uint8_t> pixels(static_cast<size_t>(total), 0);
-  const int64_t done = Decompress(data, minSize, pixels.data(), total);
+  // A frame whose rows follow each other in the destination is decoded in
+  // place; any other into the scratch run first.
+  const bool inPlace = !interlaced && stride == width;
+  if (!inPlace && scratch.pixels.size() < static_cast<size_t>(total)) scratch.pixels.resize(static_cast<size_t>(total));
+  uint8_t* const pixels = inPlace ? dst : scratch.pixels.data();
+  const int64_t done = Decompress(SubBlockReader{block, at}, minSize, pixels, total);
+  // What the data did not reach is 0.
+  std::memset(pixels + done, 0, static_cast<size_t>(total - done));
+  if (inPlace) return done;
   // Rows in file order: straight, or the four interlace passes.
   int32_t row = 0, pass = 0, step = interlaced ? 8 : 1;
   static constexpr int32_t kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
@@ -132,10 +195,15 @@ int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t str
       step = kStep[pass];
     }
     if (row >= height) break;
-    std::memcpy(dst + row * stride, pixels.data() + static_cast<int64_t>(i) * width, static_cast<size_t>(width));
+    std::memcpy(dst + row * stride, pixels + static_cast<int64_t>(i) * width, static_cast<size_t>(width));
     row += step;
   }
   return done;
+}
+
+int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height) {
+  GifScratch scratch;
+  return DecodeGifImage(block, dst, stride, width, height, scratch);
 }
 
 }  // namespace qv

@@ -106,6 +106,13 @@ int32_t ScanGifBlocks(GifPicture& p, std::span<const uint8_t> bytes);
 // area as it is; a broken code stream ends the frame with what was decoded.
 // Returns the number of pixels decoded.
 int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height);
+// The decoder's buffers, kept from one frame to the next of a build.
+struct GifScratch {
+  std::vector<uint8_t> data;    // the image data's sub-blocks, joined
+  std::vector<uint8_t> pixels;  // the frame in file order, with room to spare
+};
+int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height,
+                       GifScratch& scratch);
 
 // The first pass of the frame builder: the strip (frames side by side, or
 // frame 1 alone for a single frame), the composite and the mask when the

@@ -56,6 +56,7 @@ bool PrepareStrip(GifPicture& p) {
 void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, int32_t last) {
   first = std::max(first, 1);
   last = std::min(last, p.FrameCount());
+  GifScratch scratch;
   for (int32_t i = first; i <= last; ++i) {
     GifFrame& f = p.m_aFrames[i - 1];
     const GifBlock& b = p.m_aBlocks[i - 1];
@@ -65,7 +66,7 @@ void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, i
       continue;
     const size_t from = static_cast<size_t>(b.start - 1);
     const size_t len = std::min<size_t>(static_cast<size_t>(b.length), bytes.size() - from);
-    DecodeGifImage(bytes.subspan(from, len), p.strip.Row(0) + f.xOffset, p.strip.width, f.width, f.height);
+    DecodeGifImage(bytes.subspan(from, len), p.strip.Row(0) + f.xOffset, p.strip.width, f.width, f.height, scratch);
   }
 }
 
@@ -101,11 +102,73 @@ void MaskPalette(const GifFrame& f, Palette& pal) {
   if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
 }
 
+// Frame `f` from the strip onto `dst` at (left, top) pixel for pixel, as the
+// mask blit (AND) and the paint blit (OR) of a transparent frame, or the copy
+// of an opaque one, leave it, in one pass; with `mask`, the frame's opaque
+// pixels turn black in it as the mask palette's blit turns them. Clipped to
+// the destination and the strip as the blits clip.
+void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_t left, int32_t top,
+                 MaskSurface* mask) {
+  if (f.width <= 0 || f.height <= 0) return;
+  const int64_t ox = int64_t{f.xOffset} - left, oy = -int64_t{top};
+  const int32_t x0 = static_cast<int32_t>(std::max<int64_t>({0, left, -ox}));
+  const int32_t x1 = static_cast<int32_t>(
+      std::min<int64_t>({dst.width, int64_t{left} + f.width, int64_t{p.strip.width} - ox}));
+  const int32_t y0 = static_cast<int32_t>(std::max<int64_t>({0, top, -oy}));
+  const int32_t y1 = static_cast<int32_t>(
+      std::min<int64_t>({dst.height, int64_t{top} + f.height, int64_t{p.strip.height} - oy}));
+  if (x0 >= x1 || y0 >= y1) return;
+  if (mask && (mask->width < x1 || mask->height < y1)) return;
+  Palette pal;
+  TablePalette(p, f, pal);
+  const int32_t n = x1 - x0;
+  if (!f.transparent) {
+    for (int32_t y = y0; y < y1; ++y) {
+      const uint8_t* s = p.strip.Row(static_cast<int32_t>(y + oy)) + (x0 + ox);
+      Rgb* d = dst.Row(y) + x0;
+      for (int32_t i = 0; i < n; ++i) d[i] = pal[s[i]];
+      if (mask) std::fill_n(mask->Row(y) + x0, n, uint8_t{0});
+    }
+    return;
+  }
+  Palette keep;
+  MaskPalette(f, keep);
+  pal[f.transIndex] = 0;
+  for (int32_t y = y0; y < y1; ++y) {
+    const uint8_t* s = p.strip.Row(static_cast<int32_t>(y + oy)) + (x0 + ox);
+    Rgb* d = dst.Row(y) + x0;
+    for (int32_t i = 0; i < n; ++i) d[i] = (d[i] & keep[s[i]]) | pal[s[i]];
+    if (mask) {
+      uint8_t* m = mask->Row(y) + x0;
+      const uint8_t t = f.transIndex;
+      for (int32_t i = 0; i < n; ++i) m[i] = static_cast<uint8_t>(m[i] & (s[i] == t ? 1 : 0));
+    }
+  }
+}
+
+// The composite onto `hdc` at scale 1: where the mask is white `hdc` keeps
+// its pixel (the mask's AND), the composite's pixel is added (its OR).
+void ShowComposite(const GifPicture& p, RgbSurface& hdc) {
+  const int32_t w = std::min(hdc.width, p.comp.width), h = std::min(hdc.height, p.comp.height);
+  for (int32_t y = 0; y < h; ++y) {
+    const Rgb* c = p.comp.Row(y);
+    Rgb* d = hdc.Row(y);
+    if (!p.hasMask) {
+      std::copy_n(c, w, d);
+      continue;
+    }
+    const uint8_t* m = p.mask.Row(y);
+    for (int32_t x = 0; x < w; ++x) d[x] = (d[x] & ((0u - static_cast<uint32_t>(m[x] != 0)) & 0xFFFFFFu)) | c[x];
+  }
+}
+
 void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
   if (rect.w <= 0 || rect.h <= 0) return;
   if (frameNo < 0) {
     BlitRect src{0, 0, p.m_lWidth, p.m_lHeight};
-    if (p.hasMask) {
+    if (rect.w == src.w && rect.h == src.h && rect.x == 0 && rect.y == 0) {
+      ShowComposite(p, hdc);
+    } else if (p.hasMask) {
       StretchBlt(hdc, rect, p.mask, src, SRCAND);
       StretchBlt(hdc, rect, p.comp, src, SRCPAINT);
     } else {
@@ -114,6 +177,10 @@ void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
     return;
   }
   const GifFrame& f = p.Frame(frameNo);
+  if (rect.w == f.width && rect.h == f.height) {
+    DrawFrameAt(p, f, hdc, rect.x, rect.y, nullptr);
+    return;
+  }
   BlitRect src{f.xOffset, 0, f.width, f.height};
   Palette pal;
   if (f.transparent) {
@@ -159,11 +226,6 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
         if (p.hasMask) saved.mask.insert(saved.mask.end(), p.mask.Row(y) + r.x, p.mask.Row(y) + r.x + r.w);
       }
     }
-    if (p.hasMask) {
-      Palette pal;
-      MaskPalette(f, pal);
-      BitBlt(p.mask, {f.left, f.top, f.width, f.height}, p.strip, f.xOffset, 0, pal, f.transparent ? SRCAND : SRCCOPY);
-    }
     return;
   }
   if (f.disposal == 2) {
@@ -187,7 +249,9 @@ bool PaintCurrentFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc) {
   if (p.hasComp) {
     SavedArea saved;
     ApplyDisposal(p, frameNo, false, saved);
-    DrawFrame(p, frameNo, p.comp, {f.left, f.top, f.width, f.height});
+    // The frame into the composite at its place, its opaque pixels marked
+    // black in the mask.
+    DrawFrameAt(p, f, p.comp, f.left, f.top, p.hasMask ? &p.mask : nullptr);
     DrawFrame(p, -frameNo, hdc, {0, 0, RoundHalfEven(sx * p.m_lWidth), RoundHalfEven(sy * p.m_lHeight)});
     if (f.disposal == 2 || f.disposal == 3) ApplyDisposal(p, frameNo, true, saved);
   } else {

@@ -172,6 +172,12 @@ class Builder {
         break;
       }
       case ControlKind::WebBrowser: {
+        // The engine's page when the display has one, else the address.
+        if (auto page = Painted(c); page && page->HasPixels()) {
+          Pic(*page, {r.left, r.top, r.left + page->width, r.top + page->height}, {0, 0, page->width, page->height},
+              Intersect(r, clip));
+          break;
+        }
         Fill(r, clip, 0xFFFFFF);
         if (const auto* wb = dynamic_cast<const WebBrowser*>(&c))
           Text(wb->LocationURL(), Font{}, 0x404040, {r.left + 4, r.top + 4, r.right - 4, r.bottom - 4}, clip,
@@ -180,9 +186,7 @@ class Builder {
         break;
       }
       default: {  // animated pictures and the video panes
-        auto it = painters_.find(c.Kind());
-        std::optional<Picture> frame;
-        if (it != painters_.end() && it->second) frame = it->second(c);
+        std::optional<Picture> frame = Painted(c);
         if (frame && frame->HasPixels()) {
           Pic(*frame, {r.left, r.top, r.left + frame->width, r.top + frame->height}, {0, 0, frame->width, frame->height},
               clip);
@@ -194,6 +198,12 @@ class Builder {
         break;
       }
     }
+  }
+
+  std::optional<Picture> Painted(const Control& c) const {
+    auto it = painters_.find(c.Kind());
+    if (it == painters_.end() || !it->second) return std::nullopt;
+    return it->second(c);
   }
 
   static int32_t LineHeight(const Font& f) {

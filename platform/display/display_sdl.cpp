@@ -27,6 +27,7 @@
 #include <tuple>
 
 #include "platform/display/display_backend.h"
+#include "platform/display/display_resample.h"
 #include "platform/display/display_x11.h"
 #include "platform/loop/event_loop.h"
 #include "platform/text/gbk.h"
@@ -117,6 +118,15 @@ SurfacePtr FromDecoded(const DecodedPicture& d) {
     std::copy_n(d.argb.begin() + static_cast<ptrdiff_t>(y) * d.width, d.width, row);
   }
   return s;
+}
+
+// A picture shown at another size is resampled with a linear filter, so
+// that a shrunk card keeps its index readable; then it is blended in.
+SurfacePtr StretchLinear(SDL_Surface* src, SDL_Rect cut, int32_t w, int32_t h) {
+  SurfacePtr out = ArgbSurface(w, h);
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!out || !argb || SDL_SoftStretchLinear(argb.get(), &cut, out.get(), nullptr) != 0) return nullptr;
+  return out;
 }
 
 SurfacePtr FromColours(const Picture& p) {
@@ -721,7 +731,14 @@ SDL_Surface* SdlDisplay::PictureSurface(const Picture& p, SurfacePtr& temporary)
     }
     return it->second.surface.get();
   }
-  return nullptr;  // a design picture we do not have
+  if (!p.designName.empty() && desktop_) {
+    std::span<const uint8_t> bytes = desktop_->resources.DesignData(p.designName);
+    auto key = std::make_tuple(0, static_cast<const void*>(bytes.data()), bytes.size());
+    auto it = resources_.find(key);
+    if (it == resources_.end()) it = resources_.emplace(key, Decoded{nullptr, bytes.empty() ? nullptr : DecodePicture(bytes)}).first;
+    return it->second.surface.get();
+  }
+  return nullptr;
 }
 
 void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
@@ -735,6 +752,8 @@ void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
   SDL_Rect dr = ToSdl(s.rect);
   if (cut.w == dr.w && cut.h == dr.h) {
     SDL_BlitSurface(src, &cut, dst, &dr);
+  } else if (SurfacePtr scaled = StretchLinear(src, cut, dr.w, dr.h)) {
+    SDL_BlitSurface(scaled.get(), nullptr, dst, &dr);
   } else {
     SDL_BlitScaled(src, &cut, dst, &dr);
   }
@@ -1218,6 +1237,18 @@ void SdlDisplay::OnText(const SDL_TextInputEvent& e) {
 }
 
 }  // namespace
+
+std::optional<DecodedPicture> ResampleLinear(const DecodedPicture& picture, int32_t width, int32_t height) {
+  SurfacePtr src = FromDecoded(picture);
+  SurfacePtr out = src ? StretchLinear(src.get(), {0, 0, picture.width, picture.height}, width, height) : nullptr;
+  if (!out) return std::nullopt;
+  DecodedPicture d{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+  for (int32_t y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch);
+    std::copy_n(row, width, d.argb.begin() + static_cast<ptrdiff_t>(y) * width);
+  }
+  return d;
+}
 
 std::unique_ptr<DisplayBackend> OpenSdlDisplay(PictureDecoder decoder) {
   auto d = std::make_unique<SdlDisplay>(std::move(decoder));

@@ -60,6 +60,19 @@ inline RuntimeError AsRuntimeError(const std::exception& e) {
   return RuntimeError{number, e.what()};
 }
 
+// A step of a procedure whose failing statements are skipped: a run-time
+// error raised by `step` skips it and the caller goes on with its next
+// step. Nothing else is skipped: a failed allocation or any other standard
+// exception passes on to the trap that takes it as its run-time error, and
+// the end of the process passes through everything.
+template <class F>
+void SkipOnError(F&& step) {
+  try {
+    step();
+  } catch (const RuntimeError&) {
+  }
+}
+
 // Thrown by the end-of-process path in test mode; unwinds through nested
 // pumps to the test. In production the process leaves at once instead.
 struct ProcessEnded {

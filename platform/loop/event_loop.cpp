@@ -26,6 +26,14 @@ void EventLoop::SetFdEvents(WatchId id, short events) {
 
 void EventLoop::UnwatchFd(WatchId id) { watches_.erase(id); }
 
+EventLoop::SourceId EventLoop::AddPollSource(PollSource source) {
+  SourceId id = nextSource_++;
+  sources_[id] = std::move(source);
+  return id;
+}
+
+void EventLoop::RemovePollSource(SourceId id) { sources_.erase(id); }
+
 uint64_t EventLoop::RegisterTimer(Timer* t) {
   uint64_t id = nextTimer_++;
   timers_[id] = TimerEntry{t, NowMicros() + PeriodMicros(*t), false};
@@ -119,34 +127,55 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     auto hook = passHook_;  // the hook may replace itself
     Guard(hook);
   }
-  if (!watches_.empty()) {
-    std::vector<pollfd> fds;
-    std::vector<WatchId> ids;
-    fds.reserve(watches_.size());
-    for (const auto& [id, w] : watches_) {
-      if (w.events == 0) continue;
-      fds.push_back(pollfd{w.fd, w.events, 0});
-      ids.push_back(id);
-    }
-    int n = 0;
-    if (!fds.empty()) {
-      n = ::poll(fds.data(), fds.size(), pollTimeoutMs);
-    } else if (pollTimeoutMs != 0) {
-      n = ::poll(nullptr, 0, pollTimeoutMs);
-    }
-    if (n > 0) {
-      for (size_t i = 0; i < fds.size(); ++i) {
-        if (fds[i].revents == 0) continue;
-        auto it = watches_.find(ids[i]);
-        if (it == watches_.end()) continue;
-        auto fn = it->second.fn;  // the handler may unwatch itself
-        short revents = fds[i].revents;
-        ran = true;
-        Guard([&] { fn(revents); });
-      }
-    }
+  // The foreign sources' descriptors come first in the poll set, each
+  // source's run after the poll; then the loop's own watches.
+  std::vector<pollfd> fds;
+  struct Taken {
+    SourceId id;
+    size_t first, count;
+  };
+  std::vector<Taken> taken;
+  for (auto& [id, src] : sources_) {
+    std::vector<pollfd> own;
+    int ms = -1;
+    Guard([&] { ms = src.prepare(own); });
+    if (ms >= 0 && (pollTimeoutMs < 0 || ms < pollTimeoutMs)) pollTimeoutMs = ms;
+    taken.push_back(Taken{id, fds.size(), own.size()});
+    fds.insert(fds.end(), own.begin(), own.end());
+  }
+  const size_t foreign = fds.size();
+  std::vector<WatchId> ids;
+  for (const auto& [id, w] : watches_) {
+    if (w.events == 0) continue;
+    fds.push_back(pollfd{w.fd, w.events, 0});
+    ids.push_back(id);
+  }
+  int n = 0;
+  if (!fds.empty()) {
+    n = ::poll(fds.data(), fds.size(), pollTimeoutMs);
   } else if (pollTimeoutMs != 0) {
     ::poll(nullptr, 0, pollTimeoutMs);
+  }
+  if (n < 0)
+    for (auto& f : fds) f.revents = 0;
+  for (const Taken& t : taken) {
+    auto it = sources_.find(t.id);
+    if (it == sources_.end()) continue;
+    std::vector<pollfd> own(fds.begin() + static_cast<ptrdiff_t>(t.first),
+                            fds.begin() + static_cast<ptrdiff_t>(t.first + t.count));
+    auto dispatch = it->second.dispatch;  // may remove its source
+    Guard([&] { dispatch(own); });
+  }
+  if (n > 0) {
+    for (size_t i = foreign; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      auto it = watches_.find(ids[i - foreign]);
+      if (it == watches_.end()) continue;
+      auto fn = it->second.fn;  // the handler may unwatch itself
+      short revents = fds[i].revents;
+      ran = true;
+      Guard([&] { fn(revents); });
+    }
   }
 
   // Posted events present at the start of this step run now; those they post
@@ -225,7 +254,7 @@ void EventLoop::Run() {
   quit_ = false;
   while (!quit_) {
     if (!PumpOnce(kForever) && clock_.IsVirtual() && NextTimerDue() == kForever && posted_.empty() &&
-        watches_.empty())
+        watches_.empty() && sources_.empty())
       break;
   }
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <vector>
 
 #include "platform/loop/clock.h"
 #include "platform/loop/errors.h"
@@ -59,6 +60,21 @@ class EventLoop {
   WatchId WatchFd(int fd, short events, std::function<void(short revents)> fn);
   void SetFdEvents(WatchId id, short events);
   void UnwatchFd(WatchId id);
+
+  // A foreign source of events with descriptors and time-outs of its own (a
+  // library's main context), polled together with the loop's descriptors.
+  // Before each poll `prepare` fills in the descriptors to wait on and
+  // returns how long the poll may sleep at most (ms; -1 forever, 0 not at
+  // all); right after the poll `dispatch` gets the same list with its
+  // revents and runs what is due, before the loop's own handlers. Neither
+  // may pump the loop.
+  struct PollSource {
+    std::function<int(std::vector<pollfd>& fds)> prepare;
+    std::function<void(const std::vector<pollfd>& fds)> dispatch;
+  };
+  using SourceId = uint64_t;
+  SourceId AddPollSource(PollSource source);
+  void RemovePollSource(SourceId id);
 
   // Runs at the start of every pass, before the loop looks for ready events
   // or sleeps (a display redraws what changed there). It must not pump the
@@ -124,6 +140,8 @@ class EventLoop {
   bool inPassHook_ = false;
   std::deque<std::function<void()>> posted_;
   std::map<WatchId, Watch> watches_;
+  std::map<SourceId, PollSource> sources_;
+  SourceId nextSource_ = 1;
   WatchId nextWatch_ = 1;
   std::map<uint64_t, TimerEntry> timers_;
   uint64_t nextTimer_ = 1;

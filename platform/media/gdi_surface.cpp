@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace qv {
 
@@ -16,14 +17,20 @@ struct IndexSource {
   const IndexSurface& s;
   const Palette& pal;
   Rgb At(int32_t x, int32_t y) const { return pal[s.Row(y)[x]]; }
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const uint8_t* row, int32_t x) const { return pal[row[x]]; }
 };
 struct MaskSource {
   const MaskSurface& s;
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x] ? 0xFFFFFFu : 0u; }
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const uint8_t* row, int32_t x) const { return row[x] ? 0xFFFFFFu : 0u; }
 };
 struct RgbSource {
   const RgbSurface& s;
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x]; }
+  const Rgb* Row(int32_t y) const { return s.Row(y); }
+  Rgb At(const Rgb* row, int32_t x) const { return row[x]; }
 };
 
 template <RasterOp Op>
@@ -115,27 +122,70 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
   // Source rectangles that reach outside the source are cut to it.
   Taps tx = AxisTaps(d.w, s.x, s.w, srcW);
   Taps ty = AxisTaps(d.h, s.y, s.h, srcH);
-  for (int32_t y = y0; y < y1; ++y) {
-    const int32_t iy = y - d.y;
-    Rgb* row = dst.Row(y);
+  // The weights are separable: each source row a destination row takes is
+  // first summed across its columns' taps (one row of sums per channel, kept
+  // in a small ring while the following destination rows still take it),
+  // then the rows are summed down. Integer sums in either order are equal.
+  const int32_t cols = x1 - x0;
+  int32_t ringRows = 1;
+  for (int32_t iy = y0 - d.y; iy < y1 - d.y; ++iy) ringRows = std::max(ringRows, ty.count[iy]);
+  ++ringRows;
+  std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * 3 * cols);
+  std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
+  auto across = [&](int32_t sy) -> const uint32_t* {
+    const size_t slot = static_cast<size_t>(sy % ringRows);
+    uint32_t* sums = ring.data() + slot * 3 * cols;
+    if (ringRow[slot] == sy) return sums;
+    ringRow[slot] = sy;
+    uint32_t* r = sums;
+    uint32_t* g = sums + cols;
+    uint32_t* b = sums + 2 * cols;
+    const auto* line = src.Row(sy);
+    if constexpr (std::is_same_v<Src, MaskSource>) {
+      // Black or white: the three channels are the same sum.
+      for (int32_t x = x0; x < x1; ++x) {
+        const int32_t ix = x - d.x;
+        uint32_t sum = 0;
+        for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx)
+          sum += line[tx.pos[kx]] ? tx.weight[kx] * 0xFFu : 0u;
+        r[x - x0] = g[x - x0] = b[x - x0] = sum;
+      }
+      return sums;
+    }
     for (int32_t x = x0; x < x1; ++x) {
       const int32_t ix = x - d.x;
-      uint32_t r = 0, g = 0, b = 0;
-      const int32_t fx = tx.first[ix], ex = fx + tx.count[ix];
-      for (int32_t ky = ty.first[iy], ey = ky + ty.count[iy]; ky < ey; ++ky) {
-        const uint32_t wy = ty.weight[ky];
-        const int32_t sy = ty.pos[ky];
-        for (int32_t kx = fx; kx < ex; ++kx) {
-          const uint32_t w = wy * tx.weight[kx];
-          const Rgb c = src.At(tx.pos[kx], sy);
-          r += w * ((c >> 16) & 0xFF);
-          g += w * ((c >> 8) & 0xFF);
-          b += w * (c & 0xFF);
-        }
+      uint32_t sr = 0, sg = 0, sb = 0;
+      for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx) {
+        const uint32_t w = tx.weight[kx];
+        const Rgb c = src.At(line, tx.pos[kx]);
+        sr += w * ((c >> 16) & 0xFF);
+        sg += w * ((c >> 8) & 0xFF);
+        sb += w * (c & 0xFF);
       }
-      constexpr uint32_t kHalf = 1u << 19;
-      const Rgb c = ((r + kHalf) >> 20) << 16 | ((g + kHalf) >> 20) << 8 | ((b + kHalf) >> 20);
-      row[x] = Apply<Op>(row[x], c);
+      r[x - x0] = sr;
+      g[x - x0] = sg;
+      b[x - x0] = sb;
+    }
+    return sums;
+  };
+  std::vector<uint32_t> acc(static_cast<size_t>(3) * cols);
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t iy = y - d.y;
+    std::fill(acc.begin(), acc.end(), 0u);
+    for (int32_t ky = ty.first[iy], ey = ky + ty.count[iy]; ky < ey; ++ky) {
+      const uint32_t wy = ty.weight[ky];
+      const uint32_t* sums = across(ty.pos[ky]);
+      uint32_t* a = acc.data();
+      for (int32_t i = 0; i < 3 * cols; ++i) a[i] += wy * sums[i];
+    }
+    Rgb* row = dst.Row(y) + x0;
+    const uint32_t* r = acc.data();
+    const uint32_t* g = r + cols;
+    const uint32_t* b = g + cols;
+    constexpr uint32_t kHalf = 1u << 19;
+    for (int32_t i = 0; i < cols; ++i) {
+      const Rgb c = ((r[i] + kHalf) >> 20) << 16 | ((g[i] + kHalf) >> 20) << 8 | ((b[i] + kHalf) >> 20);
+      row[i] = Apply<Op>(row[i], c);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/media/bmp.h"
+#include "platform/media/camera_pipeline.h"
 #include "platform/loop/event_loop.h"
 #include "platform/text/gbk.h"
 
@@ -18,10 +19,13 @@ constexpr std::array<Colour, 8> kBars = {0xFFFFFF, 0x00FFFF, 0xFFFF00, 0x00FF00,
                                          0xFF00FF, 0x0000FF, 0xFF0000, 0x000000};
 }  // namespace
 
-VideoCamera VideoCameraNamed(std::string_view name) {
-  if (name == "none") return VideoCamera::None;
-  if (name == "busy") return VideoCamera::Busy;
-  return VideoCamera::Pattern;
+CameraChoice VideoCameraNamed(std::string_view name) {
+  if (name.empty()) return {VideoCamera::Webcam, {}};
+  if (name == "pattern") return {VideoCamera::Pattern, {}};
+  if (name == "model") return {VideoCamera::Model, {}};
+  if (name == "none") return {VideoCamera::None, {}};
+  if (name == "busy") return {VideoCamera::Busy, {}};
+  return {VideoCamera::Device, std::string(name)};
 }
 
 namespace {
@@ -53,13 +57,10 @@ void VideoEventSource::PostEvent(Control& control, std::function<void()> fn) {
 VideoCapture::VideoCapture(Container& parent, std::u16string name, Geometry g)
     : HostControl(ControlKind::VideoCapture, parent, std::move(name), g),
       timer_(parent.OwnerWindow().desktop().loop(), kCaptureIntervalMs, false) {
-  timer_.onTimer = [this] {
-    Desktop::EventScope scope(window().desktop());
-    Capture();
-  };
+  timer_.onTimer = [this] { Capture(); };
 }
 
-VideoCapture::~VideoCapture() = default;
+VideoCapture::~VideoCapture() = default;  // the pipeline stops and joins its threads
 
 void VideoCapture::OpenDevice() {
   deviceOpen_ = true;
@@ -72,18 +73,53 @@ void VideoCapture::CloseDevice() {
 }
 
 int16_t VideoCapture::StartCapture() {
-  if (camera_ == VideoCamera::None) return kCaptureNoDevice;
-  if (camera_ == VideoCamera::Busy) return kCaptureBusy;
-  if (!timer_.Enabled()) timer_.SetEnabled(true);
-  return kCaptureStarted;
+  switch (camera_.camera) {
+    case VideoCamera::None:
+      return kCaptureNoDevice;
+    case VideoCamera::Busy:
+      return kCaptureBusy;
+    case VideoCamera::Model:
+      if (!timer_.Enabled()) timer_.SetEnabled(true);
+      return kCaptureStarted;
+    case VideoCamera::Webcam:
+    case VideoCamera::Device:
+    case VideoCamera::Pattern:
+      break;
+  }
+  if (!pipeline_)
+    pipeline_ = std::make_unique<CameraPipeline>(
+        window().desktop().loop(),
+        [this](int32_t w, int32_t h, std::vector<Colour> pixels) { TakeFrame(w, h, std::move(pixels)); });
+  const auto source = camera_.camera == VideoCamera::Pattern  ? CameraPipeline::Source::Pattern
+                      : camera_.camera == VideoCamera::Device ? CameraPipeline::Source::Device
+                                                              : CameraPipeline::Source::Webcam;
+  switch (pipeline_->Start(source, camera_.device, kPatternWidth, kPatternHeight, kCaptureFramesPerSecond)) {
+    case CameraPipeline::Result::Started:
+      return kCaptureStarted;
+    case CameraPipeline::Result::Busy:
+      return kCaptureBusy;
+    case CameraPipeline::Result::NoDevice:
+      break;
+  }
+  return kCaptureNoDevice;
 }
 
-void VideoCapture::StopCapture() { timer_.SetEnabled(false); }
+void VideoCapture::StopCapture() {
+  timer_.SetEnabled(false);
+  if (pipeline_) pipeline_->Stop();
+}
 
-void VideoCapture::Capture() {
-  std::vector<Colour> pixels = PatternPixels(framesCaptured_++);
-  VideoBytes frame = EncodeBmp24(kPatternWidth, kPatternHeight, pixels);
-  frame_ = Picture::WithPixels(kPatternWidth, kPatternHeight, std::move(pixels));
+bool VideoCapture::Capturing() const { return timer_.Enabled() || (pipeline_ && pipeline_->Running()); }
+
+void VideoCapture::Capture() { TakeFrame(kPatternWidth, kPatternHeight, PatternPixels(framesCaptured_)); }
+
+// One picture from the camera, on the loop's thread: kept for the display and
+// handed to FrameCaptured as a whole BMP file.
+void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels) {
+  ++framesCaptured_;
+  VideoBytes frame = EncodeBmp24(width, height, pixels);
+  frame_ = Picture::WithPixels(width, height, std::move(pixels));
+  Desktop::EventScope scope(window().desktop());
   if (auto h = FrameCaptured) h(frame);
 }
 

@@ -1,11 +1,16 @@
 // The video component: our own camera, display and video-server link
 // controls, with the members and events the table uses.
 //
-// `VideoCapture` (the table's `vcap1`) is a test-pattern camera: a started
-// capture raises FrameCaptured through the event loop ten times a second,
-// each frame a whole 24-bit bottom-up BMP file of 160 × 120 pixels with colour
-// bars shifted by the frame number. It can also stand for a machine without a
-// camera, or with one in use elsewhere: StartCapture then fails.
+// `VideoCapture` (the table's `vcap1`) captures through GStreamer
+// (platform/media/camera_pipeline.h): the machine's first webcam, a named
+// video device, or GStreamer's moving test pattern through the very same
+// pipeline. Each captured picture, 160 × 120 pixels ten times a second,
+// reaches FrameCaptured on the loop's thread as a whole 24-bit bottom-up BMP
+// file; a consumer slower than that loses frames rather than queueing them.
+// A missing device, a device that is no camera or one in use elsewhere makes
+// StartCapture fail; `none` and `busy` stand for the two without a device.
+// The model camera computes its colour-bar frames on the loop's timer
+// instead, so that tests on the virtual clock see them at exact times.
 //
 // `VideoDisplay` (`vshow1`) decodes each frame it is handed (platform/bmp.h)
 // and keeps it as pixels; bytes that do not decode blank it.
@@ -36,6 +41,8 @@
 
 namespace qv {
 
+class CameraPipeline;
+
 using VideoBytes = std::vector<uint8_t>;
 
 // The picture format of the camera: opaque to the table, which hands it on
@@ -47,19 +54,29 @@ struct VideoFormat {
   friend bool operator==(const VideoFormat&, const VideoFormat&) = default;
 };
 
-// Which camera the capture control stands for.
+// Which camera the capture control captures from.
 enum class VideoCamera {
-  Pattern,  // the test-pattern camera
+  Webcam,   // the machine's first video device, through GStreamer
+  Device,   // a named video device (/dev/videoN), through GStreamer
+  Pattern,  // GStreamer's test source through the same pipeline
+  Model,    // colour bars made on the loop's timer (tests on the virtual clock)
   None,     // no camera on the machine
   Busy,     // a camera in use elsewhere
 };
-// "pattern", "none", "busy"; anything else is the pattern camera.
-VideoCamera VideoCameraNamed(std::string_view name);
+struct CameraChoice {
+  VideoCamera camera = VideoCamera::Webcam;
+  std::string device;  // the device's path, for VideoCamera::Device
+  friend bool operator==(const CameraChoice&, const CameraChoice&) = default;
+};
+// "" the first webcam; "pattern", "model", "none", "busy"; anything else the
+// video device of that path (/dev/video1).
+CameraChoice VideoCameraNamed(std::string_view name);
 
 constexpr int32_t kPatternWidth = 160;
 constexpr int32_t kPatternHeight = 120;
 constexpr int32_t kCaptureIntervalMs = 100;
-// The frame the pattern camera captures as its `n`-th: a whole BMP file.
+constexpr int32_t kCaptureFramesPerSecond = 1000 / kCaptureIntervalMs;
+// The frame the model camera captures as its `n`-th: a whole BMP file.
 VideoBytes PatternFrame(uint32_t n);
 
 // Results of StartCapture.
@@ -81,8 +98,8 @@ class VideoCapture : public HostControl, private VideoEventSource {
   VideoCapture(Container& parent, std::u16string name, Geometry g = {});
   ~VideoCapture() override;
 
-  void SetCamera(VideoCamera camera) { camera_ = camera; }
-  VideoCamera Camera() const { return camera_; }
+  void SetCamera(CameraChoice camera) { camera_ = std::move(camera); }
+  const CameraChoice& Camera() const { return camera_; }
 
   void OpenDevice();
   // Stops a running capture first.
@@ -92,10 +109,13 @@ class VideoCapture : public HostControl, private VideoEventSource {
   int DeviceOpens() const { return deviceOpens_; }
 
   // 0 when capture runs (also when it ran already); non-zero for no camera
-  // or a camera in use elsewhere.
+  // or a camera in use elsewhere (nothing then runs). A real camera's start
+  // waits until its source runs.
   int16_t StartCapture();
+  // Stops the capture; a real camera's pipeline stops and its threads are
+  // joined before this returns.
   void StopCapture();
-  bool Capturing() const { return timer_.Enabled(); }
+  bool Capturing() const;
 
   VideoFormat GetVideoFormat() const { return {kPatternWidth, kPatternHeight, 24}; }
   int16_t CaptureMode() const { return captureMode_; }
@@ -116,12 +136,14 @@ class VideoCapture : public HostControl, private VideoEventSource {
 
  private:
   void Capture();
-  VideoCamera camera_ = VideoCamera::Pattern;
+  void TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels);
+  CameraChoice camera_;
   bool deviceOpen_ = false;
   int deviceOpens_ = 0;
   int16_t captureMode_ = 0;
   bool settings_[5] = {};
   Timer timer_;
+  std::unique_ptr<CameraPipeline> pipeline_;
   uint32_t framesCaptured_ = 0;
   Picture frame_;
 };

@@ -1,12 +1,14 @@
 #include "platform/text/profile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/text/gbk.h"
@@ -132,6 +134,55 @@ std::optional<size_t> FindKey(const std::vector<Line>& lines, const SectionSpan&
   return std::nullopt;
 }
 
+// Where a section lies in the bytes of a file: from its header line to the
+// next header line (or the end). Found as FindSection finds it, the first
+// header that names it, but looking only at lines that start with blanks and
+// a "[", so the other lines of a large file cost no more than a search for
+// the bracket.
+struct ByteSpan {
+  size_t begin = 0;
+  size_t end = 0;
+};
+
+// The next header line at or after `from`; the size of `content` when none.
+size_t NextHeader(std::string_view content, size_t from) {
+  while (from < content.size()) {
+    const void* hit = std::memchr(content.data() + from, '[', content.size() - from);
+    if (hit == nullptr) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - content.data());
+    size_t start = at;
+    while (start > 0 && IsBlank(content[start - 1])) --start;
+    if (start == 0 || content[start - 1] == '\n') return start;
+    from = at + 1;
+  }
+  return content.size();
+}
+
+// The line that starts at `at`, as SplitLines gives its text.
+std::string LineAt(std::string_view content, size_t at) {
+  size_t nl = content.find('\n', at);
+  if (nl == std::string_view::npos) nl = content.size();
+  std::string text(content.substr(at, nl - at));
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+// Where the line after the one at `at` starts.
+size_t NextLine(std::string_view content, size_t at) {
+  const size_t nl = content.find('\n', at);
+  return nl == std::string_view::npos ? content.size() : nl + 1;
+}
+
+std::optional<ByteSpan> FindSectionBytes(std::string_view content, std::string_view section) {
+  for (size_t at = NextHeader(content, 0); at < content.size(); at = NextHeader(content, NextLine(content, at))) {
+    const std::string line = LineAt(content, at);
+    const Parsed p = Parse(line);
+    if (p.kind != Kind::kHeader || !SameName(p.name, section)) continue;
+    return ByteSpan{at, NextHeader(content, NextLine(content, at))};
+  }
+  return std::nullopt;
+}
+
 enum class ReadResult { kOk, kMissing, kFailed };
 
 // The whole of a normal file. A missing file, or anything that is not a
@@ -145,6 +196,7 @@ ReadResult ReadFile(const std::string& path, std::string& content) {
     close(fd);
     return ReadResult::kMissing;
   }
+  content.reserve(static_cast<size_t>(st.st_size) + 1);
   char buf[65536];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
@@ -342,8 +394,82 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
   return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
 }
 
+namespace {
+
+enum class AppendResult { kDone, kFailed, kNotNew };
+
+// A section the file does not have yet goes on its end: the same bytes the
+// whole file's rewrite would leave, added in one write to the file as it
+// is, so the cost does not grow with the file. A write that does not go
+// through whole is cut back off, leaving the file as it was.
+AppendResult AppendNewSection(std::string_view section,
+                              const std::vector<std::pair<std::string, std::string>>& keyValues,
+                              const std::string& path) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (!WriteTarget(path, target, st, exists)) return AppendResult::kFailed;
+  if (!exists) return AppendResult::kNotNew;
+  // The folder must be writable, as for a rewrite.
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  struct stat dir {};
+  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || (dir.st_mode & S_IWUSR) == 0)
+    return AppendResult::kFailed;
+  const int fd = open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return AppendResult::kNotNew;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return AppendResult::kNotNew;
+  const size_t size = static_cast<size_t>(st.st_size);
+  std::string block;
+  if (size > 0) {
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map == MAP_FAILED) return AppendResult::kNotNew;
+    const std::string_view content(static_cast<const char*>(map), size);
+    const bool isNew = !FindSectionBytes(content, Trim(section));
+    // New lines end as the first line does; the last line gets its end.
+    const size_t firstEnd = content.find('\n');
+    const std::string nl =
+        firstEnd == std::string_view::npos ? "\r\n" : (firstEnd > 0 && content[firstEnd - 1] == '\r' ? "\r\n" : "\n");
+    const char last = content.back();
+    munmap(map, size);
+    if (!isNew) return AppendResult::kNotNew;
+    Edit tail("");
+    tail.nl = nl;
+    bool any = false;
+    for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
+    if (!any) return AppendResult::kFailed;
+    if (last == '\r') block = "\n";
+    else if (last != '\n') block = nl;
+    block += JoinLines(tail.lines);
+  } else {
+    Edit tail("");
+    bool any = false;
+    for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
+    if (!any) return AppendResult::kFailed;
+    block = JoinLines(tail.lines);
+  }
+  if (!WriteAll(fd, block)) {
+    if (ftruncate(fd, st.st_size) != 0) {
+      // Nothing more can be done; the file keeps what was written.
+    }
+    return AppendResult::kFailed;
+  }
+  return AppendResult::kDone;
+}
+
+}  // namespace
+
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
                          const std::string& path) {
+  switch (AppendNewSection(section, keyValues, path)) {
+    case AppendResult::kDone: return true;
+    case AppendResult::kFailed: return false;
+    case AppendResult::kNotNew: break;
+  }
   WriteSource w;
   if (!OpenForWrite(path, w)) return false;
   Edit edit(w.content);
@@ -358,10 +484,11 @@ ProfileSection ReadProfileSection(std::string_view section, std::size_t size, co
   out.size_ = size;
   std::string content;
   if (ReadFile(path, content) != ReadResult::kOk) return out;
-  const std::vector<Line> lines = SplitLines(content);
-  const auto span = FindSection(lines, Trim(section));
-  if (!span) return out;
-  for (size_t i = span->header + 1; i < span->end; ++i) {
+  const auto bytes = FindSectionBytes(content, Trim(section));
+  if (!bytes) return out;
+  // Only the section's own lines are split.
+  const std::vector<Line> lines = SplitLines(content.substr(bytes->begin, bytes->end - bytes->begin));
+  for (size_t i = 1; i < lines.size(); ++i) {
     const Parsed p = Parse(lines[i].text);
     if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
   }

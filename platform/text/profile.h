@@ -26,7 +26,8 @@
 //   up to the next header;
 // - new lines end as the file's first line does (CRLF for a new file).
 // A removal of something that is not there writes nothing and succeeds. The
-// file is replaced at once (a new file in the same folder, renamed over it),
+// file is replaced at once (a new file in the same folder, renamed over it;
+// see WriteProfileStrings for a new section),
 // so a failed write leaves it untouched; a write fails, changing nothing,
 // when the folder is missing or not writable, when the file is not a normal
 // file or has no owner write permission (also for root), or when a name or
@@ -52,7 +53,10 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
                         std::optional<std::string_view> value, const std::string& path);
 
 // Many writes of keys of one section, with the bytes the same writes made
-// one at a time would leave, the file replaced once. A key or value that
+// one at a time would leave, the file replaced once; a section the file does
+// not have yet is added to its end in one write instead (a write that does
+// not go through whole is cut off again), so a long file costs no more than
+// the search for the section's header. A key or value that
 // cannot stand on one line is left out, as its own write would fail; false
 // when nothing could be written or the file cannot be written.
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,

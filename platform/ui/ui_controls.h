@@ -171,6 +171,14 @@ class Control {
   // A character typed into the control after its KeyPress handlers let it
   // through (text boxes insert it).
   virtual void TakeCharacter(int16_t /*keyAscii*/) {}
+  // The mouse and the keys as they reach a control that hands them on to
+  // something outside the model (a web page), after the control's own
+  // events; x and y in twips from the control's top left corner, `wheel` in
+  // steps (positive away from the user).
+  enum class PointerAction : uint8_t { Down, Move, Up, Wheel };
+  virtual void TakePointer(PointerAction /*action*/, int16_t /*button*/, int16_t /*shift*/, float /*x*/,
+                           float /*y*/, int32_t /*wheel*/) {}
+  virtual void TakeKeyDown(int16_t /*keyCode*/, int16_t /*shift*/) {}
 
   // Properties a run-time member of a control array takes from member 0.
   virtual void CopyFrom(const Control& other);

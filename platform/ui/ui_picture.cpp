@@ -67,6 +67,13 @@ void ResourceStore::Remove(std::u16string_view type, int32_t id) {
   if (FindEmbedded(type, id)) removed_.insert(id);
 }
 
+std::span<const uint8_t> ResourceStore::DesignData(std::u16string_view name) const {
+  auto it = std::lower_bound(designs_.begin(), designs_.end(), name,
+                             [](const EmbeddedDesign& d, std::u16string_view v) { return d.name < v; });
+  if (it == designs_.end() || it->name != name) return {};
+  return {it->data, it->size};
+}
+
 const EmbeddedResource* ResourceStore::FindEmbedded(std::u16string_view type, int32_t id) const {
   if (type != embeddedType_ || removed_.count(id)) return nullptr;
   auto it = std::lower_bound(embedded_.begin(), embedded_.end(), id,

@@ -66,6 +66,14 @@ struct EmbeddedResource {
   uint32_t size = 0;
 };
 
+// A picture kept with a window's design, embedded in the program: the name
+// the window gives it and its GIF bytes.
+struct EmbeddedDesign {
+  std::u16string_view name;
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
+
 // The program's resources, by type ("GIF") and id. A resource is GIF data
 // (embedded or added) or a stand-in of a given size without pixels.
 class ResourceStore {
@@ -78,6 +86,10 @@ class ResourceStore {
   // A stand-in of the given size (pixels).
   void AddSized(std::u16string type, int32_t id, int32_t width, int32_t height);
   void Remove(std::u16string_view type, int32_t id);
+  // The design pictures, sorted by name; the bytes must outlive the store.
+  void UseDesigns(std::span<const EmbeddedDesign> sorted) { designs_ = sorted; }
+  // The GIF bytes of the design picture `name` (empty when there is none).
+  std::span<const uint8_t> DesignData(std::u16string_view name) const;
 
   bool Has(std::u16string_view type, int32_t id) const;
   // How many resources there are.
@@ -106,6 +118,7 @@ class ResourceStore {
   std::u16string embeddedType_;
   std::span<const EmbeddedResource> embedded_;
   std::set<int32_t> removed_;  // embedded ids taken away
+  std::span<const EmbeddedDesign> designs_;
   std::map<Key, Entry, std::less<>> entries_;
 };
 

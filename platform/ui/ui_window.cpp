@@ -426,6 +426,7 @@ bool Desktop::MouseDown(Control& c, int16_t button, int16_t shift, float x, floa
   activeWindow_ = c.window().hWnd_;
   if (c.CanFocus()) SetFocus(c);
   if (CanReceive(c)) c.RaiseMouseDown(button, shift, x, y);
+  if (CanReceive(c)) c.TakePointer(Control::PointerAction::Down, button, shift, x, y, 0);
   return true;
 }
 
@@ -433,6 +434,7 @@ bool Desktop::MouseMove(Control& c, int16_t button, int16_t shift, float x, floa
   if (!CanReceive(c)) return false;
   EventScope scope(*this);
   c.RaiseMouseMove(button, shift, x, y);
+  if (CanReceive(c)) c.TakePointer(Control::PointerAction::Move, button, shift, x, y, 0);
   return true;
 }
 
@@ -440,6 +442,14 @@ bool Desktop::MouseUp(Control& c, int16_t button, int16_t shift, float x, float 
   if (!CanReceive(c)) return false;
   EventScope scope(*this);
   c.RaiseMouseUp(button, shift, x, y);
+  if (CanReceive(c)) c.TakePointer(Control::PointerAction::Up, button, shift, x, y, 0);
+  return true;
+}
+
+bool Desktop::MouseWheel(Control& c, int32_t steps, int16_t shift, float x, float y) {
+  if (!CanReceive(c)) return false;
+  EventScope scope(*this);
+  c.TakePointer(Control::PointerAction::Wheel, 0, shift, x, y, steps);
   return true;
 }
 
@@ -509,6 +519,7 @@ bool Desktop::KeyDown(Window& w, int16_t keyCode, int16_t shift) {
   // keeps the focus, even when the window's handler hid or minimised the
   // window meanwhile.
   if (focus == w.activeControl_ && w.IsLoaded()) focus->RaiseKeyDown(keyCode, shift);
+  if (keyCode != 0 && focus == w.activeControl_ && CanReceive(*focus)) focus->TakeKeyDown(keyCode, shift);
   return true;
 }
 

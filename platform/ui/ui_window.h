@@ -36,6 +36,7 @@ namespace qv {
 
 class Control;
 class Desktop;
+class WebEngine;
 class EventLoop;
 class TimerControl;
 class Window;
@@ -355,6 +356,10 @@ class Desktop {
   // The program's resources.
   ResourceStore resources;
 
+  // The browser engine behind the web panes, when a display has one (see
+  // platform/ui/web_browser.h); none headless.
+  WebEngine* webEngine = nullptr;
+
   // --- Windows ---
   // Makes `window` loaded: it joins the loaded windows and its Form_Load
   // runs. The desktop owns it until it is unloaded.
@@ -423,6 +428,9 @@ class Desktop {
   bool MouseDown(Control& c, int16_t button, int16_t shift, float x, float y);
   bool MouseMove(Control& c, int16_t button, int16_t shift, float x, float y);
   bool MouseUp(Control& c, int16_t button, int16_t shift, float x, float y);
+  // The mouse wheel turned `steps` over the control (no event of the
+  // model; controls that show outside content take it).
+  bool MouseWheel(Control& c, int32_t steps, int16_t shift, float x, float y);
   bool Click(Control& c);
   bool DblClick(Control& c);
   // The window's own surface; X and Y in twips from its top left corner.

@@ -1,20 +1,31 @@
-// The web browser control, headless: the panes of the table that show web
-// pages (the banners and the seat-change page).
+// The web browser control: the panes of the table that show web pages (the
+// banners and the seat-change page).
 //
 // `Navigate` records the address and cancels any navigation still pending;
 // the outcome arrives later through the event loop, never inside `Navigate`:
 // DownloadComplete and then DocumentComplete for each document of the page
-// (the page and its frames), or NavigateError. Nothing is fetched or drawn
-// here: by default a non-empty address completes with one HTML document and
-// an empty one fails; tests script the outcome per address (an error,
-// several documents, a document that is not HTML). A display backend can
-// later put a browser engine behind the same surface.
+// (the page and its frames), or NavigateError.
+//
+// Headless (no engine on the desktop) nothing is fetched or drawn: by
+// default a non-empty address completes with one HTML document and an empty
+// one fails; tests script the outcome per address (an error, several
+// documents, a document that is not HTML).
+//
+// With a browser engine on the desktop (`Desktop::webEngine`, which a display
+// puts there) each pane has a view of its own in the engine: the page is
+// fetched and rendered off the screen at the pane's size, the display draws
+// the view's pixels in the pane's place, the mouse over the pane and, once
+// the player clicked into it, the keys go to the page, and the events come
+// from what the engine did. A context menu shows only when the document's
+// `oncontextmenu` lets it; a link that asks for a new window goes to the
+// desktop's browser; a view whose engine process ends raises NavigateError.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +50,57 @@ class HtmlDocument {
   bool html_;
 };
 
-// The HRESULT a failed navigation reports when the address cannot be found.
+// The HRESULTs a failed navigation reports: the address cannot be found (an
+// unknown host, an address the engine refuses), the server cannot be
+// reached (a refused connection), the time-out ran out. An HTTP error status
+// is reported as itself (404).
 constexpr int32_t kNavigateErrorNotFound = static_cast<int32_t>(0x800C0005u);
+constexpr int32_t kNavigateErrorCannotConnect = static_cast<int32_t>(0x800C0004u);
+constexpr int32_t kNavigateErrorTimeout = static_cast<int32_t>(0x800C000Bu);
 
-class WebBrowser : public HostControl {
+// What an engine view reports to its pane. Calls come from the engine's
+// dispatch inside the event loop's pass; the pane posts its events on.
+class WebViewSink {
+ public:
+  virtual ~WebViewSink() = default;
+  // The page of load `serial` is complete: `frames` frames besides the page
+  // itself, whether it is an HTML document.
+  virtual void ViewLoaded(uint64_t serial, int frames, bool html) = 0;
+  // Load `serial` failed with `status` (an HRESULT or an HTTP status).
+  virtual void ViewFailed(uint64_t serial, int32_t status) = 0;
+  // A right click asks for the engine's menu: whether it may show.
+  virtual bool ViewContextMenu() = 0;
+  // The engine's process for the view ended.
+  virtual void ViewCrashed() = 0;
+};
+
+// One page view of the engine, owned by its pane.
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  // Starts loading `url`, stopping a load still running; returns the load's
+  // serial, which the sink's reports name.
+  virtual uint64_t Load(const std::u16string& url) = 0;
+  // The view's size in pixels.
+  virtual void Resize(int32_t width, int32_t height) = 0;
+  // What the view shows now; the same pixels (one shared buffer) until the
+  // engine reports a change.
+  virtual std::optional<Picture> Pixels() = 0;
+  // Input in view pixels. Keys are the model's key codes; characters are
+  // UTF-16 units.
+  virtual void Pointer(Control::PointerAction action, int16_t button, int16_t shift, int32_t x, int32_t y,
+                       int32_t wheel) = 0;
+  virtual void Key(int16_t keyCode, int16_t shift) = 0;
+  virtual void Character(char16_t ch) = 0;
+};
+
+class WebEngine {
+ public:
+  virtual ~WebEngine() = default;
+  virtual std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t width, int32_t height) = 0;
+};
+
+class WebBrowser : public HostControl, private WebViewSink {
  public:
   WebBrowser(Container& parent, std::u16string name, Geometry g = {});
   ~WebBrowser() override;
@@ -67,6 +125,21 @@ class WebBrowser : public HostControl {
   // The document of the last completed download, or none.
   const std::shared_ptr<HtmlDocument>& Document() const { return document_; }
 
+  // The engine's pixels for the pane at `width` x `height` pixels (the view
+  // follows the pane's size); nothing headless or before the first
+  // navigation.
+  std::optional<Picture> EnginePixels(int32_t width, int32_t height) const;
+  bool HasEngineView() const { return view_ != nullptr; }
+  // Context menus the engine asked for, and those the document let show.
+  int ContextMenuRequests() const { return contextMenuRequests_; }
+  int ContextMenusShown() const { return contextMenusShown_; }
+
+  // With an engine the pane takes the keyboard focus (a click into the page).
+  bool CanFocus() const override { return view_ != nullptr; }
+  void TakePointer(PointerAction action, int16_t button, int16_t shift, float x, float y, int32_t wheel) override;
+  void TakeKeyDown(int16_t keyCode, int16_t shift) override;
+  void TakeCharacter(int16_t keyAscii) override;
+
   // Events.
   std::function<void()> onDownloadComplete;
   std::function<void(const std::u16string& url)> onDocumentComplete;
@@ -75,6 +148,11 @@ class WebBrowser : public HostControl {
 
  private:
   void Finish(uint64_t generation);
+  void Complete(uint64_t generation, Outcome outcome);
+  void ViewLoaded(uint64_t serial, int frames, bool html) override;
+  void ViewFailed(uint64_t serial, int32_t status) override;
+  bool ViewContextMenu() override;
+  void ViewCrashed() override;
 
   std::map<std::u16string, Outcome> scripted_;
   std::u16string location_;
@@ -82,6 +160,11 @@ class WebBrowser : public HostControl {
   std::shared_ptr<HtmlDocument> document_;
   bool pending_ = false;
   uint64_t generation_ = 0;
+  // The engine's view and the serial of its load for this generation.
+  std::unique_ptr<WebView> view_;
+  uint64_t viewSerial_ = 0;
+  int contextMenuRequests_ = 0;
+  int contextMenusShown_ = 0;
   // Posted events hold a weak reference: a browser gone before they run
   // takes its events with it.
   std::shared_ptr<WebBrowser*> self_ = std::make_shared<WebBrowser*>(this);

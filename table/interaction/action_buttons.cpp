@@ -10,6 +10,7 @@
 #include "game/play_forms.h"
 #include "table/interaction/hand_cards.h"
 #include "table/interaction/play_buttons.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -34,15 +35,6 @@ void ButtonSound(Client& c, const char16_t* file) {
   SetSoundVolume(c, 3000);
 }
 
-// The turn clock and the play, hint and pass buttons go away.
-void StopTurnClock(Client& c) {
-  MainForm& t = c.forms.MainForm();
-  DisarmTask(c.sched, TASK_TURN_COUNTDOWN);
-  t.Number.SetVisible(false);
-  t.Time_Img.SetVisible(false);
-  c.interaction.g_bAwaitingPlay = 0;
-  for (int16_t i = 0; i <= OPERATION_PASS; ++i) t.Operation(i).SetVisible(false);
-}
 
 void DisableTurnButtons(Client& c) {
   MainForm& t = c.forms.MainForm();

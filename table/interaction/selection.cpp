@@ -143,13 +143,13 @@ void cardImage0_MouseMove(Client& c, int16_t index, int16_t, int16_t, float x, f
   if (y > (t.cardImage0(measured).Height() - 6) * 15) return;
   // 6. A card just lowered by a click waits until the pointer has left it.
   if (index == in.g_iLastToggledCard) return;
-  // 7.
+  // 7. The card takes the hand pointer.
   in.g_iLastToggledCard = -1;
   if (card.MousePointer() != vbCustom) {
     card.SetMouseIcon(Picture::FromDesign(u"card pointer", kPointerSize, kPointerSize));
     card.SetMousePointer(vbCustom);
   }
-  // 8, 9.
+  // 8, 9. The card lifted before drops; this one lifts 5 pixels.
   DropLiftedCard(c);
   card.SetTop(HoverTop(c) - 5);
   in.g_iHoverCard = index;

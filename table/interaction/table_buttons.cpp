@@ -15,6 +15,7 @@
 #include "game/panel_forms.h"
 #include "game/seats.h"
 #include "table/layout/vos_set.h"
+#include "table/interaction/clock.h"
 
 namespace qv {
 
@@ -69,8 +70,7 @@ void Ready(Client& c) {
   t.OK(0).ZOrder(0);
   t.imgDipaiTask.SetVisible(false);
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
-  t.Time_Img.SetVisible(false);
-  t.Number.SetVisible(false);
+  HideClock(c);
   in.g_aAnNiuState[ANNIU_READY] = -1;
   if (g.g_bGameOverPending == -1) {
     // The table was closed by another player's exit and the player stayed:
@@ -118,9 +118,7 @@ void TogglePanel(Client& c, Window& panel) {
   if (panel.Visible()) {
     panel.Hide();
   } else {
-    MainForm& t = c.forms.MainForm();
-    panel.SetLeft(t.Left() + (t.Width() - panel.Width()) / 2);
-    panel.SetTop(t.Top() + (t.Height() - panel.Height()) / 2);
+    CentreOverTable(c, panel);
     panel.Show();
   }
   TellPluginBankState(c);
@@ -146,9 +144,7 @@ void OpenOrCloseLeaveDialog(Client& c) {
     return;
   }
   c.desktop.SetWindowPos(dialog.hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
-  MainForm& t = c.forms.MainForm();
-  dialog.SetTop(t.Top() + (t.Height() - dialog.Height()) / 2);
-  dialog.SetLeft(t.Left() + (t.Width() - dialog.Width()) / 2);
+  CentreOverTable(c, dialog);
   dialog.SetPicture(Picture{});
   const bool noGame = c.game.g_bGameRunning == 0 || c.launch.g_bSpectator;
   dialog.SetPicture(noGame ? dialog.Pic1.GetPicture() : dialog.Pic2.GetPicture());
@@ -228,8 +224,7 @@ void btnJiaofen_Click(Client& c, int16_t index) {
   if (!c.sched.g_bCountdownsOn) return;
   MainForm& t = c.forms.MainForm();
   c.core.g_bBidPending = 0;
-  t.Number.SetVisible(false);
-  t.Time_Img.SetVisible(false);
+  HideClock(c);
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
   c.sched.g_aTaskTicks[TASK_BID_COUNTDOWN] = 0;
   const uint8_t answer = index >= 0 && index <= 2 ? BID_ANSWER_CALL : BID_ANSWER_PASS;

@@ -1,17 +1,12 @@
 #include "table/layout/layout.h"
 
+#include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
 
 namespace qv {
 
 namespace {
-
-// The video component's camera: it stands behind the video switches, which
-// the start-up leaves off. A least body until the video component is built:
-// no camera opens or starts (0 would be a started capture).
-void OpenCaptureDevice(VideoCapture& /*vcap*/) {}
-int32_t StartCapture(VideoCapture& /*vcap*/) { return -1; }
 
 void ToFront(Control& control) { control.ZOrder(0); }
 
@@ -288,26 +283,6 @@ void LayoutSeatControls(Client& c, MainForm& t, float sx, float sy) {
   t.Waring(0).SetVisible(false);
 }
 
-// Writes a line to the two-line ticker: the second line moves up when both
-// hold one.
-void TickerLine(MainForm& t, const std::u16string& text) {
-  ListBox& first = t.Sysmsg(0);
-  ListBox& second = t.Sysmsg(1);
-  if (second.ListCount() > 0) {
-    std::u16string moved = second.List(0);
-    first.Clear();
-    first.AddItem(moved);
-    second.Clear();
-    second.AddItem(text);
-  } else if (first.ListCount() > 0) {
-    second.Clear();
-    second.AddItem(text);
-  } else {
-    first.Clear();
-    first.AddItem(text);
-  }
-}
-
 }  // namespace
 
 void LayoutSeatArea(Client& c) {
@@ -526,11 +501,11 @@ void LayoutPlayArea(Client& c) {
   }
   for (int i = 0; i < 3; ++i) t.lbfont(i).SetLeft(small ? 424 * x - 10 : 424 * x);
 
-  // 24.
+  // 24. No seat has a wealth factor yet.
   l.g_aWealthFactor.fill(0);
 
   // 25. The camera opens only with video on, which the start-up leaves off.
-  if (c.video.g_bVideoOff == 0) OpenCaptureDevice(t.vcap1);
+  if (c.video.g_bVideoOff == 0) t.vcap1.OpenDevice();
 
   // 26. The own camera picture over the own avatar, the props label around
   // it (offsets in pixels at either scale).
@@ -543,7 +518,7 @@ void LayoutPlayArea(Client& c) {
 
   // 27. Camera start, behind the same switches.
   if (c.video.g_bVideoOff == 0 && c.core.g_bVideoOn != 0) {
-    if (StartCapture(t.vcap1) == 0) {
+    if (t.vcap1.StartCapture() == 0) {
       c.video.g_bCapturing = -1;
       t.PicLocal(0).SetVisible(true);
       t.vcap1.SetVisible(true);
@@ -552,7 +527,7 @@ void LayoutPlayArea(Client& c) {
       c.video.g_bCapturing = 0;
       t.vcap1.SetVisible(false);
     }
-    if (c.video.g_bCapturing == 0) TickerLine(t, u"您没有视频设备或您的视频源正在使用。");
+    if (c.video.g_bCapturing == 0) PushTickerLine(c, u"您没有视频设备或您的视频源正在使用。");
   }
 }
 

@@ -64,6 +64,9 @@ bool LoadResourcePicture(Client& c, const std::u16string& id, std::u16string_vie
   return LoadResourcePicture(c, static_cast<int32_t>(v), resType, target);
 }
 
-void UsePicturePack(Desktop& desktop) { desktop.resources.UseEmbedded(u"GIF", PicturePack()); }
+void UsePicturePack(Desktop& desktop) {
+  desktop.resources.UseEmbedded(u"GIF", PicturePack());
+  desktop.resources.UseDesigns(DesignPack());
+}
 
 }  // namespace qv

@@ -46,8 +46,8 @@ struct LayoutState {
 // Fills the tables from the current scale; the start-up calls it once.
 void FillPictureTables(Client& c);
 
-// Puts the program's embedded "GIF" resources (the picture pack drawn at
-// build time) into the desktop's resource store; the client does so when it
+// Puts the program's embedded "GIF" resources and design pictures (the
+// picture pack drawn at build time) into the desktop's resource store; the client does so when it
 // is made, before any window loads.
 void UsePicturePack(Desktop& desktop);
 

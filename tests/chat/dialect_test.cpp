@@ -1,5 +1,6 @@
 #include "chat_fixture.h"
 #include "core/ini_file.h"
+#include "table/layout/vos_set.h"
 
 namespace qv::test {
 namespace {
@@ -169,13 +170,13 @@ TEST_F(DialectTest, SettingsRowOpensOnThePerUserChoice) {
   classIniFile own;
   own.INIFileName(c.login.g_sDialectIniPath);
   own.WriteIniKey(u"default", u"num", u"11");
-  ToggleDialectChooser(c);
+  c.forms.VosSet().Command2_Click(SETTINGS_ROW_DIALECT);  // the settings row
   FrmDialect& f = c.forms.FrmDialect();
   EXPECT_TRUE(f.Visible());
   EXPECT_EQ(Shown(), Range(9, 11));
   EXPECT_EQ(f.Lbl_dialect(10).ForeColor(), 255u);
   EXPECT_EQ(f.Lbl_dialect(0).ForeColor(), 0xFFFFu);
-  ToggleDialectChooser(c);
+  c.forms.VosSet().Command2_Click(SETTINGS_ROW_DIALECT);  // the settings row
   EXPECT_FALSE(f.Visible());
 }
 

@@ -3,6 +3,7 @@
 // (44.1 kHz, 16-bit, stereo), which the tests read back and measure: no
 // sound card needed. Distinct pitches tell the sounds apart.
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "chat_fixture.h"
@@ -194,6 +195,18 @@ TEST(SoundSetTest, EveryFileIsMadeAndPlays) {
     EXPECT_GT(std::sqrt(sum / std::max<size_t>(s.size(), 1)), 300.0) << f << " is silent";
     EXPECT_NE(device->CreateSoundBufferFromFile(1, f.string(), {}), nullptr) << f;
   }
+  // The six Mandarin voices of a phrase speak at six speeds: six lengths.
+  for (int list = 1; list <= 2; ++list)
+    for (int k = 1; k <= 8; ++k) {
+      std::set<uintmax_t> sizes;
+      for (int v = 1; v <= 3; ++v)
+        for (int g = 0; g <= 1; ++g) {
+          char name[32];
+          std::snprintf(name, sizeof name, "v%d0%d0%d%02d.wav", v, g, list, k);
+          sizes.insert(fs::file_size(common / "pk" / name));
+        }
+      EXPECT_EQ(sizes.size(), 6u) << "phrase " << list << "/" << k;
+    }
   // The program folder's INI files are GBK.
   classIniFile dialect;
   dialect.INIFileName(Utf8ToText((build / "app" / "dialect.ini").string()));
@@ -201,6 +214,37 @@ TEST(SoundSetTest, EveryFileIsMadeAndPlays) {
   EXPECT_EQ(dialect.GetIniKey(u"dialect2", u"1"), u"10");
   EXPECT_EQ(dialect.GetIniKey(u"dialect1", u"2"), u"粤语");
   EXPECT_EQ(dialect.GetIniKey(u"dialect2", u"2"), u"21");
+}
+
+// A hand-type voice of the generated set, played by the sound engine through
+// the recording backend: the engine takes the built file on the hand-type
+// channel, and the file it was given holds speech, not silence.
+TEST(SoundSetTest, AGeneratedHandTypeVoicePlaysAndIsNotSilent) {
+  const fs::path build = QV_BUILD_DIR;
+  Client c;
+  c.process.SetAppPath((build / "app").string());
+  SetResourcePaths(c);
+  MainForm& t = c.forms.MainForm();
+  t.Show();
+  InitSound(c, t);
+  PlayVoice(c, c.sound.g_sVoiceDir + u"shunzi.wav", 3);
+  const RecordedBuffer* b = c.recordedAudio()->Live(4);  // voice channel 3 is the device's channel 4
+  ASSERT_NE(b, nullptr) << "no buffer on the hand-type channel";
+  EXPECT_TRUE(b->playing);
+  EXPECT_EQ(fs::path(b->file).filename(), "shunzi.wav");
+  auto wav = ReadWavFile(b->file);
+  ASSERT_TRUE(wav) << b->file;
+  auto samples = Pcm16Channel0(*wav);
+  ASSERT_FALSE(samples.empty());
+  // Loud windows of 50 ms: speech has several, silence none.
+  const size_t window = wav->sampleRate / 20;
+  int loud = 0;
+  for (size_t at = 0; at + window <= samples.size(); at += window) {
+    double sum = 0;
+    for (size_t i = at; i < at + window; ++i) sum += double(samples[i]) * samples[i];
+    if (std::sqrt(sum / window) > 1000) ++loud;
+  }
+  EXPECT_GE(loud, 4) << b->file << " is silent";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "support/loopback.h"
 #include "table/interaction/hand_cards.h"
 #include "tests/game/card_fixtures.h"
-#include "tests/game/table_fixture.h"
+#include "tests/game/dealt_table.h"
 
 namespace qv {
 namespace {
@@ -28,24 +28,11 @@ using test::GameTable;
 using test::kSmall;
 using test::Wild;
 
-constexpr uint8_t kOwn = 2;
+constexpr uint8_t kOwn = test::kOwnFlag;
 
-// A table connected to a peer on loopback, with a dealt hand and the turn.
-struct PlayTable : GameTable {
-  explicit PlayTable(std::vector<CardCode> hand, float scale = 1.0f) : GameTable(scale) {
-    c.Winsock1.RemoteHost = u"127.0.0.1";
-    c.Winsock1.RemotePort = peer.Port();
-    c.loop.SetRealPollMicros(1000);
-    c.Winsock1.Connect();
-    c.loop.RunUntil([&] { return c.Winsock1.State() == Winsock::sckConnected; }, c.loop.NowMicros() + 60'000'000);
-    peer.Accept();
-    NewHand();
-    c.game.custom[0].seatFlag = kOwn;
-    c.sched.g_bCountdownsOn = -1;
-    Frame deal = NewFrame(MSG_DEAL);
-    deal[15] = static_cast<uint8_t>(hand.size());
-    for (size_t j = 0; j < hand.size(); ++j) FramePutU32LE(deal, 16 + 4 * static_cast<int>(j), static_cast<uint32_t>(hand[j]));
-    DispatchFrame(c, deal);
+// The dealt table, its entries in the order the hand was given.
+struct PlayTable : test::DealtTable {
+  explicit PlayTable(std::vector<CardCode> hand, float scale = 1.0f) : DealtTable(hand, scale) {
     // The deal sorts the hand; the tests name cards by their place in the
     // list given, so the entries take that order back.
     SeatRecord& own = c.game.custom[0];
@@ -53,16 +40,7 @@ struct PlayTable : GameTable {
       own.cards[j].code = hand[j];
       ShowCardPicture(c, 0, own.cards[j].slot, CardPicCode(hand[j]));
     }
-    c.sound.played.clear();
   }
-
-  // Message 6 giving the turn to the own seat, after a play or on a new lead.
-  void GiveTurn(bool newLead) {
-    Frame f = NewFrame(MSG_PLAY, 1);
-    f[11] = kOwn, f[15] = newLead ? 1 : 0, f[255] = 20;
-    DispatchFrame(c, f);
-  }
-  void TableHolds(int type, std::initializer_list<int> ranks) { test::SetTable(c.game, type, ranks); }
 
   Image& ImageOf(int entry) { return Table().cardImage0(c.game.custom[0].cards[entry].slot); }
   void Raise(std::initializer_list<int> entries) {
@@ -70,19 +48,7 @@ struct PlayTable : GameTable {
   }
   bool IsRaised(int entry) { return ImageOf(entry).Top() < c.game.g_iCardTop - 5; }
 
-  // Frames queued for the server.
-  std::vector<Frame> Queued() {
-    std::vector<Frame> out;
-    for (int32_t at = c.net.g_iSendReadPos; at != c.net.g_iSendWritePos; at = (at + kFrameSize) % kRingSize) {
-      Frame f;
-      for (int i = 0; i < kFrameSize; ++i) f[i] = c.net.g_aSendRing[(at + i) % kRingSize];
-      out.push_back(f);
-    }
-    return out;
-  }
   bool NoticeShown() { return c.forms.IsLoaded(u"ChuPai") && c.forms.ChuPai().Visible(); }
-
-  test::LoopbackPeer peer;
 };
 
 // Byte 260-261 carry the echo bytes SendFrame adds; none here.
@@ -126,15 +92,15 @@ TEST(PlaySelectedCards, NothingRaised) {
       EXPECT_EQ(g.c.sound.played[0], u"/app\\..\\common\\pk\\sys080.wav");
     }
     if (k.passes) {
-      ASSERT_EQ(g.Queued().size(), 1u);
-      EXPECT_EQ(g.Queued()[0], PassFrame());
+      ASSERT_EQ(g.QueuedFrames().size(), 1u);
+      EXPECT_EQ(g.QueuedFrames()[0], PassFrame());
       EXPECT_FALSE(t.Operation(0).Visible() || t.Operation(1).Visible() || t.Operation(2).Visible());
       EXPECT_FALSE(g.c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
       EXPECT_EQ(g.c.interaction.g_bAwaitingPlay, 0);
       EXPECT_EQ(g.c.interaction.g_bRightClickPlay, 0);
       EXPECT_FLOAT_EQ(g.ImageOf(1).Top(), g.c.game.g_iCardTop) << "dropped back without the margin";
     } else {
-      EXPECT_TRUE(g.Queued().empty());
+      EXPECT_TRUE(g.QueuedFrames().empty());
       EXPECT_TRUE(t.Operation(0).Visible());
       EXPECT_TRUE(g.c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]);
       EXPECT_EQ(g.c.interaction.g_bRightClickPlay, k.rightClick || k.rightClickBefore ? -1 : 0);
@@ -171,7 +137,7 @@ TEST(PlaySelectedCards, RefusedSelectionsShowTheNoticeAndKeepTheTurn) {
     MainForm& t = g.Table();
     EXPECT_FLOAT_EQ(notice.Left(), (t.Width() - notice.Width()) / 2 + t.Left());
     EXPECT_FLOAT_EQ(notice.Top(), (t.Height() - notice.Height()) / 2 + t.Top());
-    EXPECT_TRUE(g.Queued().empty());
+    EXPECT_TRUE(g.QueuedFrames().empty());
     for (int e : k.raise) EXPECT_TRUE(g.IsRaised(e));
     EXPECT_TRUE(g.c.sched.g_aTaskEnabled[TASK_TURN_COUNTDOWN]) << "the countdown runs on";
     EXPECT_EQ(g.c.interaction.g_bAwaitingPlay, -1);
@@ -192,13 +158,13 @@ TEST(PlaySelectedCards, ASinglePlaySlidesIntoThePlayAreaAndGoesOutLast) {
   const float op0 = t.Operation(0).Left(), op1 = t.Operation(1).Left();
   g.Raise({0, 1, 2, 3, 4});
   ASSERT_TRUE(g.ui.Click(t.Pic1, vbRightButton));
-  ASSERT_EQ(g.Queued().size(), 1u);
+  ASSERT_EQ(g.QueuedFrames().size(), 1u);
   Frame expect{};
   const std::pair<int, uint8_t> bytes[] = {{3, 7},   {6, kOwn}, {15, 2},  {16, 1},  {17, 5},  {18, HAND_STRAIGHT},
                                            {20, 11}, {21, 12},  {22, 50}, {23, 13}, {24, 14}, {40, 6 * 16 + 4},
                                            {41, 9},  {42, 1},   {43, 50}};
   for (auto [at, v] : bytes) expect[at] = v;
-  EXPECT_EQ(g.Queued()[0], expect);
+  EXPECT_EQ(g.QueuedFrames()[0], expect);
 
   const Client& c = g.c;
   EXPECT_EQ(c.game.g_vLastPlayType, HAND_STRAIGHT);
@@ -253,7 +219,7 @@ TEST(PlaySelectedCards, TheSoundOfEachTypeOverBothSwitches) {
         g.c.sound.g_bVoiceOn = voiceOn;
         for (int i = 0; i < static_cast<int>(h.cards.size()); ++i) g.Raise({i});
         ASSERT_TRUE(g.ui.Click(g.Table().Operation(0)));
-        ASSERT_EQ(g.Queued().size(), 1u);
+        ASSERT_EQ(g.QueuedFrames().size(), 1u);
         const bool plays = voiceOn && (!h.needsSoundSwitch || soundOn);
         if (plays) {
           ASSERT_EQ(g.c.sound.played.size(), 1u);
@@ -341,7 +307,7 @@ TEST(PlaySelectedCards, LosingTheTurnDuringTheWaitsSendsNothing) {
   };
   PlaySelectedCards(g.c, 0);
   EXPECT_FALSE(lose.Enabled());
-  EXPECT_TRUE(g.Queued().empty());
+  EXPECT_TRUE(g.QueuedFrames().empty());
   EXPECT_EQ(g.c.game.custom[0].cardCount, 1) << "the play shown stays shown";
   EXPECT_TRUE(g.Table().cardImage0(0).Visible());
   EXPECT_EQ(g.c.interaction.g_aShownCards[0][20], 0);
@@ -356,7 +322,7 @@ TEST(PlaySelectedCards, HandsBeyondTwentyCards) {
     for (int i = 0; i < 21; ++i) g.Raise({i});
     ASSERT_TRUE(g.ui.Click(g.Table().Operation(0)));
     EXPECT_TRUE(g.NoticeShown()) << "21 raised cards are no play";
-    EXPECT_TRUE(g.Queued().empty());
+    EXPECT_TRUE(g.QueuedFrames().empty());
     EXPECT_EQ(g.c.game.custom[0].cardCount, 24);
   }
   {
@@ -366,8 +332,8 @@ TEST(PlaySelectedCards, HandsBeyondTwentyCards) {
     ASSERT_TRUE(g.ui.Click(g.Table().Operation(0)));
     EXPECT_FALSE(g.NoticeShown());
     EXPECT_EQ(g.c.game.g_aSelectedSlots[22], 1);
-    ASSERT_EQ(g.Queued().size(), 1u);
-    EXPECT_EQ(g.Queued()[0][20], 23) << "the card at position 22";
+    ASSERT_EQ(g.QueuedFrames().size(), 1u);
+    EXPECT_EQ(g.QueuedFrames()[0][20], 23) << "the card at position 22";
     EXPECT_EQ(g.c.game.custom[0].cardCount, 23);
   }
 }
@@ -384,7 +350,7 @@ TEST(ReadingChooser, ThreeWildCardsOfferNineReadingsOnTwoPages) {
   frmSelect& s = g.c.forms.frmSelect();
   EXPECT_TRUE(s.Visible());
   EXPECT_FALSE(g.Table().Enabled());
-  EXPECT_TRUE(g.Queued().empty()) << "nothing before a choice";
+  EXPECT_TRUE(g.QueuedFrames().empty()) << "nothing before a choice";
   EXPECT_EQ(s.lbSelect(0).Caption(), u"456");
   EXPECT_EQ(s.lbSelect(8).Caption(), u"QKA");
   for (int i = 0; i < 9; ++i) EXPECT_EQ(s.lbSelect(i).Visible(), i < 4) << i;
@@ -395,9 +361,9 @@ TEST(ReadingChooser, ThreeWildCardsOfferNineReadingsOnTwoPages) {
   ASSERT_TRUE(g.ui.Click(s.lbSelect(5)));
   EXPECT_FALSE(g.c.forms.IsLoaded(u"frmSelect"));
   EXPECT_TRUE(g.Table().Enabled());
-  ASSERT_EQ(g.Queued().size(), 1u);
+  ASSERT_EQ(g.QueuedFrames().size(), 1u);
   PlayCardsMessage m;
-  ASSERT_EQ(DecodePlayCards(g.Queued()[0], m), BodyFault::kNone);
+  ASSERT_EQ(DecodePlayCards(g.QueuedFrames()[0], m), BodyFault::kNone);
   EXPECT_EQ(m.handType, HAND_STRAIGHT);
   EXPECT_EQ(m.wildCount, 3);
   EXPECT_EQ((m.wildCards[0] >> 4) & 15, 9);
@@ -515,7 +481,7 @@ TEST(ReadingChooser, CancelSendsNothingAndLeavesTheCardsRaised) {
   ASSERT_TRUE(g.ui.Click(s.imgCancel));
   EXPECT_FALSE(g.c.forms.IsLoaded(u"frmSelect"));
   EXPECT_TRUE(g.Table().Enabled());
-  EXPECT_TRUE(g.Queued().empty());
+  EXPECT_TRUE(g.QueuedFrames().empty());
   for (int e : {0, 1, 2}) EXPECT_TRUE(g.IsRaised(e));
   EXPECT_EQ(g.c.interaction.g_bAwaitingPlay, -1);
 }
@@ -539,7 +505,7 @@ TEST(ReadingChooser, AConfirmThatNoLongerMatchesSendsNothing) {
     EXPECT_TRUE(g.NoticeShown());
     EXPECT_FALSE(g.c.forms.IsLoaded(u"frmSelect"));
     EXPECT_TRUE(g.Table().Enabled());
-    EXPECT_TRUE(g.Queued().empty());
+    EXPECT_TRUE(g.QueuedFrames().empty());
     EXPECT_EQ(g.c.game.custom[0].cardCount, 4);
   }
 }
@@ -556,7 +522,7 @@ TEST(ReadingChooser, AChosenReadingThatDoesNotBeatTheTable) {
   EXPECT_TRUE(g.NoticeShown());
   EXPECT_FALSE(g.c.forms.IsLoaded(u"frmSelect"));
   EXPECT_FALSE(g.c.forms.Score().Visible());
-  EXPECT_TRUE(g.Queued().empty());
+  EXPECT_TRUE(g.QueuedFrames().empty());
   for (int e : {0, 1, 2}) EXPECT_TRUE(g.IsRaised(e));
 }
 

@@ -3,7 +3,6 @@
 // with tools/table-server/scripts/chat.txt, the program folder and the
 // stand-in sound set of the build.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,41 +13,28 @@
 #include "chat/chat_forms.h"
 #include "core/client.h"
 #include "core/main_form.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
-#include "table_server.h"
+#include "support/served_client.h"
+#include "support/table_scripts.h"
 
 namespace qv::tools {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 TEST(ChatEndToEnd, TypedLineAndPhrasesInTheSpeakersVoices) {
-  TempDir tmp;
-  std::filesystem::copy(QV_BUILD_DIR "/app", tmp / "app", std::filesystem::copy_options::recursive);
-  std::filesystem::create_directory_symlink(QV_BUILD_DIR "/common", tmp / "common");
-  ClientOptions o;
-  o.virtualClock = false;
-  o.runStartup = true;
-  Client c(o);
-  c.process.SetAppPath(tmp / "app");
-  c.process.SetInstanceLockPath(tmp / "lock");
-  static_cast<FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
-  TableServer server(c.loop, ParseScript(ReadFile(QV_SOURCE_DIR "/tools/table-server/scripts/chat.txt")), nullptr);
-  int port = server.Listen();
-  c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+  test::ServedClient run(
+      {.realClock = true, .script = ParseScript(ReadTableScript("chat.txt")), .launchNow = false, .log = false});
+  // The build's program folder and sound set.
+  std::filesystem::copy(QV_BUILD_DIR "/app", run.tmp / "app", std::filesystem::copy_options::recursive);
+  std::filesystem::create_directory_symlink(QV_BUILD_DIR "/common", run.tmp / "common");
+  run.Launch();
+  Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
-  ASSERT_TRUE(c.loop.RunUntil([&] { return server.Received().size() >= 1; }, c.loop.NowMicros() + 20'000'000))
-      << server.Failure();
+  ASSERT_TRUE(c.loop.RunUntil([&] { return run.server->Received().size() >= 1; }, c.loop.NowMicros() + 20'000'000))
+      << run.server->Failure();
 
   // The seats as the player information would describe them.
   const char16_t* names[] = {u"alice", u"bob", u"carol"};
@@ -66,9 +52,9 @@ TEST(ChatEndToEnd, TypedLineAndPhrasesInTheSpeakersVoices) {
   ASSERT_TRUE(c.desktop.KeyPress(t, 13));
   RecordingAudio& rec = *c.recordedAudio();
   auto voices = [&] { return rec.Live(2) && rec.Live(3); };
-  ASSERT_TRUE(c.loop.RunUntil([&] { return voices() || server.Failed(); }, c.loop.NowMicros() + 30'000'000))
-      << server.Failure();
-  EXPECT_FALSE(server.Failed()) << server.Failure();
+  ASSERT_TRUE(c.loop.RunUntil([&] { return voices() || run.server->Failed(); }, c.loop.NowMicros() + 30'000'000))
+      << run.server->Failure();
+  EXPECT_FALSE(run.server->Failed()) << run.server->Failure();
   EXPECT_TRUE(EndsWith(rec.Live(2)->file, "/common/pk/v2010102.wav")) << rec.Live(2)->file;
   EXPECT_TRUE(EndsWith(rec.Live(3)->file, "/common/0021/v3000103.wav")) << rec.Live(3)->file;
   EXPECT_TRUE(rec.Live(2)->playing);

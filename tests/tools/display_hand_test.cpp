@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "controls/anigif/gif_first_frame.h"
@@ -31,84 +32,20 @@
 #include "platform/loop/timer.h"
 #include "platform/ui/message_box.h"
 #include "lobby_process.h"
+#include "x_screen.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
+#include "game/panel_forms.h"
+#include "support/served_client.h"
+#include "table/layout/vos_set.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
 
-// The input method's bus library keeps a buffer of its own for the whole
-// process (it is freed only by the library's shutdown call, which SDL does not
-// make); the leak check ignores it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The leak check's suppressions (the input method's bus library among them)
+// are built into every program: platform/media/lsan_suppressions.cpp.
 
 namespace qv::tools {
 namespace {
-
-// An X server on a display number it picks itself, stopped with the test.
-class Xvfb {
- public:
-  explicit Xvfb(const std::string& screen) {
-    int p[2];
-    if (::pipe(p) != 0) return;
-    std::string fd = std::to_string(p[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addclose(&fa, p[0]);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(p[1]);
-    std::string number;
-    int64_t deadline = NowMs() + 60000;
-    while (pid_ > 0 && NowMs() < deadline && number.find('\n') == std::string::npos) {
-      pollfd pf{p[0], POLLIN, 0};
-      if (::poll(&pf, 1, 200) <= 0) continue;
-      char buf[16];
-      ssize_t n = ::read(p[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, static_cast<size_t>(n));
-    }
-    ::close(p[0]);
-    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-  // Ends the server now (the display goes away under the client).
-  void Stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs a command of the X tools on `display`; true when it succeeded.
-bool XTool(const std::string& display, const std::string& command) {
-  std::string line = "DISPLAY=" + display + " " + command + " >/dev/null 2>&1";
-  return std::system(line.c_str()) == 0;
-}
 
 // What a command of the X tools on `display` prints.
 std::string XOutput(const std::string& display, const std::string& command) {
@@ -162,17 +99,6 @@ class WindowManager {
   bool running_ = false;
 };
 
-struct Shot {
-  int32_t width = 0, height = 0;
-  std::string rgb;
-  uint32_t At(int32_t x, int32_t y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
-    size_t i = (static_cast<size_t>(y) * width + x) * 3;
-    return (uint32_t{static_cast<uint8_t>(rgb[i])} << 16) | (uint32_t{static_cast<uint8_t>(rgb[i + 1])} << 8) |
-           static_cast<uint8_t>(rgb[i + 2]);
-  }
-};
-
 // Frame 1 of a GIF as 0x00RRGGBB colours, 0xFFFFFFFF where transparent.
 struct Decoded {
   int32_t width = 0, height = 0;
@@ -197,16 +123,13 @@ Decoded DecodeFirstFrame(std::span<const uint8_t> bytes) {
   return d;
 }
 
-struct ScreenRun {
+// An X server and the SDL display on it, opened before the client that is
+// laid out for its screen.
+struct XScreen {
   Xvfb x;
   std::unique_ptr<WindowManager> wm;
-  TempDir tmp;
   std::unique_ptr<DisplayBackend> display;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  std::ostringstream log;
-
-  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false) : x(screen) {
+  explicit XScreen(const std::string& screen, bool withWindowManager = false) : x(screen) {
     if (x.display().empty()) return;
     if (withWindowManager) {
       wm = std::make_unique<WindowManager>(x.display());
@@ -215,21 +138,20 @@ struct ScreenRun {
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
+  }
+};
+
+// The real clock, the server's log kept; the client drawn by the display.
+struct ScreenRun : XScreen, test::ServedClient {
+  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false)
+      : XScreen(screen, withWindowManager),
+        ServedClient({.realClock = true,
+                      .script = ParseScript(script, QV_TABLE_SCRIPTS),
+                      .launchNow = false,
+                      .screen = display ? display->Screen() : ScreenInfo{}}) {
     if (!display) return;
-    ClientOptions o;
-    o.virtualClock = false;
-    o.runStartup = true;
-    o.screen = display->Screen();
-    c = std::make_unique<Client>(o);
     display->Attach(c->desktop);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script, QV_TABLE_SCRIPTS), &log);
-    int port = server->Listen();
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
+    Launch();
   }
   ~ScreenRun() {
     if (display) display->Detach();
@@ -240,12 +162,8 @@ struct ScreenRun {
     unsetenv("DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
   }
-  bool Ready() const { return c != nullptr; }
+  bool Ready() const { return display != nullptr; }
 
-  bool RunUntil(const std::function<bool()>& done) {
-    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + 60'000'000) &&
-           !server->Failed();
-  }
   // Lets the loop run a little with nothing to wait for (the display draws
   // and the X server takes it).
   void Settle(int ms = 300) { c->loop.RunFor(ms); }
@@ -294,13 +212,6 @@ struct ScreenRun {
     return XTool(x.display(), "xdotool mousemove --window " + XidText(w) + " " + std::to_string(std::lround(px)) +
                                   " " + std::to_string(std::lround(py)) + " click " + std::to_string(button));
   }
-  bool MyTurn() { return c->interaction.g_bMyTurn == -1 && c->interaction.g_bAwaitingPlay == -1; }
-  Image& OwnCard(CardCode code) {
-    const SeatRecord& own = c->game.custom[0];
-    for (int i = 0; i < own.cardCount; ++i)
-      if (own.cards[i].code == code) return c->forms.MainForm().cardImage0(own.cards[i].slot);
-    Raise(kErrSubscript, "no such card in the hand");
-  }
 };
 
 // The picture of an image at window pixel (x, y), as the model says.
@@ -327,11 +238,7 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   EXPECT_FLOAT_EQ(c.layout.g_dScaleX, 1.0f);
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
-  c.game.custom[0].seatFlag = 2;
-  c.sched.g_bCountdownsOn = -1;
-  ClearTable(c);
-  InitHandState(c.game);
-  c.game.g_bTableCleared = -1;
+  run.BeginHand();
   ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
   run.Settle();
   ASSERT_NE(run.Xid(t), 0u);
@@ -408,8 +315,7 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   t.cardImage0.on.MouseDown = previous;
 
   // The play button pressed with the mouse sends the raised cards (message 7).
-  for (CardCode code : {0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904})
-    run.OwnCard(code).SetTop(c.game.g_iCardTop - 24);
+  run.RaiseCards({0x0B000401, 0x0C000502, 0x0D000704, 0x0E000808, 0x32010904});
   run.Settle();
   size_t before = run.server->Received().size();
   Image& play = t.Operation(0);
@@ -453,6 +359,113 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   uint64_t dialog = run.Xid(c.forms.frmExit());
   ASSERT_NE(dialog, 0u);
   EXPECT_TRUE(XTool(run.x.display(), "xwininfo -id " + std::to_string(dialog) + " | grep -q IsViewable"));
+}
+
+// A hand from the seated table to the closed table, at both screen sizes:
+// the main stages as a player sees them, written as PNG screenshots of the
+// whole screen to screenshots/<size>-<stage>.png in the build tree, each
+// checked to show the table's felt and its pictures rather than bare boxes.
+constexpr char kStagesScript[] = R"(
+ignore KEEP_ALIVE
+expect LOGIN b14=1 within=10000
+send LOGIN b11=30 b15=1
+send PLAYER_INFO seat=1 text16="alice" text48="m1" u32le96=5000 text112="新手" text168="alice" b226=1
+send PLAYER_INFO seat=1 text16="bob" text48="m2" u32le96=25000 text112="新手" text168="bob" b208=1 b226=2
+send PLAYER_INFO seat=1 text16="carol" text48="w3" u32le96=70000 text112="新手" text168="carol" b226=4
+send READY b15=1 text16="carol"
+send PLAYER_REMOVED b11=1 text16="nobody"
+expect PLAYER_STATE exact seat=1 b15=1 within=30000
+send READY b15=1 text16="alice"
+send DEAL hex8=3c010901 b15=17
+  hex16=01030001020300020104000301050004
+  hex32=01060005010700060108000701090108
+  hex48=02090109010a000a010b000b010c000c
+  hex64=010d000d010e000e010f000f020f0010
+  hex80=040f0011
+  hex88=0403001208030013 text117="服务费" hex268=ff010000
+send BID b12=1 b15=1
+expect BID_ANSWER seat=1 within=30000
+send BID b12=1 b15=2
+send BID seat=2 b11=1 b12=1 hex116=010204111311
+send PLAY seat=2 b11=2 b15=1 b255=2
+send PLAY seat=2 b11=4 b17=1 b18=1 hex20=010a0020
+send PLAY seat=4 b11=1 b17=1 b18=1 hex20=04090133 b255=20
+expect PLAY_CARDS seat=1 within=30000
+send SETTLEMENT hex8=00000064 b15=1 b176=2 b177=4
+  hex16=01040028020400290404002a0804002b0105002c
+  hex36=0205002d0405002e0805002f0106003002060031
+  hex56=0406003208060033010700340207003504070036
+  hex76=080700370108003802080039
+  hex96=010a0046020a0047040a0048080a0049010b004a
+  hex116=020b004b040b004c080b004d010c004e020c004f
+  hex136=040c0050080c0051010d0052020d0053040d0054
+  hex156=080d0055010e0056
+  b184=1 b185=2 b186=4 b188=0 b189=1 b190=0 b216=0 b217=1 b218=0
+  u32le192=100 u32le200=200 u32le208=100 u32le220=100 u32le228=200 u32le236=100
+  b244=1 b245=1 b246=1 b251=5
+expect PLAYER_STATE exact seat=1 b15=1 within=60000
+send TABLE_CLOSED text16="牌桌已关闭"
+hold
+)";
+
+TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    ScreenRun run(screen, kStagesScript);
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    // Writes the whole screen and checks the table: its felt shows (no
+    // stretch of one flat box colour) and the pictures drawn are many.
+    auto shoot = [&](const std::string& stage) {
+      run.Settle(400);
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-" + stage + ".png")) << stage;
+      auto px = run.display->ReadWindow(t.hWnd());
+      ASSERT_TRUE(px) << stage;
+      std::set<uint32_t> colours(px->px.begin(), px->px.end());
+      EXPECT_GT(colours.size(), 200u) << size << " " << stage << ": the table is drawn in few colours";
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return !c.game.custom[2].name.empty(); })) << run.log.str();
+    shoot("seated");
+    t.AnNiu(2).RaiseClick();  // ready
+    // The deal runs inside its message's handler, pumping the loop: a timer
+    // takes the screen while the flying card is on its way.
+    bool dealShot = false;
+    Timer inFlight(c.loop, 60);
+    inFlight.onTimer = [&] {
+      if (dealShot || !t.imgCardMove.Visible() || t.imgCardMove.Top() < 350 * c.layout.g_dScaleY) return;
+      dealShot = true;
+      run.display->Present();
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-deal.png"));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return t.btnJiaofen(0).Visible(); })) << run.log.str();
+    EXPECT_TRUE(dealShot);
+    inFlight.SetEnabled(false);
+    shoot("bid-offer");
+    t.btnJiaofen(3).RaiseClick();  // no call
+    ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+    shoot("own-turn-wild-card-played");
+    t.Operation(2).RaiseClick();  // pass
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << run.log.str();
+    shoot("settlement");
+    t.AnNiu(8).RaiseClick();  // leave: the dialog opens
+    ASSERT_TRUE(c.forms.IsLoaded(u"frmExit") && c.forms.frmExit().Visible());
+    shoot("leave-dialog");
+    t.AnNiu(8).RaiseClick();  // and closes
+    t.AnNiu(3).RaiseClick();  // settings
+    ASSERT_TRUE(c.forms.VosSet().Visible());
+    shoot("settings");
+    c.forms.VosSet().Command2(SETTINGS_ROW_TABLE_COLOUR).RaiseClick();
+    EXPECT_EQ(c.layout.g_bAltTableColour, -1);
+    t.AnNiu(3).RaiseClick();
+    shoot("blue-table");
+    t.AnNiu(2).RaiseClick();  // ready for the next hand: the server closes the table
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"frmOtherExit") && c.forms.frmOtherExit().Visible(); }))
+        << run.log.str();
+    shoot("table-closed");
+  }
 }
 
 TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {

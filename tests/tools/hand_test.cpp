@@ -3,7 +3,6 @@
 // on the same loop playing tools/table-server/scripts/own_plays.txt, which checks
 // every play the client sends byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,52 +10,20 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
-#include "game/clear_table.h"
 #include "game/panel_forms.h"
 #include "game/play_forms.h"
 #include "game/seats.h"
-#include "lobby_process.h"
-#include "support/ui_driver.h"
+#include "support/served_client.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
+#include "support/ui_driver.h"
 
 namespace qv::tools {
 namespace {
 
-struct HandRun {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  std::ostringstream log;
-
-  explicit HandRun(const std::string& script) {
-    ClientOptions o;
-    o.virtualClock = false;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
-    int port = server->Listen();
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
-  }
-  bool RunUntil(const std::function<bool()>& done) {
-    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + 60'000'000) &&
-           !server->Failed();
-  }
-  Image& OwnCard(CardCode code) {
-    const SeatRecord& own = c->game.custom[0];
-    for (int i = 0; i < own.cardCount; ++i)
-      if (own.cards[i].code == code) return c->forms.MainForm().cardImage0(own.cards[i].slot);
-    Raise(kErrSubscript, "no such card in the hand");
-  }
-  void RaiseCards(std::initializer_list<CardCode> codes) {
-    for (CardCode code : codes) OwnCard(code).SetTop(c->game.g_iCardTop - 24);
-  }
-  bool MyTurn() { return c->interaction.g_bMyTurn == -1 && c->interaction.g_bAwaitingPlay == -1; }
+// The real clock, the server's log kept.
+struct HandRun : test::ServedClient {
+  explicit HandRun(const std::string& script)
+      : ServedClient({.realClock = true, .script = ParseScript(script)}) {}
 };
 
 TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
@@ -66,13 +33,7 @@ TEST(HandTest, ADealThreeTurnsAndEachPlayByteForByte) {
   MainForm& t = c.forms.MainForm();
 
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
-  // What message 20, the login reply and the ready button would do: the own
-  // seat, the countdowns, the table cleared for the hand.
-  c.game.custom[0].seatFlag = 2;
-  c.sched.g_bCountdownsOn = -1;
-  ClearTable(c);
-  InitHandState(c.game);
-  c.game.g_bTableCleared = -1;
+  run.BeginHand();
 
   // The deal, then the turn on a new lead: the wild straight 4-8.
   ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
@@ -148,15 +109,11 @@ TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
-  // What message 20, the login reply and the ready button would do.
-  c.game.custom[0].seatFlag = 2;
-  c.sched.g_bCountdownsOn = -1;
+  // The sheet's players and the own coins, then the hand begun.
   c.dispatch.g_aSheetPlayers[0] = {u"alice", u"bob", u"carol"};
   c.dispatch.g_aSheetPlayers[1] = {u"1", u"2", u"3"};
   c.players.g_aPlayerInfo[0].coins = 1000;
-  ClearTable(c);
-  InitHandState(c.game);
-  c.game.g_bTableCleared = -1;
+  run.BeginHand();
 
   // bob's chain slides to its row left of the table's middle.
   ASSERT_TRUE(run.RunUntil([&] { return c.game.g_aRevealCount[0] == 3; })) << run.log.str();

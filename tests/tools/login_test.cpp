@@ -1,42 +1,28 @@
 // The login as the game server sees it: the client started from a lobby line
 // in this process, the stand-in server on the same loop.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
-#include "table_server.h"
+#include "support/served_client.h"
 
 namespace qv::tools {
 namespace {
 
-struct LoginRun {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  HWND lobby = 0;
-
-  LoginRun() {
-    ClientOptions o;
-    o.virtualClock = false;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    c->process.SetAppPath(tmp / "app");
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetInstanceLockPath(tmp / "lock");
-    lobby = static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript("expect LOGIN within=10000\n"), nullptr);
-  }
+// The real clock, no server log; the client started by the test.
+struct LoginRun : test::ServedClient {
+  LoginRun()
+      : ServedClient({.realClock = true,
+                      .script = ParseScript("expect LOGIN within=10000\n"),
+                      .launchNow = false,
+                      .log = false}) {}
   // Starts the client for `user` and returns the login frame the server got.
   std::optional<Frame> Login(const std::string& user = "alice") {
-    int port = server->Listen();
-    c->process.SetCommandLine(user + "$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
+    Launch({.user = user});
     c->loop.RunUntil([&] { return server->Finished() || server->Failed(); }, c->loop.NowMicros() + 10'000'000);
     if (server->Received().empty()) return std::nullopt;
     return server->Received()[0];
@@ -92,21 +78,12 @@ TEST(LoginTest, AFolderThatCannotBeWrittenStillLogsIn) {
 TEST(LoginTest, LobbyHearsTheTableConnectingEveryFifthOfASecond) {
   // A virtual clock, and a server that is not there: the socket never
   // connects, and the lobby hears HALLMSG_CONNECT at every run of the task.
-  TempDir tmp;
-  ClientOptions o;
-  o.runStartup = true;
-  Client c{o};
-  c.process.SetAppPath(tmp.path());
-  c.process.SetInstanceLockPath(tmp / "lock");
-  auto* dir = static_cast<FakeWindowDirectory*>(c.windows.get());
-  HWND lobby = dir->Add(u"Dravik山庄");
-  int port;
-  {
-    TableServer gone{c.loop, Script{}, nullptr};
-    port = gone.Listen();
-  }
-  c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-  c.forms.MainForm();
+  test::ServedClient run({.launchNow = false, .log = false});
+  run.server.reset();  // the line names the port it listened on
+  run.Launch();
+  Client& c = *run.c;
+  FakeWindowDirectory* dir = run.dir;
+  HWND lobby = run.lobby;
   dir->Get(lobby)->received.clear();
   c.loop.RunFor(1000);
   std::vector<uint32_t> got;

@@ -2,7 +2,6 @@
 // process, the stand-in server on the same loop, and the stand-in plug-in
 // loaded from plugin/tools/ of the client's working folder.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,8 +9,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "game/panel_forms.h"
-#include "lobby_process.h"
-#include "table_server.h"
+#include "support/served_client.h"
 
 namespace qv::tools {
 namespace {
@@ -46,41 +44,33 @@ hold
 )";
 
 TEST(PropsEndToEndTest, ThePluginRunsAChestRoundBeforeTheSheet) {
-  TempDir tmp;
-  ::mkdir((tmp / "app").c_str(), 0755);
-  std::filesystem::create_directories(tmp / "plugin/tools");
-  std::filesystem::copy_file(std::string(QV_PROP_PLUGIN_DIR) + "/PropDll.so", tmp / "plugin/tools/PropDll.so");
-  std::ofstream(tmp / "plugin/tools/PropDll.txt") << kPluginScript;
-
-  ClientOptions o;
-  o.virtualClock = false;
-  o.runStartup = true;
-  o.workingFolder = tmp.path();
-  Client c(o);
-  c.process.SetAppPath(tmp / "app");
-  c.process.SetInstanceLockPath(tmp / "lock");
-  static_cast<FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
-  TableServer server(c.loop, ParseScript(kServerScript), nullptr);
-  const int port = server.Listen();
-  c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$1$9$");
-  c.forms.MainForm();
+  test::ServedClient run({.realClock = true,
+                          .script = ParseScript(kServerScript),
+                          .launchNow = false,
+                          .log = false,
+                          .pluginsInFolder = true});
+  std::filesystem::create_directories(run.tmp / "plugin/tools");
+  std::filesystem::copy_file(std::string(QV_PROP_PLUGIN_DIR) + "/PropDll.so", run.tmp / "plugin/tools/PropDll.so");
+  std::ofstream(run.tmp / "plugin/tools/PropDll.txt") << kPluginScript;
+  run.Launch({.propSwitch = 1, .pluginArg = 9});
+  Client& c = *run.c;
 
   auto sheetShown = [&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); };
   bool roundSeen = false;
   c.loop.RunUntil(
       [&] {
         roundSeen = roundSeen || c.props.g_bChestCountdownOn;
-        return sheetShown() || server.Failed();
+        return sheetShown() || run.server->Failed();
       },
       c.loop.NowMicros() + 60'000'000);
-  EXPECT_FALSE(server.Failed());
+  EXPECT_FALSE(run.server->Failed());
   EXPECT_TRUE(roundSeen);  // the round opened by itself
   EXPECT_TRUE(sheetShown());
   EXPECT_EQ(c.props.Prop_GameDllState, PROP_STATE_CHESTS);
   EXPECT_EQ(c.forms.MainForm().LbProp.Caption(), u"Ann1234金币");
 
   std::vector<std::string> calls;
-  std::ifstream journal(tmp / "plugin/tools/journal.txt");
+  std::ifstream journal(run.tmp / "plugin/tools/journal.txt");
   for (std::string line; std::getline(journal, line);)
     if (line.rfind("rec_state", 0) != 0) calls.push_back(line);
   const std::vector<std::string> want = {

@@ -1,46 +1,29 @@
 // The login through a real SOCKS5 proxy (microsocks): the client started from
 // a lobby line in this process, the stand-in server on the same loop.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
 #include "support/microsocks.h"
-#include "table_server.h"
+#include "support/served_client.h"
 
 namespace qv::tools {
 namespace {
 
-struct ProxyLogin {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  FakeWindowDirectory* dir = nullptr;
-  HWND lobby = 0;
-
-  ProxyLogin() {
-    ClientOptions o;
-    o.virtualClock = false;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    dir = static_cast<FakeWindowDirectory*>(c->windows.get());
-    lobby = dir->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(
-        c->loop, ParseScript("ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nhold\n"), nullptr);
-  }
+// The real clock, no server log; the client started by the test.
+struct ProxyLogin : test::ServedClient {
+  ProxyLogin()
+      : ServedClient({.realClock = true,
+                      .script = ParseScript("ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\nhold\n"),
+                      .launchNow = false,
+                      .log = false}) {}
   // Starts the client through the proxy at `proxyPort` to the game port.
-  void Start(int proxyPort, int gamePort, const std::string& user, const std::string& password) {
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(gamePort) + "$room$5$127.0.0.1$" +
-                              std::to_string(proxyPort) + "$" + user + "$" + password + "$0$$$0$0$");
-    c->forms.MainForm();
+  void Start(int proxyPort, const std::string& user, const std::string& password) {
+    Launch({.proxyPort = proxyPort, .proxyUser = user, .proxyPassword = password});
     c->loop.RunUntil([&] { return !server->Received().empty() || !c->msgbox.Shown().empty(); },
                      c->loop.NowMicros() + 30'000'000);
     c->loop.RunFor(300);
@@ -78,8 +61,8 @@ TEST(ProxyLoginTest, ThroughMicrosocks) {
     test::Microsocks proxy = k.proxyWantsPassword ? test::Microsocks("user", "secret") : test::Microsocks();
     ASSERT_TRUE(proxy.Ready());
     ProxyLogin run;
-    int gamePort = k.gamePortOpen ? run.server->Listen() : test::Microsocks::FreePort();
-    run.Start(proxy.Port(), gamePort, "user", k.password);
+    if (!k.gamePortOpen) run.port = test::Microsocks::FreePort();  // where nothing listens
+    run.Start(proxy.Port(), "user", k.password);
     if (k.box.empty()) {
       ASSERT_EQ(run.server->Received().size(), 1u) << run.server->Failure();
       // The login frame byte for byte, bytes 8-11 as built (0).

@@ -2,7 +2,6 @@
 // line in this process on the virtual clock, the stand-in server on the same
 // loop, going down and coming back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -11,21 +10,15 @@
 #include "core/exit_forms.h"
 #include "core/main_form.h"
 #include "core/transport.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
+#include "support/served_client.h"
 #include "support/socks5_peer.h"
-#include "table_server.h"
 
 namespace qv::tools {
 namespace {
 
-struct ReconnectRun {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  FakeWindowDirectory* dir = nullptr;
-  HWND lobby = 0;
-  int port = 0;
+// The virtual clock, no server log; the client started by the test.
+struct ReconnectRun : test::ServedClient {
   std::vector<std::u16string> notices;
 
   // What the watch saw, in seconds of the virtual clock since the start.
@@ -35,39 +28,21 @@ struct ReconnectRun {
   int64_t start = 0;
   bool wasConnected = false;
 
-  explicit ReconnectRun(const std::string& script) {
-    ClientOptions o;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    c->loop.SetRealPollMicros(200);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    dir = static_cast<FakeWindowDirectory*>(c->windows.get());
-    lobby = dir->Add(u"Dravik山庄");
+  explicit ReconnectRun(const std::string& script)
+      : ServedClient({.realPollMicros = 200, .script = ParseScript(script), .launchNow = false, .log = false}) {
     c->core.onNoticeShown = [this](const std::u16string& text) { notices.push_back(text); };
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script), nullptr);
-    port = server->Listen();
   }
   // Starts the client, directly or through a proxy on loopback.
   void Start(int proxyPort = 0) {
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$" +
-                              (proxyPort ? "5$127.0.0.1$" + std::to_string(proxyPort) : std::string("0$$")) +
-                              "$$$0$$$0$0$");
     start = c->loop.NowMicros();
-    c->forms.MainForm();
+    Launch({.proxyPort = proxyPort});
   }
   double Now() const { return static_cast<double>(c->loop.NowMicros() - start) / 1e6; }
-  size_t Received(uint8_t msg) const {
-    size_t n = 0;
-    for (const Frame& f : server->Received()) n += f[kFrameMsgNo] == msg;
-    return n;
-  }
   void Observe() {
     const bool connected = c->Winsock1.State() == Winsock::sckConnected;
-    if (connected && c->login.g_bSocketConnected && Received(MSG_LOGIN)) wasConnected = true;
+    if (connected && c->login.g_bSocketConnected && Count(MSG_LOGIN)) wasConnected = true;
     if (wasConnected && !connected && linkBroke < 0) linkBroke = Now();
-    if (reconnectSent < 0 && Received(MSG_RECONNECT)) reconnectSent = Now();
+    if (reconnectSent < 0 && Count(MSG_RECONNECT)) reconnectSent = Now();
     const bool loaded = c->forms.IsLoaded(u"frmReconnect");
     if (loaded && windowLoaded < 0) windowLoaded = Now();
     if (!loaded && windowLoaded >= 0 && windowUnloaded < 0) windowUnloaded = Now();
@@ -193,8 +168,8 @@ TEST(ReconnectTest, AfterAGiveUpANewLoginAndASecondBreakStartAFreshRound) {
   // The lobby connects the table again; the kept frame is a login again.
   run.c->desktop.SendMessageA(run.c->forms.MainForm().hWnd(), HALLMSG_CONNECT, 0, 0);
   EXPECT_EQ(run.c->login.g_aLoginFrame[kFrameMsgNo], MSG_LOGIN);
-  run.RunUntil([&] { return run.Received(MSG_LOGIN) == 2; }, 10);
-  ASSERT_EQ(run.Received(MSG_LOGIN), 2u);
+  run.RunUntil([&] { return run.Count(MSG_LOGIN) == 2; }, 10);
+  ASSERT_EQ(run.Count(MSG_LOGIN), 2u);
   ASSERT_TRUE(run.c->forms.IsLoaded(u"frmReconnect"));
   const int32_t gaveUp = run.c->forms.Loaded(u"frmReconnect")->hWnd();
   // The second break: the window that gave up goes and a fresh one counts.
@@ -229,7 +204,7 @@ TEST(ReconnectTest, ThroughTheProxyTheWindowGoesBeforeAFailingHandshakeAndTheWat
   };
   proxy.answers = {Answer{{{5, 0}}}, Answer{{reply}}};  // every later connection
   run.Start(proxy.Port());
-  run.RunUntil([&] { return run.Received(MSG_RECONNECT) > 0; }, 60);
+  run.RunUntil([&] { return run.Count(MSG_RECONNECT) > 0; }, 60);
   ASSERT_GE(run.linkBroke, 0);
   // The first attempt connects to the proxy at about 3 s: the window goes at
   // 6 s, while the proxy has not answered yet.

@@ -4,7 +4,6 @@
 // window present. Every answer of the player comes from the countdowns; the
 // server checks each client frame as it comes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <sstream>
@@ -16,53 +15,22 @@
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "game/panel_forms.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
-#include "table_server.h"
+#include "support/served_client.h"
 
 namespace qv::tools {
 namespace {
 
-struct ScriptedHand {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  std::ostringstream log;
-  FakeWindowDirectory* dir = nullptr;
-  HWND lobby = 0;
-
-  explicit ScriptedHand(const std::string& script) {
-    ClientOptions o;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    c->loop.SetRealPollMicros(200);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    dir = static_cast<FakeWindowDirectory*>(c->windows.get());
-    lobby = dir->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, LoadScript(std::string(QV_TABLE_SCRIPTS) + "/" + script), &log);
-    const int port = server->Listen();
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
-  }
-  // Runs until `done`, a failed script or `seconds` of the virtual clock.
-  bool RunUntil(const std::function<bool()>& done, int seconds = 60) {
-    return c->loop.RunUntil([&] { return done() || server->Failed(); },
-                            c->loop.NowMicros() + int64_t{seconds} * 1'000'000) &&
-           !server->Failed();
-  }
+// The virtual clock, the server's log kept; the script by its file name.
+struct ScriptedHand : test::ServedClient {
+  explicit ScriptedHand(const std::string& script)
+      : ServedClient({.realPollMicros = 200, .script = LoadScript(std::string(QV_TABLE_SCRIPTS) + "/" + script)}) {}
   // The client frames the server saw, keep-alives left out.
   std::vector<std::pair<int, int>> Sent() const {
     std::vector<std::pair<int, int>> out;
     for (const Frame& f : server->Received())
       if (f[kFrameMsgNo] != MSG_KEEP_ALIVE) out.emplace_back(f[kFrameMsgNo], f[15]);
     return out;
-  }
-  size_t SentCount(uint8_t msg) const {
-    size_t n = 0;
-    for (const Frame& f : server->Received()) n += f[kFrameMsgNo] == msg;
-    return n;
   }
   bool LobbyGot(uint32_t msg) const {
     for (const WindowMessage& m : dir->Get(lobby)->received)
@@ -118,7 +86,7 @@ TEST(ScriptedHand, AWholeHandPlayedByTheCountdowns) {
   EXPECT_LE(c.core.g_iCountdown, 15);
 
   // The ready at its end, then the lobby's leave.
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
   h.LobbyLeaves();
   ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
   EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0},
@@ -148,9 +116,9 @@ TEST(ScriptedHand, AliceCallsAndHerLeadTimesOutIntoHerLastCard) {
   EXPECT_FLOAT_EQ(t.UcDiZhu.Left(), 130);
   EXPECT_FLOAT_EQ(t.UcDiZhu.Top(), 527);
   EXPECT_FALSE(t.Speak(1).Visible() || t.Speak(2).Visible()) << "the own call shows no bubble";
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAY_CARDS) == 1; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_PLAY_CARDS) == 1; })) << h.log.str();
   EXPECT_EQ(own.cardCount, 18);
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
   h.LobbyLeaves();
   ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
 }
@@ -158,9 +126,9 @@ TEST(ScriptedHand, AliceCallsAndHerLeadTimesOutIntoHerLastCard) {
 TEST(ScriptedHand, ALinkBrokenMidHandComesBackWithTheSerialAndTheHandGoesOn) {
   ScriptedHand h("reconnect.txt");
   Client& c = *h.c;
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_RECONNECT) == 1; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_RECONNECT) == 1; })) << h.log.str();
   ASSERT_TRUE(h.RunUntil([&] { return c.interaction.g_bMyTurn == -1; })) << h.log.str();
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
   h.LobbyLeaves();
   ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
   EXPECT_EQ(h.Sent(), (std::vector<std::pair<int, int>>{{MSG_LOGIN, 0},
@@ -200,7 +168,7 @@ TEST(ScriptedHand, CoinsChangedMidHandTheSheetKeepsTheDealsCoins) {
   bool found = false;
   for (const std::u16string& line : c.forms.Score().State(0).Items()) found |= line.find(initial) != std::u16string::npos;
   EXPECT_TRUE(found) << TextToUtf8(initial);
-  ASSERT_TRUE(h.RunUntil([&] { return h.SentCount(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
+  ASSERT_TRUE(h.RunUntil([&] { return h.Count(MSG_PLAYER_STATE) >= 2; })) << h.log.str();
   h.LobbyLeaves();
   ASSERT_TRUE(h.RunUntil([&] { return h.server->Finished(); })) << h.log.str();
 }

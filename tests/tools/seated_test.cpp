@@ -3,7 +3,6 @@
 // the server on the same loop playing tools/table-server/scripts/seated.txt
 // and what a test adds to it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -12,43 +11,18 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/main_tick.h"
-#include "lobby_process.h"
 #include "platform/text/gbk.h"
+#include "support/served_client.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
 
 namespace qv::tools {
 namespace {
 
-struct SeatedRun {
-  TempDir tmp;
-  std::unique_ptr<Client> c;
-  std::unique_ptr<TableServer> server;
-  std::ostringstream log;
-
-  explicit SeatedRun(const std::string& script) {
-    ClientOptions o;
-    o.runStartup = true;
-    c = std::make_unique<Client>(o);
-    c->loop.SetRealPollMicros(2000);
-    ::mkdir((tmp / "app").c_str(), 0755);
-    c->process.SetAppPath(tmp / "app");
-    c->process.SetInstanceLockPath(tmp / "lock");
-    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
-    int port = server->Listen();
-    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
-    c->forms.MainForm();
-  }
-  bool RunUntil(const std::function<bool()>& done) {
-    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + 120'000'000) &&
-           !server->Failed();
-  }
-  size_t Count(uint8_t msgNo) {
-    size_t n = 0;
-    for (const Frame& f : server->Received()) n += f[kFrameMsgNo] == msgNo;
-    return n;
-  }
+// The virtual clock, the server's log kept; two minutes for each wait.
+struct SeatedRun : test::ServedClient {
+  explicit SeatedRun(const std::string& script)
+      : ServedClient({.realPollMicros = 2000, .script = ParseScript(script)}) {}
+  bool RunUntil(const std::function<bool()>& done) { return ServedClient::RunUntil(done, 120); }
 };
 
 TEST(SeatedTest, ThreePlayersReadyAndTheCountdownSendsTheReady) {

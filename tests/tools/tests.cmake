@@ -4,11 +4,12 @@ if(TARGET tools_tests)
   # The lobby's tests run the lobby program against a tiny table client.
   add_executable(fake_table ${CMAKE_CURRENT_LIST_DIR}/fake_table.cpp)
   target_link_libraries(fake_table PRIVATE qv_client)
-  add_dependencies(tools_tests lobby fake_table quonvale table-server)
+  add_dependencies(tools_tests lobby fake_table quonvale table-server soundgen)
   target_compile_definitions(tools_tests PRIVATE
     QV_LOBBY_PROGRAM="$<TARGET_FILE:lobby>"
     QV_FAKE_TABLE_PROGRAM="$<TARGET_FILE:fake_table>"
     QV_CLIENT_PROGRAM="$<TARGET_FILE:quonvale>"
+    QV_SOUNDGEN_PROGRAM="$<TARGET_FILE:soundgen>"
     QV_TABLE_SCRIPTS="${PROJECT_SOURCE_DIR}/tools/table-server/scripts")
 endif()
 # The chat's run uses the build's program folder and sound set.

@@ -1,12 +1,13 @@
 // The own camera end to end: the client started from a lobby line in this
 // process, the stand-in server on the same loop seating three players
 // (tools/table-server/scripts/seated.txt). The player's own description
-// opens the test-pattern camera over the avatar; a photo taken with the
-// pane's button is a readable BMP in the program's photo folder; unloading
-// the table stops and closes the camera and logs out of the link, which saw
-// nothing else.
+// opens the camera over the avatar, GStreamer's test source through the real
+// pipeline (`pattern`); a photo taken with the pane's button is a readable
+// BMP in the program's photo folder; unloading the table stops and closes
+// the camera, leaves none of its threads behind, and logs out of the link,
+// which saw nothing else.
+#include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,49 +17,55 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
-#include "lobby_process.h"
 #include "platform/media/bmp.h"
-#include "support/ui_driver.h"
+#include "platform/media/camera_pipeline.h"
+#include "support/served_client.h"
 #include "support/table_scripts.h"
-#include "table_server.h"
+#include "support/ui_driver.h"
 
 namespace qv::tools {
 namespace {
 
+int Threads() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/task")) {
+    while (dirent* e = ::readdir(d)) n += e->d_name[0] != '.';
+    ::closedir(d);
+  }
+  return n;
+}
+
 TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStopsTheCamera) {
-  TempDir tmp;
-  ::mkdir((tmp / "app").c_str(), 0755);
-  ClientOptions o;
-  o.virtualClock = false;
-  o.runStartup = true;
-  Client c(o);
-  c.process.SetAppPath(tmp / "app");
-  c.process.SetInstanceLockPath(tmp / "lock");
-  static_cast<FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
-  std::ostringstream log;
-  TableServer server(c.loop, ParseScript(ReadTableScript("seated.txt")), &log);
-  const int port = server.Listen();
-  c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+  // GLib keeps a helper thread of its own from the process's first stream on:
+  // one short run first, then the count the unload must come back to.
+  {
+    EventLoop warm{Clock::Real()};
+    CameraPipeline p(warm, nullptr);
+    ASSERT_EQ(p.Start(CameraPipeline::Source::Pattern, "", 160, 120, 10), CameraPipeline::Result::Started);
+  }
+  const int threadsBefore = Threads();
+  test::ServedClient run({.realClock = true, .script = ParseScript(ReadTableScript("seated.txt")), .camera = "pattern"});
+  Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
   test::UiDriver ui{c.desktop};
 
   // The own description opens the camera; a few frames come in.
-  ASSERT_TRUE(c.loop.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3 || server.Failed(); },
+  ASSERT_TRUE(c.loop.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3 || run.server->Failed(); },
                               c.loop.NowMicros() + 60'000'000))
-      << log.str();
-  ASSERT_FALSE(server.Failed()) << log.str();
+      << run.log.str();
+  ASSERT_FALSE(run.server->Failed()) << run.log.str();
   EXPECT_EQ(c.video.g_bCapturing, -1);
   EXPECT_TRUE(t.vcap1.Visible());
   EXPECT_TRUE(t.PicLocal(0).Visible());
   ASSERT_TRUE(t.vcap1.Frame().HasPixels());
   EXPECT_EQ(t.vcap1.Frame().width, 160);
-  const uint32_t shown = t.vcap1.FramesCaptured() - 1;
-  EXPECT_EQ(t.vcap1.Frame(), *DecodeBmp(PatternFrame(shown))) << "the control shows the latest frame";
+  EXPECT_EQ(t.vcap1.Frame(), *DecodeBmp(c.video.g_aLocalFrame)) << "the control shows the latest frame";
+  EXPECT_GT(Threads(), threadsBefore) << "the pipeline streams on threads of its own";
 
   // A photo through the pane's button.
   ASSERT_TRUE(ui.Click(t.ImCmd(2)));
   std::vector<std::filesystem::path> photos;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(tmp / "app") / "photo")) photos.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(run.tmp / "app") / "photo")) photos.push_back(e.path());
   ASSERT_EQ(photos.size(), 1u);
   EXPECT_EQ(photos[0].extension(), ".bmp");
   std::ifstream in(photos[0], std::ios::binary);
@@ -76,6 +83,7 @@ TEST(VideoEndToEndTest, TheSeatedPlayerSeesThePatternTakesAPhotoAndTheUnloadStop
   EXPECT_THROW(t.Unload(), ProcessEnded);
   EXPECT_FALSE(t.vcap1.Capturing());
   EXPECT_FALSE(t.vcap1.DeviceOpen());
+  EXPECT_EQ(Threads(), threadsBefore) << "the unload leaves no thread behind";
   EXPECT_EQ(t.P2PSocket1.Journal(), std::vector<std::string>{"Logout"});
 }
 

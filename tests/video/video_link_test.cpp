@@ -110,7 +110,9 @@ TEST_F(Shipped, TheSocketSeesOnlyTheUnloadsLogout) {
 }
 
 TEST(ShippedNoCamera, TheMessageAppearsOncePerSettlementPeriod) {
-  for (const char* camera : {"none", "busy"}) {
+  // The stand-ins and, through the real pipeline, a path with no device and
+  // a device that is no camera.
+  for (const char* camera : {"none", "busy", "/dev/video-not-here", "/dev/null"}) {
     VideoTable v(WithCamera(camera));
     MainForm& t = v.T();
     OwnSeatDescribed(v.c);

@@ -1,51 +1,27 @@
-// Drawing the pictures of the manifest so that a person can tell each apart:
-// cards as cards, buttons as plates with their caption, bubbles and lamps in
-// their table colour, fans of card backs, and the id in small digits where it
-// fits. Every picture's background carries its id in the low bits of its
-// colour, so no two pictures are alike even where the digits do not fit.
+// Drawing the pictures of the manifests as a player of a card game expects
+// them: card faces from an SVG deck, the table's felt in its two colours,
+// framed dialogs and notices with their words, plates with their captions,
+// fans of card backs, bubbles and lamps. Texts use the display's CJK font.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "tools/gifpack/canvas.h"
+#include "tools/gifpack/deck.h"
 #include "tools/gifpack/manifest.h"
+#include "tools/gifpack/text.h"
 
 namespace gifpack {
 
-using Rgb = uint32_t;  // 0xRRGGBB
-
-struct Canvas {
-  int32_t width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  Canvas(int32_t w, int32_t h, Rgb fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
-  void Set(int32_t x, int32_t y, Rgb c) {
-    if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = c;
-  }
+struct Tools {
+  const Font& font;
+  const Deck* deck = nullptr;  // without one, faces are drawn from their caption
+  bool ids = false;            // each picture carries its id (or name's length) in small digits
 };
-
-// Glyphs of unifont.hex: 8 or 16 pixels wide, 16 high, one bit a pixel.
-class Font {
- public:
-  // Reads the glyphs of `wanted` code points; false when the file cannot be
-  // read or lacks one of them (named in `error`).
-  bool Load(const std::string& hexPath, const std::vector<char32_t>& wanted, std::string& error);
-  // Width in pixels of the text (0 when a glyph is missing).
-  int32_t TextWidth(const std::u32string& text) const;
-  void Draw(Canvas& c, const std::u32string& text, int32_t x, int32_t y, Rgb colour) const;
-
- private:
-  struct Glyph {
-    int32_t width = 8;
-    std::vector<uint16_t> rows;  // 16 rows, bit 15 the leftmost pixel
-  };
-  std::map<char32_t, Glyph> glyphs_;
-};
-
-std::u32string Utf8ToUtf32(const std::string& s);
 
 // The frames of one picture.
-std::vector<Canvas> DrawPicture(const ManifestEntry& e, const Font& font);
+std::vector<Canvas> DrawPicture(const ManifestEntry& e, const Tools& t);
 
 }  // namespace gifpack

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -45,6 +46,23 @@ const std::map<std::string, uint8_t>& Names() {
 
 [[noreturn]] void Fault(int line, const std::string& what) {
   throw std::runtime_error("script line " + std::to_string(line) + ": " + what);
+}
+
+// A text's ${NAME} is the value of the environment variable NAME (empty
+// when it is not set): a script names addresses that only the run knows
+// (the page server's port).
+std::string ExpandEnvironment(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t end = text.compare(i, 2, "${") == 0 ? text.find('}', i + 2) : std::string::npos;
+    if (end == std::string::npos) {
+      out += text[i++];
+      continue;
+    }
+    if (const char* value = std::getenv(text.substr(i + 2, end - i - 2).c_str())) out += value;
+    i = end + 1;
+  }
+  return out;
 }
 
 // Splits a step into words; a quoted text is one word, quotes kept.
@@ -110,7 +128,7 @@ FieldSpec Field(const std::string& word, int line) {
     f.kind = FieldSpec::Kind::Text;
     f.at = offset(4);
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') Fault(line, "a text is quoted: " + word);
-    f.text = value.substr(1, value.size() - 2);
+    f.text = ExpandEnvironment(value.substr(1, value.size() - 2));
     return f;
   } else if (name.rfind("hex", 0) == 0) {
     f.kind = FieldSpec::Kind::Bytes;

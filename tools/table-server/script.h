@@ -16,7 +16,8 @@
 //
 // A message is a name (LOGIN, PLAY, ...) or a number. Fields: seat=N (byte 6),
 // bN=V (byte N), u16beN=V, u32beN=V, u32leN=V (numbers at byte N), textN="..."
-// (GBK text from byte N), hexN=0301090a... (a run of bytes from byte N, two
+// (GBK text from byte N; ${NAME} in it is the environment variable NAME,
+// empty when unset), hexN=0301090a... (a run of bytes from byte N, two
 // hex digits a byte: card slots as they lie in the frame). On an expect they are checked; on a send they are
 // written into an all-zero frame. A line that starts with blanks continues
 // the step above it.

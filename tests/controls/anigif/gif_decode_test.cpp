@@ -330,6 +330,54 @@ Files MakeOracleFiles() {
     g.frames = {a, b};
     files.emplace_back("composite without a mask", WriteGif(g));
   }
+  {
+    // Fifty small sub-rectangles over a full first frame, the disposals 0-3
+    // in turn, two of three transparent: the usual web animation.
+    WGif g;
+    g.globalTable = Ramp(32, 11);
+    WFrame first;
+    first.width = 90;
+    first.height = 70;
+    first.pixels = Noise(90, 70, 32, 1);
+    g.frames.push_back(first);
+    std::mt19937 r(9);
+    for (int i = 1; i < 50; ++i) {
+      WFrame f;
+      f.gce = true;
+      f.width = 3 + static_cast<int>(r() % 20);
+      f.height = 2 + static_cast<int>(r() % 20);
+      f.left = static_cast<int>(r() % static_cast<uint32_t>(90 - f.width));
+      f.top = static_cast<int>(r() % static_cast<uint32_t>(70 - f.height));
+      f.pixels = Noise(f.width, f.height, 32, static_cast<uint32_t>(100 + i));
+      f.disposal = i % 4;
+      f.transparent = i % 3 != 0;
+      f.transIndex = static_cast<uint8_t>(i % 32);
+      g.frames.push_back(f);
+    }
+    files.emplace_back("fifty small rectangles, every disposal", WriteGif(g));
+  }
+  {
+    // Interlaced frames, each with a local table of its own and a height
+    // that leaves every interlace pass a different count of rows.
+    WGif g;
+    g.globalTable = Ramp(4, 2);
+    for (int i = 0; i < 4; ++i) {
+      WFrame f;
+      f.gce = true;
+      f.interlace = true;
+      f.width = 23 - i * 3;
+      f.height = 29 - i * 5;
+      f.left = i;
+      f.top = i * 2;
+      f.localTable = Ramp(i == 2 ? 256 : 64, static_cast<uint32_t>(20 + i));
+      f.pixels = Noise(f.width, f.height, i == 2 ? 256 : 64, static_cast<uint32_t>(30 + i));
+      f.disposal = i == 3 ? 3 : 1;
+      f.transparent = i > 0;
+      f.transIndex = static_cast<uint8_t>(5 + i);
+      g.frames.push_back(f);
+    }
+    files.emplace_back("interlaced frames with local tables", WriteGif(g));
+  }
   const std::string plasma = "-size 48x40 -seed 7 plasma: -seed 8 plasma: -seed 9 plasma: ";
   struct M {
     std::string name, args;

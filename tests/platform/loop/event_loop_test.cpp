@@ -219,6 +219,70 @@ TEST(RealLoop, SleepsUntilTheNextTimer) {
   EXPECT_LT(took.count(), 2000);
 }
 
+// A foreign main context's descriptors and time-out join the loop's poll:
+// the loop sleeps no longer than the source allows, wakes when its
+// descriptor is ready, and hands the revents to the source before the loop's
+// own handlers run.
+TEST(RealLoop, AForeignSourceIsPolledWithTheLoopsOwnDescriptors) {
+  EventLoop loop{Clock::Real()};
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  int timeoutMs = -1;
+  std::vector<std::string> order;
+  int prepared = 0, dispatched = 0, ready = 0;
+  auto id = loop.AddPollSource(EventLoop::PollSource{
+      [&](std::vector<pollfd>& want) {
+        ++prepared;
+        want.push_back(pollfd{fds[0], POLLIN, 0});
+        return timeoutMs;
+      },
+      [&](const std::vector<pollfd>& got) {
+        ++dispatched;
+        ASSERT_EQ(got.size(), 1u);
+        if (got[0].revents & POLLIN) {
+          ++ready;
+          char buf[8];
+          EXPECT_GT(read(fds[0], buf, sizeof buf), 0);
+          order.push_back("source");
+        }
+      }});
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  loop.WatchFd(other[0], POLLIN, [&](short) {
+    char buf[8];
+    EXPECT_GT(read(other[0], buf, sizeof buf), 0);
+    order.push_back("watch");
+  });
+
+  // Nothing ready: the source's time-out bounds the sleep, and the source
+  // is checked after it.
+  timeoutMs = 30;
+  auto start = std::chrono::steady_clock::now();
+  loop.PumpOnce(loop.NowMicros() + 5'000'000);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(took.count(), 29);
+  EXPECT_LT(took.count(), 2000);
+  EXPECT_EQ(prepared, 1);
+  EXPECT_EQ(dispatched, 1);
+  EXPECT_EQ(ready, 0);
+
+  // Its descriptor wakes a loop that would sleep for ever; the source runs
+  // before the loop's own handler.
+  timeoutMs = -1;
+  ASSERT_EQ(write(fds[1], "g", 1), 1);
+  ASSERT_EQ(write(other[1], "w", 1), 1);
+  loop.PumpOnce();
+  EXPECT_EQ(ready, 1);
+  EXPECT_EQ(order, (std::vector<std::string>{"source", "watch"}));
+
+  loop.RemovePollSource(id);
+  ASSERT_EQ(write(fds[1], "g", 1), 1);
+  loop.DoEvents();
+  EXPECT_EQ(prepared, 2);
+  EXPECT_EQ(ready, 1);
+  for (int fd : {fds[0], fds[1], other[0], other[1]}) close(fd);
+}
+
 TEST(ClockTest, CounterWrapsAndTimeOfDayStartsAgainAtMidnight) {
   Clock c = Clock::Virtual(86399.5, 0x7FFFFFFFu - 99);
   EXPECT_EQ(c.TimeGetTime(), 2147483647 - 99);

@@ -27,6 +27,7 @@ struct VideoComponent : ::testing::Test {
   EventLoop loop{Clock::Virtual()};
   Desktop desktop{loop};
   VideoForm& form = static_cast<VideoForm&>(desktop.Load(std::make_unique<VideoForm>(desktop)));
+  void SetUp() override { form.vcap.SetCamera({VideoCamera::Model, {}}); }
   std::vector<std::pair<int64_t, VideoBytes>> frames;  // when, what
 
   void Record() {
@@ -34,7 +35,7 @@ struct VideoComponent : ::testing::Test {
   }
 };
 
-TEST_F(VideoComponent, ThePatternCameraRaisesAValidBmpTenTimesASecond) {
+TEST_F(VideoComponent, TheModelCameraRaisesAValidBmpTenTimesASecond) {
   Record();
   EXPECT_EQ(form.vcap.StartCapture(), 0);
   EXPECT_TRUE(form.vcap.Frame().IsNothing()) << "no frame before the first capture";
@@ -70,24 +71,31 @@ TEST_F(VideoComponent, NoCameraAndABusyCameraFailAndASecondStartIsIdempotent) {
     VideoCamera camera;
     bool starts;
   } cases[] = {
-      {"the pattern", VideoCamera::Pattern, true},
+      {"the model", VideoCamera::Model, true},
       {"none", VideoCamera::None, false},
       {"busy", VideoCamera::Busy, false},
   };
   for (const Case& k : cases) {
     frames.clear();
     form.vcap.StopCapture();
-    form.vcap.SetCamera(k.camera);
+    form.vcap.SetCamera({k.camera, {}});
     EXPECT_EQ(form.vcap.StartCapture() == 0, k.starts) << k.label;
     EXPECT_EQ(form.vcap.StartCapture() == 0, k.starts) << k.label << ": again";
     loop.RunFor(500);
     EXPECT_EQ(frames.size(), k.starts ? 5u : 0u) << k.label << ": a second start adds no second stream";
   }
-  EXPECT_EQ(VideoCameraNamed("none"), VideoCamera::None);
-  EXPECT_EQ(VideoCameraNamed("busy"), VideoCamera::Busy);
-  EXPECT_EQ(VideoCameraNamed("pattern"), VideoCamera::Pattern);
-  EXPECT_EQ(VideoCameraNamed("webcam"), VideoCamera::Pattern) << "an unknown name gives the pattern";
-  EXPECT_EQ(VideoCameraNamed(""), VideoCamera::Pattern);
+  struct Name {
+    const char* name;
+    CameraChoice choice;
+  } names[] = {
+      {"", {VideoCamera::Webcam, ""}},
+      {"pattern", {VideoCamera::Pattern, ""}},
+      {"model", {VideoCamera::Model, ""}},
+      {"none", {VideoCamera::None, ""}},
+      {"busy", {VideoCamera::Busy, ""}},
+      {"/dev/video2", {VideoCamera::Device, "/dev/video2"}},
+  };
+  for (const Name& n : names) EXPECT_EQ(VideoCameraNamed(n.name), n.choice) << "'" << n.name << "'";
 }
 
 TEST_F(VideoComponent, TheDisplayKeepsWhatDecodesAndBlanksOnTheRest) {

@@ -283,6 +283,12 @@ TEST_F(ProfileTest, ASectionWrittenAtOnceMatchesKeyByKeyWrites) {
       {"the section in the middle, LF, a blank line", "[a]\nk=1\n[juNum:2]\nname( 0 )=old\ncount( 0 )(9)=stale\n\n[z]\nq=2\n"},
       {"a last line ending in a lone CR", "[juNum:2]\r\ncount( 0 )=3\r"},
       {"a last line without an end", "[juNum:2]\nname( 1 )=x"},
+      // A new section goes on the end of the file as it is.
+      {"an empty file", ""},
+      {"other sections, LF, the last line without an end", "[a]\nk=1\n[b]\nv=2"},
+      {"other sections, the last line ending in a lone CR", "[a]\r\nk=1\r"},
+      {"the name inside a value and an unclosed header", "[a]\r\nk=[juNum:2]\r\n[juNum:2=x\r\n"},
+      {"the section under an indented header in other letters", "[a]\nk=1\n \t[ JUNUM:2 ]\nname( 0 )=old\n"},
   };
   const std::vector<std::pair<std::string, std::string>> writes = {
       {"name( 0 )", "alice"},   {"PicIndex( 0 )", ""},     {"name( 1 )", "bob"},

@@ -120,5 +120,120 @@ TEST_F(Browser, ASinkThatReturnsFalseKeepsTheMenuAway) {
   EXPECT_EQ(asked, 2);
 }
 
+// An engine that records what the pane asks of it; the test plays the
+// engine's side through the pane's sink.
+struct FakeView : WebView {
+  WebViewSink* sink = nullptr;
+  std::vector<std::u16string> loads;
+  std::vector<std::string> input;
+  int32_t width = 0, height = 0;
+  uint64_t Load(const std::u16string& url) override {
+    loads.push_back(url);
+    return loads.size();
+  }
+  void Resize(int32_t w, int32_t h) override { width = w, height = h; }
+  std::optional<Picture> Pixels() override { return Picture::WithPixels(width, height, std::vector<Colour>(width * height, 0xFF)); }
+  void Pointer(Control::PointerAction a, int16_t button, int16_t, int32_t x, int32_t y, int32_t wheel) override {
+    input.push_back("pointer " + std::to_string(static_cast<int>(a)) + " " + std::to_string(button) + " " +
+                    std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(wheel));
+  }
+  void Key(int16_t keyCode, int16_t) override { input.push_back("key " + std::to_string(keyCode)); }
+  void Character(char16_t ch) override { input.push_back("char " + TextToUtf8(std::u16string(1, ch))); }
+};
+struct FakeEngine : WebEngine {
+  FakeView* last = nullptr;
+  std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t w, int32_t h) override {
+    auto v = std::make_unique<FakeView>();
+    v->sink = &sink;
+    v->width = w, v->height = h;
+    last = v.get();
+    return v;
+  }
+};
+
+struct EngineBrowser : ::testing::Test, UiFixture {
+  FakeEngine engine;
+  TestForm& f = (desktop.webEngine = &engine, NewForm());
+  WebBrowser pane{f.Board, u"Pane", {0, 0, 300, 60}};  // the board counts pixels
+  std::vector<std::string> events;
+
+  EngineBrowser() {
+    pane.onDownloadComplete = [this] { events.push_back("download"); };
+    pane.onDocumentComplete = [this](const std::u16string& url) { events.push_back("document " + TextToUtf8(url)); };
+    pane.onNavigateError = [this](const std::u16string& url, const std::u16string&, int32_t status, bool&) {
+      events.push_back("error " + TextToUtf8(url) + " " + std::to_string(status));
+    };
+  }
+  WebViewSink& Sink() { return *engine.last->sink; }
+};
+
+TEST_F(EngineBrowser, TheEnginesOutcomesComeThroughTheLoopForTheLatestNavigationOnly) {
+  EXPECT_FALSE(pane.CanFocus()) << "no view before the first navigation";
+  pane.Navigate(u"http://a/");
+  ASSERT_TRUE(engine.last);
+  FakeView& view = *engine.last;
+  EXPECT_EQ(view.width, 300);
+  EXPECT_EQ(view.height, 60);
+  EXPECT_EQ(view.loads, std::vector<std::u16string>{u"http://a/"});
+  EXPECT_TRUE(pane.Busy());
+  // A newer navigation takes over: the older load's report is dropped.
+  pane.Navigate(u"http://b/");
+  Sink().ViewLoaded(1, 0, true);
+  Sink().ViewLoaded(2, 2, true);
+  EXPECT_TRUE(events.empty()) << "nothing inside the engine's dispatch";
+  loop.RunFor(10);
+  EXPECT_EQ(events, (std::vector<std::string>{"download", "document http://b/", "document http://b/",
+                                              "document http://b/"}));
+  EXPECT_FALSE(pane.Busy());
+  // A report after the outcome (the page navigating by itself) raises nothing.
+  Sink().ViewFailed(2, 404);
+  loop.RunFor(10);
+  EXPECT_EQ(events.size(), 4u);
+  events.clear();
+  pane.Navigate(u"http://c/");
+  Sink().ViewFailed(3, 404);
+  loop.RunFor(10);
+  EXPECT_EQ(events, std::vector<std::string>{"error http://c/ 404"});
+  // The pixels follow the pane's size.
+  auto pixels = pane.EnginePixels(120, 40);
+  ASSERT_TRUE(pixels);
+  EXPECT_EQ(pixels->width, 120);
+  // The engine's process ends: the pane hides, through the loop.
+  pane.SetVisible(true);
+  Sink().ViewCrashed();
+  EXPECT_TRUE(pane.Visible());
+  loop.RunFor(10);
+  EXPECT_FALSE(pane.Visible());
+}
+
+TEST_F(EngineBrowser, TheMenuAsksTheDocumentAndInputReachesThePage) {
+  pane.Navigate(u"http://a/");
+  EXPECT_TRUE(Sink().ViewContextMenu()) << "no document yet";
+  Sink().ViewLoaded(1, 0, true);
+  loop.RunFor(10);
+  pane.Document()->oncontextmenu = [] { return false; };
+  EXPECT_FALSE(Sink().ViewContextMenu());
+  EXPECT_EQ(pane.ContextMenuRequests(), 2);
+  EXPECT_EQ(pane.ContextMenusShown(), 1);
+
+  FakeView& view = *engine.last;
+  // Keys before the player clicked into the page stay with the window.
+  desktop.KeyDown(f, 8, 0);
+  desktop.KeyPress(f, 'a');
+  EXPECT_TRUE(view.input.empty());
+  desktop.MouseMove(pane, 0, 0, 30 * kTwipsPerPixel, 10 * kTwipsPerPixel);
+  desktop.MouseDown(pane, vbLeftButton, 0, 31 * kTwipsPerPixel, 11 * kTwipsPerPixel);
+  desktop.MouseUp(pane, vbLeftButton, 0, 31 * kTwipsPerPixel, 11 * kTwipsPerPixel);
+  desktop.MouseWheel(pane, -1, 0, 31 * kTwipsPerPixel, 11 * kTwipsPerPixel);
+  EXPECT_EQ(f.ActiveControl(), &pane);
+  desktop.KeyDown(f, 8, 0);     // backspace: a key of its own
+  desktop.KeyDown(f, 'A', 0);   // a letter comes as its character
+  desktop.KeyPress(f, 'a');
+  std::string gbk = TextToGbk(u"中");
+  desktop.KeyPress(f, static_cast<int16_t>((static_cast<uint8_t>(gbk[0]) << 8) | static_cast<uint8_t>(gbk[1])));
+  EXPECT_EQ(view.input, (std::vector<std::string>{"pointer 1 0 30,10 0", "pointer 0 1 31,11 0", "pointer 2 1 31,11 0",
+                                                  "pointer 3 0 31,11 -1", "key 8", "char a", "char 中"}));
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,22 +1,17 @@
-// A laid-out table connected to a peer on loopback, logged in, with a hand
-// of five own cards dealt after the table was cleared, and helpers that read
-// the own row as a person sees it.
+// The dealt table with a hand of five own cards, and helpers that read the
+// own row as a person sees it.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "core/main_tick.h"
-#include "dispatch/dispatcher.h"
 #include "game/cards.h"
 #include "props/prop_dll.h"
-#include "support/loopback.h"
 #include "tests/game/card_fixtures.h"
-#include "tests/game/table_fixture.h"
+#include "tests/game/dealt_table.h"
 
 namespace qv::test {
-
-inline constexpr uint8_t kOwnFlag = 2;
 
 // A plug-in that writes down the calls these handlers make.
 struct RecordingPropDll : PropDll {
@@ -32,36 +27,11 @@ struct RecordingPropDll : PropDll {
   }
 };
 
-struct HandTable : GameTable {
+struct HandTable : DealtTable {
   // The own hand, lowest card on the left: 4, 4, 6, 8, 9.
   static std::vector<CardCode> DefaultHand() { return Cards({4, 4, 6, 8, 9}); }
 
-  explicit HandTable(float scale = 1.0f, std::vector<CardCode> hand = DefaultHand()) : GameTable(scale) {
-    c.Winsock1.RemoteHost = u"127.0.0.1";
-    c.Winsock1.RemotePort = peer.Port();
-    c.loop.SetRealPollMicros(1000);
-    c.Winsock1.Connect();
-    c.loop.RunUntil([&] { return c.Winsock1.State() == Winsock::sckConnected; }, c.loop.NowMicros() + 60'000'000);
-    peer.Accept();
-    NewHand();
-    c.game.custom[0].seatFlag = kOwnFlag;
-    c.sched.g_bCountdownsOn = -1;
-    Frame deal = NewFrame(MSG_DEAL);
-    deal[15] = static_cast<uint8_t>(hand.size());
-    for (size_t j = 0; j < hand.size(); ++j)
-      FramePutU32LE(deal, 16 + 4 * static_cast<int>(j), static_cast<uint32_t>(hand[j]));
-    DispatchFrame(c, deal);
-    c.sound.played.clear();
-  }
-
-  // Message 6 giving the turn to the own seat, on a new lead or after
-  // another seat's play; or giving it to the left seat.
-  void GiveTurn(bool newLead) {
-    Frame f = NewFrame(MSG_PLAY, 1);
-    f[11] = kOwnFlag, f[15] = newLead ? 1 : 0, f[255] = 20;
-    DispatchFrame(c, f);
-  }
-  void TableHolds(int type, std::initializer_list<int> ranks) { SetTable(c.game, type, ranks); }
+  explicit HandTable(float scale = 1.0f, std::vector<CardCode> hand = DefaultHand()) : DealtTable(hand, scale) {}
 
   Image& Card(int entry) { return Table().cardImage0(c.game.custom[0].cards[entry].slot); }
   int16_t Slot(int entry) { return c.game.custom[0].cards[entry].slot; }
@@ -98,8 +68,6 @@ struct HandTable : GameTable {
     c.props.Prop_GameDllState = state;
     return r;
   }
-
-  LoopbackPeer peer;
 };
 
 }  // namespace qv::test

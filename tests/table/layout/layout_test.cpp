@@ -263,9 +263,9 @@ TEST(LayoutPlayArea, FullSizeTable) {
       {"Operation(0)", AT(Operation(0)), 400, 470, 69, 23, false},
       {"Operation(1)", AT(Operation(1)), 489.7f, 470, 69, 23, false},
       {"Operation(2)", AT(Operation(2)), 579.4f, 470, 69, 23, false},
-      {"Operation(3)", AT(Operation(3)), 970, 627, 69, 23, false},
-      {"Operation(4)", AT(Operation(4)), 970, 604, 69, 23, false},
-      {"Operation(5)", AT(Operation(5)), 970, 581, 69, 23, false},
+      {"Operation(3)", AT(Operation(3)), 970, 627, 54, 23, false},
+      {"Operation(4)", AT(Operation(4)), 970, 604, 54, 23, false},
+      {"Operation(5)", AT(Operation(5)), 970, 581, 54, 23, false},
       {"imgDipai(0)", AT(imgDipai(0)), 415, 105, 82, 108, false},
       {"imgDipai(1)", AT(imgDipai(1)), 527, 105, 82, 108, false},
       {"imgDipaiTask", AT(imgDipaiTask), 480, 113, 90, 60, true},
@@ -323,8 +323,8 @@ TEST(LayoutPlayArea, SmallTable) {
       {"Operation(0)", AT(Operation(0)), 312.5, 367.1875, 54, 18, false},
       {"Operation(1)", AT(Operation(1)), 382.7f, 367.1875, 54, 18, false},
       {"Operation(2)", AT(Operation(2)), 452.9f, 367.1875, 54, 18, false},
-      {"Operation(3)", AT(Operation(3)), 757.8125, 489.8125, 54, 18, false},
-      {"Operation(5)", AT(Operation(5)), 757.8125, 453.8125, 54, 18, false},
+      {"Operation(3)", AT(Operation(3)), 757.8125, 489.8125, 42, 18, false},
+      {"Operation(5)", AT(Operation(5)), 757.8125, 453.8125, 42, 18, false},
       {"imgDipai(0)", AT(imgDipai(0)), 324.21875, 82.03125, 64.0625, 84.375, false},
       {"imgDipai(1)", AT(imgDipai(1)), 418.28125, 82.03125, 64.0625, 84.375, false},
       {"btnJiaofen(3)", AT(btnJiaofen(3)), 450, 367.1875, 46.875, 31.25, false},
@@ -390,31 +390,43 @@ TEST(LayoutPlayArea, TheCameraStepsStayBehindTheVideoSwitches) {
   struct Case {
     const char* label;
     int16_t videoOff, videoOn;
+    VideoCamera camera;
     std::vector<std::u16string> before0, before1;
     int16_t capturing;
     std::vector<std::u16string> after0, after1;
+    bool shown;    // the own camera over the own avatar
+    int opens;     // times the device was opened
   } cases[] = {
-      {"the start-up's switches: nothing happens", -1, 0, {}, {u"正在连接服务器..."}, 7, {}, {u"正在连接服务器..."}},
-      {"video off, setting on", -1, -1, {}, {}, 7, {}, {}},
-      {"no camera, empty ticker", 0, -1, {}, {}, 0, {u"您没有视频设备或您的视频源正在使用。"}, {}},
-      {"no camera, first line held", 0, -1, {u"a"}, {}, 0, {u"a"}, {u"您没有视频设备或您的视频源正在使用。"}},
-      {"no camera, both lines held", 0, -1, {u"a"}, {u"b"}, 0, {u"b"}, {u"您没有视频设备或您的视频源正在使用。"}},
-      {"video on, setting off", 0, 0, {}, {}, 7, {}, {}},
+      {"the start-up's switches: nothing happens", -1, 0, VideoCamera::Model, {}, {u"正在连接服务器..."}, 7, {},
+       {u"正在连接服务器..."}, false, 0},
+      {"video off, setting on", -1, -1, VideoCamera::Model, {}, {}, 7, {}, {}, false, 0},
+      {"no camera, empty ticker", 0, -1, VideoCamera::None, {}, {}, 0, {u"您没有视频设备或您的视频源正在使用。"}, {}, false, 1},
+      {"no camera, first line held", 0, -1, VideoCamera::None, {u"a"}, {}, 0, {u"a"},
+       {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
+      {"a camera in use, both lines held", 0, -1, VideoCamera::Busy, {u"a"}, {u"b"}, 0, {u"b"},
+       {u"您没有视频设备或您的视频源正在使用。"}, false, 1},
+      {"a camera: it opens and starts", 0, -1, VideoCamera::Model, {}, {}, -1, {}, {}, true, 1},
+      {"video on, setting off: opened, not started", 0, 0, VideoCamera::Model, {}, {}, 7, {}, {}, false, 1},
   };
   for (const Case& k : cases) {
     Table s(1.0f);
     MainForm& t = s.T();
+    t.vcap1.SetCamera(CameraChoice{k.camera, {}});
     s.c.video.g_bVideoOff = k.videoOff;
     s.c.core.g_bVideoOn = k.videoOn;
     s.c.video.g_bCapturing = 7;
     for (const auto& line : k.before0) t.Sysmsg(0).AddItem(line);
     for (const auto& line : k.before1) t.Sysmsg(1).AddItem(line);
+    const int opensBefore = t.vcap1.DeviceOpens();
     s.Seats().Play();
     EXPECT_EQ(s.c.video.g_bCapturing, k.capturing) << k.label;
     EXPECT_EQ(t.Sysmsg(0).Items(), k.after0) << k.label;
     EXPECT_EQ(t.Sysmsg(1).Items(), k.after1) << k.label;
-    EXPECT_FALSE(t.vcap1.Visible()) << k.label;
+    EXPECT_EQ(t.vcap1.Visible(), k.shown) << k.label;
+    EXPECT_EQ(t.PicLocal(0).Visible(), k.shown) << k.label;
+    EXPECT_EQ(t.vcap1.DeviceOpens() - opensBefore, k.opens) << k.label;
     EXPECT_EQ(t.vcap1.Left(), t.Tou(0).Left()) << k.label;
+    t.vcap1.CloseDevice();
   }
 }
 

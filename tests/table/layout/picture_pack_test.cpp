@@ -143,9 +143,14 @@ bool Decode(std::span<const uint8_t> bytes, Decoded& d) {
 
 TEST(PicturePack, EveryFileDecodesToItsManifestLine) {
   Client c;
-  std::set<std::string> distinct;
+  // Pictures whose lines say the same (role, size, frames, caption) may be
+  // alike, as a button and its twin are; lines that say something else draw
+  // something else.
+  std::set<std::string> distinct, lines;
   size_t total = 0;
   for (const auto& e : Manifest()) {
+    lines.insert(e.role + "," + std::to_string(e.width) + "x" + std::to_string(e.height) + "," +
+                 std::to_string(e.frames) + "," + e.caption);
     std::span<const uint8_t> bytes = c.desktop.resources.Data(u"GIF", e.id);
     ASSERT_FALSE(bytes.empty()) << e.id;
     total += bytes.size();
@@ -168,7 +173,7 @@ TEST(PicturePack, EveryFileDecodesToItsManifestLine) {
     EXPECT_EQ(p->width, e.width) << e.id;
     EXPECT_EQ(p->height, e.height) << e.id;
   }
-  EXPECT_EQ(distinct.size(), Manifest().size());
+  EXPECT_EQ(distinct.size(), lines.size());
   EXPECT_LT(total, 1u << 20);
 }
 
@@ -177,7 +182,7 @@ TEST(PicturePack, SizesThatLayoutsDependOn) {
     int id, width, height, frames;
   } cases[] = {
       {170, 62, 27, 1}, {175, 62, 26, 1}, {877, 59, 23, 1}, {280, 70, 29, 1}, {282, 70, 29, 1},
-      {150, 50, 30, 1}, {152, 60, 30, 1}, {169, 60, 30, 1}, {178, 69, 23, 1}, {192, 69, 23, 1},
+      {150, 50, 30, 1}, {152, 60, 30, 1}, {169, 60, 30, 1}, {178, 69, 23, 1}, {192, 54, 23, 1}, {491, 42, 18, 1},
       {516, 57, 13, 1}, {517, 57, 13, 1}, {860, 81, 81, 1}, {876, 311, 39, 1}, {359, 124, 190, 1},
       {360, 108, 190, 1}, {379, 97, 149, 1}, {380, 86, 148, 1}, {570, 175, 138, 1}, {575, 339, 266, 1},
       {18, 90, 120, 1}, {353, 70, 94, 1}, {196, 48, 48, 4}, {198, 62, 58, 6}, {896, 225, 225, 5},
@@ -233,7 +238,7 @@ TEST(PicturePack, TheGeneratorFailsTheBuildOnAFaultyManifest) {
     std::ofstream(dir / "good.csv") << "3,card,90,120,1,0,0,3\xE2\x99\xA6\n150,button,50,30,1,0,0,\xE5\x8F\x91\n";
   }
   auto run = [&](const char* manifest, std::string& err) {
-    std::string cmd = std::string(QV_GIFPACK_PROGRAM) + " " + (dir / manifest).string() + " " + QV_UNIFONT_HEX +
+    std::string cmd = std::string(QV_GIFPACK_PROGRAM) + " " + (dir / manifest).string() + " " + QV_PICTURE_FONT +
                       " " + (dir / "out").string() + " 2>" + (dir / "err.txt").string() + " >/dev/null";
     int status = std::system(cmd.c_str());
     std::ifstream in(dir / "err.txt");

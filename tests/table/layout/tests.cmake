@@ -3,11 +3,13 @@
 # generator's own reader.
 if(TARGET table_layout_tests)
   find_package(GIF REQUIRED)
-  target_link_libraries(table_layout_tests PRIVATE GIF::GIF gifpack_manifest)
+  target_link_libraries(table_layout_tests PRIVATE GIF::GIF gifpack_draw)
   add_dependencies(table_layout_tests gifpack)
   target_compile_definitions(table_layout_tests PRIVATE
     QV_PICTURE_MANIFEST="${PROJECT_SOURCE_DIR}/table/layout/pictures.csv"
-    QV_UNIFONT_HEX="${QV_UNIFONT_HEX}"
+    QV_PICTURE_FONT="${QV_PICTURE_FONT}"
+    QV_CARD_DECK="${QV_CARD_DECK}"
+    QV_DESIGN_MANIFEST="${QV_DESIGN_MANIFEST}"
     QV_GIFPACK_PROGRAM="$<TARGET_FILE:gifpack>")
 endif()
 

@@ -1,0 +1,205 @@
+// Measures the web panes on an X server of their own (Xvfb, 1024 × 768 ×
+// 24): the three panes of the table show a static page through the browser
+// engine; then the CPU of the idle client over 10 s (goal under 1% of one
+// core), the engine processes' CPU over the same time, and the memory (the
+// client's resident set before and after the engine started, and the engine
+// processes'). Prints the figures; exits 1 only far beyond the goal (ten
+// times it).
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/measure.h"
+#include "controls/anigif/gif_first_frame.h"
+#include "core/client.h"
+#include "core/main_form.h"
+#include "platform/display/display_backend.h"
+#include "platform/display/web_engine_gtk.h"
+#include "platform/text/gbk.h"
+
+extern char** environ;
+
+namespace {
+
+using qv::bench::CpuSeconds;
+using qv::bench::WallSeconds;
+
+std::string StartXvfb(pid_t& pid) {
+  int p[2];
+  if (::pipe(p) != 0) return {};
+  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addclose(&fa, p[0]);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  if (::posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(p[1]);
+  std::string number;
+  while (pid > 0 && number.find('\n') == std::string::npos) {
+    pollfd pf{p[0], POLLIN, 0};
+    if (::poll(&pf, 1, 30000) <= 0) break;
+    char buf[16];
+    ssize_t n = ::read(p[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+  }
+  ::close(p[0]);
+  if (number.find('\n') == std::string::npos) return {};
+  return ":" + number.substr(0, number.find('\n'));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Resident memory (KiB) of a process, from /proc: all of it ("VmRSS:"), or
+// the part that is no mapped file ("RssAnon:").
+long RssKiB(const std::string& pid, const std::string& field = "VmRSS:") {
+  std::string status = ReadFile("/proc/" + pid + "/status");
+  size_t at = status.find(field);
+  return at == std::string::npos ? 0 : std::atol(status.c_str() + at + field.size());
+}
+
+// The engine's processes (children of this one): their pids.
+std::vector<std::string> EngineProcesses() {
+  std::vector<std::string> found;
+  DIR* proc = ::opendir("/proc");
+  while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+    if (std::atoi(e->d_name) <= 0) continue;
+    std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(WebKit") == std::string::npos) continue;
+    if (std::atoi(stat.c_str() + close + 4) == ::getpid()) found.push_back(e->d_name);
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// User and system time (s) of a process.
+double ProcessCpu(const std::string& pid) {
+  std::string stat = ReadFile("/proc/" + pid + "/stat");
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main() {
+  pid_t xvfb = -1;
+  std::string display = StartXvfb(xvfb);
+  if (display.empty()) {
+    std::printf("web panes: Xvfb did not start\n");
+    return 1;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  char folder[] = "/tmp/qv-web-bench-XXXXXX";
+  if (!::mkdtemp(folder)) return 1;
+  std::string page = std::string(folder) + "/page.html";
+  std::ofstream(page) << "<!doctype html><html><body style=\"margin:0;background:#c83c28\">"
+                         "<p style=\"color:#fff;font:14px sans-serif\">A static page of the panes</p></body></html>";
+  int status = 1;
+  {
+    std::unique_ptr<qv::DisplayBackend> screen = qv::OpenSdlDisplay(qv::DecodeGifFirstFrame);
+    if (!screen) {
+      std::printf("web panes: SDL could not open the X server\n");
+      ::kill(xvfb, SIGTERM);
+      ::waitpid(xvfb, nullptr, 0);
+      return 1;
+    }
+    qv::ClientOptions o;
+    o.virtualClock = false;
+    o.screen = screen->Screen();
+    qv::Client c{o};
+    qv::MainForm& t = c.forms.MainForm();
+    t.Move(0, 0, 1024 * 15, 768 * 15);
+    t.Pic1.Move(0, 0, 1024 * 15, 768 * 15);
+    t.Show();
+    screen->Attach(c.desktop);
+    long rssBefore = RssKiB("self"), anonBefore = RssKiB("self", "RssAnon:");
+
+    c.webEngine = qv::OpenWebKitEngine(c.loop, {});
+    c.desktop.webEngine = c.webEngine.get();
+    if (!c.webEngine) {
+      std::printf("web panes: the engine did not start\n");
+      return 1;
+    }
+    screen->SetHostPainter(qv::ControlKind::WebBrowser, qv::WebPanePainter());
+    qv::WebBrowser* panes[3] = {&t.WebBrowser1, &t.WebBrowser2, &t.WebBrowser3};
+    const float places[3][4] = {{300, 300, 468, 60}, {300, 600, 300, 100}, {300, 900, 150, 60}};
+    double w0 = WallSeconds();
+    for (int i = 0; i < 3; ++i) {
+      panes[i]->Move(places[i][0] * 15, places[i][1] * 15, places[i][2] * 15, places[i][3] * 15);
+      panes[i]->SetVisible(true);
+      panes[i]->ZOrder(0);
+      panes[i]->Navigate(qv::Utf8ToText("file://" + page));
+    }
+    bool loaded = c.loop.RunUntil(
+        [&] { return !panes[0]->Busy() && !panes[1]->Busy() && !panes[2]->Busy(); }, c.loop.NowMicros() + 60'000'000);
+    double loadSeconds = WallSeconds() - w0;
+    c.loop.RunFor(2000);  // the pages drawn, the engine settled
+
+    std::vector<std::string> engines = EngineProcesses();
+    double e0 = 0;
+    for (const auto& pid : engines) e0 += ProcessCpu(pid);
+    double c0 = CpuSeconds();
+    w0 = WallSeconds();
+    c.loop.RunFor(10000);
+    double idleCpu = CpuSeconds() - c0;
+    double idleWall = WallSeconds() - w0;
+    double e1 = 0;
+    for (const auto& pid : engines) e1 += ProcessCpu(pid);
+    double idlePercent = 100.0 * idleCpu / idleWall;
+    long rssAfter = RssKiB("self"), anonAfter = RssKiB("self", "RssAnon:");
+    long engineRss = 0, engineAnon = 0;
+    for (const auto& pid : engines) engineRss += RssKiB(pid), engineAnon += RssKiB(pid, "RssAnon:");
+
+    std::printf("three web panes showing a static page (%s in %.2f s)\n", loaded ? "loaded" : "NOT loaded",
+                loadSeconds);
+    std::printf("idle client:             wall %.3f s, cpu %.4f s, %.3f%% of one core (goal under 1%%)\n", idleWall,
+                idleCpu, idlePercent);
+    std::printf("engine processes (%zu):   cpu %.3f s over the same time, %.3f%% of one core\n", engines.size(),
+                e1 - e0, 100.0 * (e1 - e0) / idleWall);
+    std::printf("client memory:           %.1f MiB resident (%.1f MiB not mapped files) before the engine, "
+                "%.1f MiB (%.1f MiB) with it\n",
+                rssBefore / 1024.0, anonBefore / 1024.0, rssAfter / 1024.0, anonAfter / 1024.0);
+    std::printf("engine processes memory: %.1f MiB resident (%.1f MiB not mapped files)\n", engineRss / 1024.0,
+                engineAnon / 1024.0);
+    bool within = loaded && idlePercent < 1;
+    std::printf("%s\n", within ? "within the goal" : "over the goal: a loaded machine, or a fault");
+    bool ok = loaded && idlePercent < 10;
+    if (!ok) std::printf("FAR OVER THE GOAL (ten times it)\n");
+    status = ok ? 0 : 1;
+    screen->Detach();
+  }
+  ::unlink(page.c_str());
+  ::rmdir(folder);
+  ::kill(xvfb, SIGTERM);
+  ::waitpid(xvfb, nullptr, 0);
+  return status;
+}

@@ -1,0 +1,52 @@
+// The browser engine of the web panes on a real display: WebKitGTK.
+//
+// Each pane's view is a WebKit web view in an offscreen GTK window of the
+// pane's size; the pages of all panes run in one engine process. When the
+// engine repaints, the view takes a copy of the window's pixels, and the
+// display draws them in the pane's place (the host painter below); nothing
+// is copied while the page does not change. GTK's and WebKit's main context
+// (GLib's default context) is polled by the client's event loop: its
+// descriptors and time-outs join the loop's poll, and its sources are
+// dispatched on the one thread after the poll, so nothing waits for the
+// engine and nothing spins.
+//
+// The mouse and keys of the model are handed to the page as GTK events. A
+// load ends in the sink's ViewLoaded (with the number of frames of the page)
+// or ViewFailed: a refused connection, an unknown host, an HTTP error status,
+// a response the engine cannot show (a binary download), too many
+// redirects, or no end within the navigation time-out. Pop-ups are not
+// opened; a link that asks for a new window goes to `openExternal`. The
+// engine process's memory is bounded by the engine's memory limit; when the
+// process ends (a crash, the limit) the panes hear of it and the client goes on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/display/display_scene.h"
+#include "platform/loop/event_loop.h"
+#include "platform/ui/web_browser.h"
+
+namespace qv {
+
+struct WebEngineOptions {
+  // How long a navigation may take before it fails with the time-out.
+  int navigateTimeoutMs = 30000;
+  // The engine process's memory limit (MiB); past it the process is ended.
+  int memoryLimitMb = 384;
+  // Where a link that asks for a new window goes (the desktop's browser).
+  std::function<void(const std::u16string& url)> openExternal;
+};
+
+// Starts GTK on the display named by DISPLAY and attaches GLib's default
+// context to `loop` (the loop must outlive the engine). Nothing, after one
+// line on standard error, when GTK cannot open the display. Only one engine
+// lives in a process at a time.
+std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions options);
+
+// The host painter of the web panes: the engine's pixels of each pane.
+HostPainter WebPanePainter();
+
+}  // namespace qv

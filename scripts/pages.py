@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""A small web server on loopback for the table's web panes.
+
+It serves the pages the panes show in the demo and in the display tests:
+/banner (the upper banner, a red page), /banner.gamead (the seat-change
+page, green), /ad/adskelv.php and /ad/adskelv_86.php (the advertisement
+strip, blue, the whole page a link to /clicked; a second link asks for a new
+window), /clicked, /frames (a page with two frames), and the bad pages:
+/missing (404), /slow (never finishes), /redirect/N (redirects for ever),
+/binary (a download), /huge (a page of many megabytes), /popups (a page
+that opens windows). It prints "port N" first, then one line per request
+("GET /path"), and ends by itself after --lifetime seconds.
+"""
+import argparse
+import http.server
+import sys
+import threading
+import time
+
+PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title></head>
+<body style="margin:0;background:{colour};overflow:hidden">{body}</body></html>"""
+
+
+def page(title, colour, body=""):
+    return PAGE.format(title=title, colour=colour, body=body).encode()
+
+
+AD_BODY = ('<a id="main" href="/clicked" style="display:block;width:100%;height:100vh"></a>'
+           '<a id="outside" href="/outside" target="_blank" style="position:fixed;right:0;top:0;'
+           'width:8px;height:8px;background:#ffffff"></a>')
+
+FIXED = {
+    "/banner": page("banner", "#c83c28"),
+    "/banner.gamead": page("seat change", "#28a040"),
+    "/ad/adskelv.php": page("advertisement", "#2850c8", AD_BODY),
+    "/ad/adskelv_86.php": page("advertisement", "#2850c8", AD_BODY),
+    "/clicked": page("clicked", "#f0f0f0"),
+    "/outside": page("outside", "#f0f0f0"),
+    "/frames": page("frames", "#808080", '<iframe src="/clicked"></iframe><iframe src="/clicked"></iframe>'),
+    "/popups": page("popups", "#808080",
+                    "<script>for (let i = 0; i < 50; i++) window.open('/clicked?' + i);</script>"),
+}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body, kind="text/html; charset=utf-8"):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        print("GET " + self.path, flush=True)
+        path = self.path.split("?")[0]
+        try:
+            if path in FIXED:
+                self.send(200, FIXED[path])
+            elif path == "/slow":
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                self.wfile.write(b"<html><body>")
+                self.wfile.flush()
+                time.sleep(120)
+            elif path.startswith("/redirect/"):
+                n = int(path.rsplit("/", 1)[1] or 0)
+                self.send_response(302)
+                self.send_header("Location", "/redirect/%d" % (n + 1))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif path == "/binary":
+                self.send(200, bytes(range(256)) * 4096, "application/octet-stream")
+            elif path == "/huge":
+                chunk = b"<div>" + b"x" * 1000 + b"</div>\n"
+                count = 16 * 1024  # about 16 MiB
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(chunk) * count))
+                self.end_headers()
+                for _ in range(count):
+                    self.wfile.write(chunk)
+            else:
+                self.send(404, page("not found", "#ffffff", "not found"))
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--lifetime", type=float, default=600)
+    args = parser.parse_args()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    print("port %d" % server.server_address[1], flush=True)
+    threading.Timer(args.lifetime, server.shutdown).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

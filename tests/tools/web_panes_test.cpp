@@ -1,0 +1,342 @@
+// The web panes on a real screen: an X server of their own, the client with
+// the SDL display and the browser engine, the stand-in game server naming a
+// page on loopback in its login reply, and the pages served by
+// scripts/pages.py. The engine starts once for all the cases (its start is
+// slow); the panes' pixels are read back from the X server.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "controls/anigif/gif_first_frame.h"
+#include "core/client.h"
+#include "core/main_form.h"
+#include "dispatch/dispatcher.h"
+#include "platform/display/display_backend.h"
+#include "platform/display/web_engine_gtk.h"
+#include "platform/loop/timer.h"
+#include "table_server.h"
+#include "x_screen.h"
+
+namespace qv::tools {
+namespace {
+
+constexpr uint32_t kBannerRed = 0xC83C28, kAdBlue = 0x2850C8, kSeatChangeGreen = 0x28A040;
+
+// scripts/pages.py on a free port of 127.0.0.1, its request lines in a file.
+class PageServer {
+ public:
+  explicit PageServer(const std::string& log) : log_(log) {
+    std::string script = std::string(QV_SOURCE_DIR) + "/scripts/pages.py";
+    std::vector<std::string> args = {"python3", script, "--lifetime", "300"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (::posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    for (int64_t deadline = NowMs() + 20000; pid_ > 0 && port_ == 0 && NowMs() < deadline;) {
+      std::string text = ReadFile(log_);
+      if (text.rfind("port ", 0) == 0 && text.find('\n') != std::string::npos) {
+        port_ = std::atoi(text.c_str() + 5);
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
+  ~PageServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  bool Saw(const std::string& request) const { return ReadFile(log_).find("GET " + request + "\n") != std::string::npos; }
+
+ private:
+  std::string log_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// A port of 127.0.0.1 nobody listens on.
+int RefusedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// The engine's page processes of this process.
+std::vector<pid_t> EngineProcesses() {
+  std::vector<pid_t> found;
+  DIR* proc = ::opendir("/proc");
+  while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+    pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
+    if (std::atoi(stat.c_str() + close + 4) == ::getpid()) found.push_back(pid);
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+struct WebRun {
+  Xvfb x;
+  TempDir tmp;
+  PageServer pages;
+  std::unique_ptr<DisplayBackend> display;
+  std::unique_ptr<Client> c;
+  std::unique_ptr<TableServer> server;
+  std::ostringstream log;
+  std::vector<std::u16string> openedOutside;
+
+  WebRun() : x("1280x1024x24"), pages(tmp / "requests") {
+    if (x.display().empty() || pages.port() == 0) return;
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display = OpenSdlDisplay(DecodeGifFirstFrame);
+    if (!display) return;
+    ClientOptions o;
+    o.virtualClock = false;
+    o.runStartup = true;
+    o.screen = display->Screen();
+    o.adServer = pages.Url("");
+    c = std::make_unique<Client>(o);
+    WebEngineOptions web;
+    web.navigateTimeoutMs = 3000;
+    web.openExternal = [this](const std::u16string& url) { openedOutside.push_back(url); };
+    c->webEngine = OpenWebKitEngine(c->loop, web);
+    c->desktop.webEngine = c->webEngine.get();
+    display->SetHostPainter(ControlKind::WebBrowser, WebPanePainter());
+    display->Attach(c->desktop);
+    ::mkdir((tmp / "app").c_str(), 0755);
+    c->process.SetAppPath(tmp / "app");
+    c->process.SetInstanceLockPath(tmp / "lock");
+    static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
+    std::string script = "ignore KEEP_ALIVE\nexpect LOGIN b14=1 within=10000\nsend LOGIN b15=1 text16=\"" +
+                         pages.Url("/banner") + "\"\nhold\n";
+    server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
+    int port = server->Listen();
+    c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
+    c->forms.MainForm();
+  }
+  ~WebRun() {
+    if (display) display->Detach();
+    server.reset();
+    c.reset();
+    display.reset();
+    unsetenv("DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  bool Ready() const { return c && c->webEngine; }
+
+  bool RunUntil(const std::function<bool()>& done, int64_t ms = 30000) {
+    return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + ms * 1000) &&
+           !server->Failed();
+  }
+  std::string XidText(const Window& w) { return std::to_string(display->NativeWindowId(w.hWnd())); }
+  Shot Screenshot(const Window& w) {
+    Shot s;
+    std::string file = tmp / "shot.rgb";
+    if (!XTool(x.display(), "import -window " + XidText(w) + " -depth 8 rgb:" + file)) return s;
+    s.rgb = ReadFile(file);
+    s.width = static_cast<int32_t>(std::lround(w.Width() / 15));
+    s.height = static_cast<int32_t>(std::lround(w.Height() / 15));
+    if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) s = {};
+    return s;
+  }
+  // The colour the X server shows at the middle of a control.
+  uint32_t ColourAtMiddle(const Control& pane) {
+    Shot s = Screenshot(pane.window());
+    return s.At(static_cast<int32_t>(pane.AbsLeftPx() + pane.WidthPx() / 2),
+                static_cast<int32_t>(pane.AbsTopPx() + pane.HeightPx() / 2));
+  }
+  // Waits until the middle of `pane` shows `colour` on the screen.
+  bool Shows(const Control& pane, uint32_t colour) {
+    for (int64_t deadline = NowMs() + 20000; NowMs() < deadline;) {
+      c->loop.RunFor(150);
+      if (ColourAtMiddle(pane) == colour) return true;
+    }
+    return false;
+  }
+  bool ClickAt(const Control& pane, int32_t dx, int32_t dy, int button) {
+    return XTool(x.display(), "xdotool mousemove --window " + XidText(pane.window()) + " " +
+                                  std::to_string(std::lround(pane.AbsLeftPx()) + dx) + " " +
+                                  std::to_string(std::lround(pane.AbsTopPx()) + dy) + " click " +
+                                  std::to_string(button));
+  }
+  bool ClickMiddle(const Control& pane, int button) {
+    return ClickAt(pane, static_cast<int32_t>(pane.WidthPx() / 2), static_cast<int32_t>(pane.HeightPx() / 2), button);
+  }
+};
+
+Frame TableState(uint8_t kind, uint8_t allowed = 0, uint8_t startNow = 0) {
+  Frame f = NewFrame(MSG_PLAYER_STATE, 0);
+  f[15] = kind;
+  f[11] = allowed;
+  f[13] = startNow;
+  return f;
+}
+
+TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
+  WebRun run;
+  ASSERT_TRUE(run.Ready()) << "Xvfb, the page server, the SDL display and the engine must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+
+  // The login reply names the banner page: the upper pane loads it parked
+  // off the table, then shows it over Bird.
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); })) << run.log.str();
+  EXPECT_EQ(t.WebBrowser1.LocationURL(), Utf8ToText(run.pages.Url("/banner")));
+  EXPECT_TRUE(t.WebBrowser1.Busy()) << "the outcome comes through the loop";
+  EXPECT_FLOAT_EQ(t.WebBrowser1.Left(), c.desktop.ScreenWidthTwips());
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
+  EXPECT_FLOAT_EQ(t.WebBrowser1.Left(), t.Bird.Left());
+  EXPECT_FLOAT_EQ(t.WebBrowser1.Top(), t.Bird.Top());
+  EXPECT_TRUE(t.WebBrowser1.Visible());
+  EXPECT_TRUE(run.Shows(t.WebBrowser1, kBannerRed)) << "the banner's red, read back from the X server";
+  EXPECT_FLOAT_EQ(t.WebBrowser2.Left(), t.imgAd2.Left());
+  EXPECT_TRUE(run.Shows(t.WebBrowser2, kAdBlue));
+  std::string shots = std::string(QV_BUILD_DIR) + "/screenshots";
+  ::mkdir(shots.c_str(), 0755);
+  XTool(run.x.display(), "import -window " + run.XidText(t) + " " + shots + "/table-web-panes.png");
+
+  // A right click in the advertisement pane reaches the engine, whose menu
+  // the document's sink keeps from showing.
+  ASSERT_TRUE(run.ClickMiddle(t.WebBrowser2, 3));
+  ASSERT_TRUE(run.RunUntil([&] { return t.WebBrowser2.ContextMenuRequests() > 0; }));
+  EXPECT_EQ(t.WebBrowser2.ContextMenusShown(), 0);
+
+  // A click on the page's link goes to the page: the server sees the link's
+  // request. A link that asks for a new window goes to the desktop's browser.
+  ASSERT_TRUE(run.ClickAt(t.WebBrowser2, static_cast<int32_t>(t.WebBrowser2.WidthPx()) - 3, 3, 1));
+  ASSERT_TRUE(run.RunUntil([&] { return !run.openedOutside.empty(); }));
+  EXPECT_EQ(run.openedOutside.back(), Utf8ToText(run.pages.Url("/outside")));
+  EXPECT_FALSE(run.pages.Saw("/outside"));
+  ASSERT_TRUE(run.ClickMiddle(t.WebBrowser2, 1));
+  ASSERT_TRUE(run.RunUntil([&] { return run.pages.Saw("/clicked"); })) << "the click did not reach the page";
+
+  // The seat change shows its page below ImgShuffle while it runs.
+  EXPECT_EQ(c.dispatch.g_sShufflePage, Utf8ToText(run.pages.Url("/banner.gamead")));
+  Frame start = TableState(PLAYER_STATE_TABLE_INFO, 1, 1);
+  DispatchFrame(c, start);
+  ASSERT_TRUE(t.WebBrowser3.Visible());
+  EXPECT_FLOAT_EQ(t.WebBrowser3.Top(), t.ImgShuffle.Top() + t.ImgShuffle.Height());
+  EXPECT_TRUE(run.Shows(t.WebBrowser3, kSeatChangeGreen));
+  // Its engine menu is left to show (the sink binds only the other two).
+  ASSERT_TRUE(run.ClickMiddle(t.WebBrowser3, 3));
+  ASSERT_TRUE(run.RunUntil([&] { return t.WebBrowser3.ContextMenuRequests() > 0; }));
+  EXPECT_EQ(t.WebBrowser3.ContextMenusShown(), 1);
+  XTool(run.x.display(), "xdotool key Escape");
+  Frame hide = TableState(PLAYER_STATE_HIDE_PAGE);
+  DispatchFrame(c, hide);
+  EXPECT_FALSE(t.WebBrowser3.Visible());
+  EXPECT_FALSE(run.Shows(t.WebBrowser3, kSeatChangeGreen)) << "the page went with the pane";
+
+  // A failed navigation hides its pane for good: a later page that loads
+  // does not show it again.
+  struct Failure {
+    const char* label;
+    WebBrowser* pane;
+    std::string url;
+    std::function<bool()> failed;
+  };
+  const Failure failures[] = {
+      {"HTTP 404 in the upper banner", &t.WebBrowser1, run.pages.Url("/missing"),
+       [&] { return c.layout.g_vBanner1Failed; }},
+      {"refused connection in the advertisement strip", &t.WebBrowser2,
+       "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/", [&] { return c.layout.g_bBanner2Failed == -1; }},
+  };
+  for (const Failure& f : failures) {
+    f.pane->Navigate(Utf8ToText(f.url));
+    ASSERT_TRUE(run.RunUntil(f.failed)) << f.label;
+    EXPECT_FALSE(f.pane->Visible()) << f.label;
+    f.pane->Navigate(Utf8ToText(run.pages.Url("/banner")));
+    ASSERT_TRUE(run.RunUntil([&] { return !f.pane->Busy(); })) << f.label;
+    run.c->loop.RunFor(200);
+    EXPECT_FALSE(f.pane->Visible()) << f.label << ": shown again";
+  }
+
+  // Bad pages in the seat-change pane: the loop keeps its timers running
+  // while the engine works, and each page ends in an outcome.
+  int errors = 0, documents = 0;
+  auto onError = t.WebBrowser3.onNavigateError;
+  t.WebBrowser3.onNavigateError = [&](const std::u16string& u, const std::u16string& fr, int32_t s, bool& cancel) {
+    ++errors;
+    onError(u, fr, s, cancel);
+  };
+  t.WebBrowser3.onDocumentComplete = [&](const std::u16string&) { ++documents; };
+  struct Bad {
+    const char* label;
+    std::string path;
+    bool fails;
+    int documents;
+  };
+  const Bad bad[] = {
+      {"a page that never finishes", "/slow", true, 0},
+      {"endless redirects", "/redirect/0", true, 0},
+      {"a binary download", "/binary", true, 0},
+      {"a page with two frames", "/frames", false, 3},
+      {"a page that opens pop-ups", "/popups", false, 1},
+      {"a huge page", "/huge", false, 1},
+  };
+  Timer tick(c.loop, 20);
+  int64_t last = c.loop.NowMicros(), longest = 0;
+  tick.onTimer = [&] {
+    longest = std::max(longest, c.loop.NowMicros() - last);
+    last = c.loop.NowMicros();
+  };
+  for (const Bad& b : bad) {
+    errors = documents = 0;
+    size_t opened = run.openedOutside.size();
+    t.WebBrowser3.SetVisible(true);
+    t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url(b.path)));
+    last = c.loop.NowMicros();
+    longest = 0;
+    ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }, 60000)) << b.label;
+    c.loop.RunFor(300);
+    if (b.path != "/huge") {  // may load, or end the page process at its memory limit
+      EXPECT_EQ(errors, b.fails ? 1 : 0) << b.label;
+      EXPECT_EQ(t.WebBrowser3.Visible(), !b.fails) << b.label;
+      EXPECT_EQ(documents, b.documents) << b.label;
+    }
+    EXPECT_EQ(run.openedOutside.size(), opened) << b.label << ": no pop-up opens a browser";
+    EXPECT_LT(longest, 1'500'000) << b.label << ": the loop waited on the engine";
+  }
+
+  // The engine's page process ends: the panes it showed hide, the client
+  // goes on.
+  t.WebBrowser3.SetVisible(true);
+  t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/banner.gamead")));
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }));
+  std::vector<pid_t> engines = EngineProcesses();
+  ASSERT_FALSE(engines.empty());
+  for (pid_t pid : engines) ::kill(pid, SIGKILL);
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Visible(); }));
+  c.loop.RunFor(300);
+  EXPECT_TRUE(t.IsLoaded());
+  // A later page loads in a new engine process.
+  t.WebBrowser3.SetVisible(true);
+  t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/banner.gamead")));
+  EXPECT_TRUE(run.Shows(t.WebBrowser3, kSeatChangeGreen));
+}
+
+}  // namespace
+}  // namespace qv::tools
