@@ -411,7 +411,6 @@ void HandlePlay(Client& c, Frame& message) {
     ShowClock(c);
     ArmTask(s, TASK_TURN_COUNTDOWN);
     in.g_bAwaitingPlay = -1;
-    in.g_bTurnAnswered = 0;
     in.g_bMyTurn = -1;
     return;
   }
