@@ -181,7 +181,16 @@ void HandleDeal(Client& c, Frame& message) {
   // more; the reconnect request gives them back unchanged.
   d.g_iGameSerial = deal.gameSerial;
   d.g_bTimeLimit = -1;
-  if (c.video.g_bVideoOff == 0 && d.g_iChangeNum > 0) d.g_iChangeNum = 0;
+  // The second video path: a changed video setting logs in to the video
+  // server again while the switch is on.
+  if (c.video.g_bVideoOff == 0 && d.g_iChangeNum > 0) {
+    if (c.core.g_bVideoOn != 0) {
+      c.video.g_bVideoServerOnline = 0;
+      c.video.g_bVideoPeersRequested = 0;
+      t.P2PSocket1.Login(c.game.custom[REL_SEAT_SELF].name);
+    }
+    d.g_iChangeNum = 0;
+  }
 
   t.TimerKeepAlive.SetEnabled(false);
   if (c.forms.frmExit().Visible()) c.forms.frmExit().Unload();
@@ -380,7 +389,6 @@ void HandlePlay(Client& c, Frame& message) {
     ShowClock(c);
     ArmTask(s, TASK_TURN_COUNTDOWN);
     in.g_bAwaitingPlay = -1;
-    in.g_bTurnAnswered = 0;
     in.g_bMyTurn = -1;
     return;
   }

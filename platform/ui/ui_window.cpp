@@ -120,6 +120,12 @@ void Window::SetVisible(bool v) {
 
 bool Window::Unload() { return desktop_.Unload(*this); }
 
+void Window::SetFocus() {
+  if (!loaded_ || !visible_ || !enabled_) Raise(kErrInvalidCall, "window cannot take the focus");
+  desktop_.BringToFront(*this);
+  desktop_.activeWindow_ = hWnd_;
+}
+
 void Window::SetWindowState(int16_t state) {
   if (state != vbMinimized && state != vbMaximized) state = vbNormal;
   if (state == windowState_) return;

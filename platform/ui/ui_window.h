@@ -202,6 +202,10 @@ class Window : public Container, public PictureTarget {
 
   // The control that has the focus, or none.
   Control* ActiveControl() const { return activeControl_; }
+  // Gives the window the focus: it becomes the desktop's active window and
+  // comes to the front. A window that is not loaded, hidden or disabled
+  // cannot take it: run-time error 5.
+  void SetFocus();
 
   // Set through the desktop's SetWindowPos / SetWindowLongA /
   // SetLayeredWindowAttributes / SetWindowRgn.

@@ -126,6 +126,12 @@ TEST(History, CorruptValuesEndTheLoadOrAreIgnored) {
        "count( 5 )=0\r\ncount( 6 )=0\r\ncount( 0 ) ForeColor=red\r\n", {u"a"}, 9, 0},
       {"a colour beyond 24 bits", "count( 0 )=1\r\ncount( 0 )( 0 )=a\r\ncount( 1 )=0\r\ncount( 2 )=0\r\ncount( 4 )=0\r\n"
        "count( 5 )=0\r\ncount( 6 )=0\r\ncount( 0 ) ForeColor=16777216\r\n", {u"a"}, 9, 0},
+      {"an empty count( 0 ) before a valid count( 1 ): the load ends there",
+       "count( 0 )=\r\ncount( 1 )=1\r\ncount( 1 )( 0 )=b\r\ncount( 2 )=0\r\ncount( 4 )=0\r\ncount( 5 )=0\r\n"
+       "count( 6 )=0\r\ncount( 0 ) ForeColor=255\r\n", {u"kept"}, 9, 0},
+      {"a count( 0 ) of 0 before a valid count( 1 ): the load goes on",
+       "count( 0 )=0\r\ncount( 1 )=1\r\ncount( 1 )( 0 )=b\r\ncount( 2 )=0\r\ncount( 4 )=0\r\ncount( 5 )=0\r\n"
+       "count( 6 )=0\r\ncount( 0 ) ForeColor=255\r\n", {}, 255, 0},
       {"avatar numbers outside 0..19", "PicIndex( 0 )=20\r\nPicIndex( 1 )=-1\r\nPicIndex( 2 )=x\r\n", {u"kept"}, 9, 0},
       {"an avatar in range", "PicIndex( 0 )=5\r\n", {u"kept"}, 9, 245},
       {"a line of 1,100 bytes comes back cut",
