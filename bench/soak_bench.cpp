@@ -4,9 +4,12 @@
 // the chest information, the settlement (with the plug-in: its chest round
 // before the sheet) and the ready of the next hand. The clock is virtual, so
 // the countdowns between hands take no real time. Prints the heap the
-// client holds after the warm-up hands and the growth per hand after them;
-// exits 1 only far beyond the goal (flat: 1 kB a hand as the guard), as a
-// guard against a table that keeps something of every hand.
+// client holds after the warm-up hands and the growth per hand after them.
+// Some growth is the design's: the hero window's row of every hand, the chat
+// history's line of every plug-in message, and the stand-in server's own
+// record of what it received (its frames are left out of the figure); about
+// 3 kB a hand in all. Exits 1 only far beyond that (8 kB a hand), as a guard
+// against a table that keeps something more of every hand.
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -155,9 +158,9 @@ int main() {
     const Run r = Soak(plugin, dir / (plugin ? "with" : "without"));
     std::printf("%d hands %s the props plug-in: %.0f kB held after %d, then %+.0f bytes a hand\n",
                 kWarmUpHands + kMeasuredHands, plugin ? "with" : "without", r.heldKb, kWarmUpHands, r.perHandB);
-    ok = ok && r.ok && r.perHandB < 1024;
+    ok = ok && r.ok && r.perHandB < 8192;
   }
   fs::remove_all(dir);
-  std::printf("%s\n", ok ? "within the guard (1 kB a hand)" : "FAR OVER THE GOAL");
+  std::printf("%s\n", ok ? "within the guard (8 kB a hand)" : "FAR OVER THE GOAL");
   return ok ? 0 : 1;
 }
