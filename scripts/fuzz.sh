@@ -8,7 +8,7 @@
 # TARGET: ini, wav, anigif, frames, plugin, video, settings or history.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ $# -ne 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then
+if [ $# -ne 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: scripts/fuzz.sh TARGET MINUTES" >&2
   exit 2
 fi
