@@ -146,6 +146,7 @@ void Lbl_dialect_DblClick(Client& c, int16_t index) {
     if (!own.empty() && IsFile(own)) {
       classIniFile ini;
       ini.INIFileName(own);
+      ini.RefuseLinks();
       ini.WriteIniKey(u"default", u"num", Digits(index + 1));
     }
   }

@@ -301,6 +301,12 @@ class SdlDisplay final : public DisplayBackend {
 };
 
 bool SdlDisplay::Open() {
+  // The windows are drawn into plain surfaces that go to the X server as
+  // they are: no OpenGL context stands behind them, so no driver threads
+  // (Mesa's llvmpipe workers, its shader-cache queue) start. Those threads
+  // end only with the context, which cannot be ended once the X server has
+  // gone, and they were still running when the process ended.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SayOnce(said_, std::string("no screen (") + SDL_GetError() + "); running headless");
     return false;

@@ -1,6 +1,8 @@
 #include "game/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -164,6 +166,23 @@ TEST(History, StaleKeysStayAndLinesWithBreaksAreNotWritten) {
   EXPECT_EQ(file.find("[juNum:9]"), std::string::npos);
   EXPECT_EQ(file.find("forged"), std::string::npos);
   EXPECT_NE(file.find("name( 1 )=bob"), std::string::npos) << "the old value stays";
+}
+
+// info.dravik that is a link to a file elsewhere is not written through.
+TEST(History, ALinkInThePlaceOfTheFileIsNotWrittenThrough) {
+  HistoryTable g;
+  const std::string outside = g.dir + "/outside.txt";
+  std::ofstream(outside, std::ios::binary) << "[juNum:1]\r\nname( 0 )=kept\r\n";
+  ASSERT_EQ(symlink(outside.c_str(), (g.dir + "/info.dravik").c_str()), 0);
+  g.Sheets().State(0).AddItem(u"x");
+  SaveRoundSheet(g.c, 1);
+  std::ifstream in(outside, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "[juNum:1]\r\nname( 0 )=kept\r\n");
+  struct stat st {};
+  ASSERT_EQ(lstat((g.dir + "/info.dravik").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

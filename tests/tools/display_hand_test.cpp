@@ -2,6 +2,8 @@
 // the SDL display against the stand-in game server playing a hand, the
 // table's pixels read back from the X server, and real input from xdotool.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -390,22 +392,39 @@ TEST(DisplayHandTest, AnEightHundredBySixHundredScreenGivesTheSmallTable) {
   EXPECT_EQ(px->height, 600);
 }
 
+// The threads of the process, the test's own included.
+size_t Threads() {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != decltype(it){};
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
 TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
-  ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
-  ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
-  Client& c = *run.c;
-  run.Settle();
-  MainForm& t = c.forms.MainForm();
-  ASSERT_TRUE(run.display->ReadWindow(t.hWnd()));
-  run.x.Stop();
-  // The model changes and the loop runs on: the display says so once and
-  // draws no more.
-  t.lcaption.SetCaption(u"还在");
-  run.Settle(500);
-  t.lcaption.SetCaption(u"仍在");
-  run.Settle(200);
-  EXPECT_FALSE(run.display->ReadWindow(t.hWnd()));
-  EXPECT_TRUE(t.IsLoaded());
+  const size_t threadsBefore = Threads();
+  {
+    ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    run.Settle();
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.display->ReadWindow(t.hWnd()));
+    run.x.Stop();
+    // The model changes and the loop runs on: the display says so once and
+    // draws no more.
+    t.lcaption.SetCaption(u"还在");
+    run.Settle(500);
+    t.lcaption.SetCaption(u"仍在");
+    run.Settle(200);
+    EXPECT_FALSE(run.display->ReadWindow(t.hWnd()));
+    EXPECT_TRUE(t.IsLoaded());
+  }
+  // Nothing of the display keeps running once it is gone: a thread left
+  // behind (a graphics driver's) is still running as the process ends,
+  // where the leak checker must stop every thread.
+  EXPECT_EQ(Threads(), threadsBefore);
 }
 
 }  // namespace
