@@ -15,8 +15,8 @@ runs=${3:-300}
 cxx=${4:-clang++}
 generated=("${@:5}")
 # The mixer, display and camera backends' headers and libraries.
-read -r -a mixer_cflags <<< "$(pkg-config --cflags SDL2_mixer sdl2 SDL2_ttf x11 xext gstreamer-1.0 gstreamer-app-1.0)"
-read -r -a mixer_libs <<< "$(pkg-config --libs SDL2_mixer sdl2 SDL2_ttf x11 xext gstreamer-1.0 gstreamer-app-1.0)"
+read -r -a mixer_cflags <<< "$(pkg-config --cflags SDL2_mixer sdl2 SDL2_ttf x11 xext gstreamer-1.0 gstreamer-app-1.0 webkit2gtk-4.1)"
+read -r -a mixer_libs <<< "$(pkg-config --libs SDL2_mixer sdl2 SDL2_ttf x11 xext gstreamer-1.0 gstreamer-app-1.0 webkit2gtk-4.1)"
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src" "${mixer_cflags[@]}")
 target=${QV_FUZZ_TARGET:-frames}
 
