@@ -128,6 +128,9 @@ void FrmDialect::Form_Load() {
 void Lbl_dialect_Click(Client& c, int16_t index) {
   FrmDialect& f = c.forms.FrmDialect();
   for (int16_t i : f.Lbl_dialect.Indexes()) f.Lbl_dialect(i).SetForeColor(i == index ? kRed : kYellow);
+  // The hint keeps following the mouse: it takes the focus the click gave
+  // the chooser.
+  if (Window* hint = c.forms.Loaded(u"frmTiShi"); hint && hint->Visible() && hint->Enabled()) hint->SetFocus();
 }
 
 void Lbl_dialect_DblClick(Client& c, int16_t index) {
@@ -143,6 +146,7 @@ void Lbl_dialect_DblClick(Client& c, int16_t index) {
     if (!own.empty() && IsFile(own)) {
       classIniFile ini;
       ini.INIFileName(own);
+      ini.RefuseLinks();
       ini.WriteIniKey(u"default", u"num", Digits(index + 1));
     }
   }

@@ -77,24 +77,25 @@ void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
   MainForm& t = c.forms.MainForm();
   if (phrase.empty() || t.WindowState() != vbNormal) return;
   SkipOnError([&] { PrepareSpeakBox(c, s); });
-  SkipOnError([&] {
-    std::u16string tag = std::u16string(1, static_cast<char16_t>(u'0' + s)) + u"speak";
-    for (Window* w : c.desktop.Windows()) {
-      if (w->Tag() != tag) continue;
-      if (auto* box = dynamic_cast<frmSpeakBox*>(w)) {
-        box->Show();
-        box->showMe(s, phrase, 210, 8, 4, 2000);
-      }
-      break;
-    }
-  });
+  // The seat's bubble: shown, then given the phrase, each a step of its own.
+  frmSpeakBox* box = nullptr;
+  const std::u16string tag = std::u16string(1, static_cast<char16_t>(u'0' + s)) + u"speak";
+  for (Window* w : c.desktop.Windows()) {
+    if (w->Tag() != tag) continue;
+    box = dynamic_cast<frmSpeakBox*>(w);
+    break;
+  }
+  if (box != nullptr) {
+    SkipOnError([&] { box->Show(); });
+    SkipOnError([&] { box->showMe(s, phrase, 210, 8, 4, 2000); });
+  }
+  if (!c.sound.g_bVoiceOn) return;
   std::u16string file;
   SkipOnError([&] {
-    if (!c.sound.g_bVoiceOn) return;
     const PlayerInfo& p = c.players.g_aPlayerInfo[s];
     file = PhraseVoiceFile(c, list, number, p.voiceNo, p.gender, p.voiceCode);
-    if (c.sound.g_bSoundOn) PlayVoice(c, file, s);
   });
+  if (c.sound.g_bSoundOn) SkipOnError([&] { PlayVoice(c, file, s); });
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ std::unique_ptr<SoundBuffer> Create(Client& c, int channel, const std::u16string
   return c.sound.g_oDirectSound->CreateSoundBufferFromFile(channel, ToLinuxPath(fileName), desc);
 }
 
+void KeepRequest(SoundState& s, const std::u16string& fileName) {
+  if (s.played.size() >= kSoundsKept) s.played.erase(s.played.begin());
+  s.played.push_back(fileName);
+}
+
 }  // namespace
 
 void SetResourcePaths(Client& c) {
@@ -43,7 +48,7 @@ void InitSound(Client& c, Window& owner) {
 
 void PlaySoundFile(Client& c, const std::u16string& fileName, bool looping, int16_t) {
   SoundState& s = c.sound;
-  s.played.push_back(fileName);
+  KeepRequest(s, fileName);
   if (TableMinimised(c)) return;
   if (s.g_oEffectBuffer) s.g_oEffectBuffer->Stop();
   s.g_oEffectBuffer.reset();
@@ -66,7 +71,7 @@ void StopSound(Client& c) {
 }
 
 void PlayVoice(Client& c, const std::u16string& fileName, int16_t channel) {
-  c.sound.played.push_back(fileName);
+  KeepRequest(c.sound, fileName);
   if (TableMinimised(c)) return;
   if (channel < 0 || channel > 3) return;
   std::unique_ptr<SoundBuffer>& slot = c.sound.g_aVoiceBuffer[channel];

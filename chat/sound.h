@@ -49,10 +49,13 @@ struct SoundState {
   std::unique_ptr<AudioDevice> g_oDirectSound;
   std::unique_ptr<SoundBuffer> g_oEffectBuffer;
   std::array<std::unique_ptr<SoundBuffer>, 4> g_aVoiceBuffer;
-  // Every PlaySoundFile and PlayVoice request, in order, whether it played
-  // or not.
+  // The latest PlaySoundFile and PlayVoice requests (at most kSoundsKept),
+  // in order, whether they played or not: a table that plays for hours
+  // keeps no more.
   std::vector<std::u16string> played;
 };
+
+inline constexpr size_t kSoundsKept = 64;
 
 // Fills the music table entries 1-6 and the three folders from the program's
 // folder.

@@ -27,6 +27,7 @@ Client::Client(ClientOptions opts)
   });
   Winsock1.onDataArrival = [this](int32_t bytesTotal) { Winsock1_DataArrival(*this, bytesTotal); };
   Winsock1.onClose = [this] { Winsock1_Close(*this); };
+  Winsock1.onError = [this](int errnoValue) { Winsock1_Error(*this, errnoValue); };
   sock5Deadline.onTimer = [this] { Sock5AnswerOverdue(*this); };
 }
 

@@ -80,7 +80,6 @@ void AutoPass(Client& c) {
   Frame f = EncodePass(c.game.custom[0].seatFlag);
   LowerRaisedCards(c);
   c.interaction.g_iRaisedCount = 0;
-  c.interaction.g_bTurnAnswered = -1;
   SendFrame(c, f);
 }
 

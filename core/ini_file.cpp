@@ -61,7 +61,7 @@ std::optional<std::string> FindNormalFile(const std::string& folder, const std::
 void classIniFile::WriteIniKey(std::u16string_view strSection, std::u16string_view strKey,
                                std::u16string_view strValue) {
   const std::string value = Gbk(strValue);
-  WriteProfileString(Gbk(strSection), std::string_view(Gbk(strKey)), std::string_view(value), FilePath(path_));
+  WriteProfileString(Gbk(strSection), std::string_view(Gbk(strKey)), std::string_view(value), FilePath(path_), links_);
 }
 
 namespace {
@@ -92,7 +92,7 @@ void classIniFile::WriteIniKeys(std::u16string_view strSection,
   std::vector<std::pair<std::string, std::string>> gbk;
   gbk.reserve(keyValues.size());
   for (const auto& [key, value] : keyValues) gbk.emplace_back(Gbk(key), Gbk(value));
-  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_));
+  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_), links_);
 }
 
 classIniFile::Section classIniFile::GetIniSection(std::u16string_view strSection) {
@@ -106,11 +106,11 @@ std::u16string classIniFile::Section::GetIniKey(std::u16string_view strKey) cons
 }
 
 void classIniFile::DelIniKey(std::u16string_view SectionName, std::u16string_view KeyWord) {
-  WriteProfileString(Gbk(SectionName), std::string_view(Gbk(KeyWord)), std::nullopt, FilePath(path_));
+  WriteProfileString(Gbk(SectionName), std::string_view(Gbk(KeyWord)), std::nullopt, FilePath(path_), links_);
 }
 
 void classIniFile::DelIniSec(std::u16string_view SectionName) {
-  WriteProfileString(Gbk(SectionName), std::nullopt, std::string_view(""), FilePath(path_));
+  WriteProfileString(Gbk(SectionName), std::nullopt, std::string_view(""), FilePath(path_), links_);
 }
 
 bool Is_File_Exist(std::u16string_view path, std::u16string_view FileName) {

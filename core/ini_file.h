@@ -1,6 +1,7 @@
 // The INI file class: the one way the client reads and writes keys of INI
-// files. An instance names one file; every call goes straight to the file,
-// nothing is cached. Texts cross to the file as GBK, the path as a UTF-8 file
+// files. An instance names one file; every call goes to the file (a read
+// answers from the profile layer's parsed copy while the file is unchanged,
+// platform/text/profile.h). Texts cross to the file as GBK, the path as a UTF-8 file
 // name with "\" taken as "/". As at the platform's boundary, a text is cut at
 // its first NUL character on the way to the file.
 #pragma once
@@ -45,6 +46,10 @@ class classIniFile {
   void INIFileName(std::u16string New_IniPath) { path_ = std::move(New_IniPath); }
   const std::u16string& INIFileName() const { return path_; }
 
+  // Writes refuse a file that is a symbolic link (for files of the
+  // program's folder, as its other writers do).
+  void RefuseLinks() { links_ = ProfileLinks::kRefuse; }
+
   // Removes the key; nothing happens when it is missing.
   void DelIniKey(std::u16string_view SectionName, std::u16string_view KeyWord);
 
@@ -54,6 +59,7 @@ class classIniFile {
 
  private:
   std::u16string path_;  // empty until INIFileName is set
+  ProfileLinks links_ = ProfileLinks::kFollow;
 };
 
 // True when `path` names a normal file (not a folder, not hidden: its name

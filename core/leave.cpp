@@ -130,7 +130,7 @@ void DisconnectTable(Client& c) {
     c.game.custom[seat].seatFlag = 0;
     ClearPlayerRecord(c.players.g_aPlayerInfo[seat], true);
   }
-  c.players.g_aVoiceSlotUsed[0] = c.players.g_aVoiceSlotUsed[1] = c.players.g_aVoiceSlotUsed[2] = 0;
+  for (int voice = 1; voice <= 3; ++voice) c.players.g_aVoiceSlotUsed[voice] = 0;  // the voice slots are 1-3
 
   for (int seat = 0; seat < 3; ++seat) {
     Hero& hero = c.forms.Hero();

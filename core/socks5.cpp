@@ -144,6 +144,8 @@ std::vector<uint8_t> Sock5Greeting() { return {0x05, 0x02, 0x00, 0x02}; }
 
 std::vector<uint8_t> Sock5AuthRequest(Client& c) {
   const LaunchState& l = c.launch;
+  // Each length goes in one byte: longer credentials cannot be sent.
+  if (l.g_sProxyUser.size() > kProxyCredentialMax || l.g_sProxyPassword.size() > kProxyCredentialMax) return {};
   std::vector<uint8_t> out{0x01, l.g_iProxyUserLen};
   for (int i = 0; i < l.g_iProxyUserLen; ++i)
     out.push_back(i < static_cast<int>(l.g_sProxyUser.size()) ? CredentialByte(l.g_sProxyUser[i]) : 0);
@@ -193,6 +195,7 @@ void ConnectToSock5Server(Client& c, Winsock& sock) {
 void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
   std::vector<uint8_t> request;
   bool lookUp = false;
+  bool refused = false;  // credentials too long for their length bytes
   SkipOnError([&] {
     switch (step) {
       case 1:
@@ -202,6 +205,7 @@ void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
       case 3:
         request = Sock5AuthRequest(c);
         step = 4;
+        if (request.empty()) refused = true;
         break;
       case 5:
         step = 6;
@@ -213,7 +217,9 @@ void SendSock5Request(Client& c, uint8_t& step, Winsock& sock) {
     }
   });
   SkipOnError([&] { ResetProxyRing(c); });
-  if (lookUp) {
+  if (refused) {
+    GiveUpProxy(c, sock, kProxyAuthFailed);
+  } else if (lookUp) {
     SendConnectForName(c, sock);
   } else if (!request.empty()) {
     SendRequest(c, sock, request);
@@ -280,8 +286,11 @@ void HandleSock5Reply(Client& c, uint8_t& step, std::array<uint8_t, kProxyRingSi
   }
 }
 
-void Sock5AnswerOverdue(Client& c) {
-  c.sock5Deadline.SetEnabled(false);
+namespace {
+
+// The handshake of the current connection ends at the step it awaits an
+// answer of, with that step's message.
+void GiveUpAtStep(Client& c) {
   TransportState& n = c.net;
   if (n.g_bDirectReceive || c.Winsock1.ConnectionId() != n.sock5Connection) return;
   switch (n.g_iSock5Step) {
@@ -291,5 +300,14 @@ void Sock5AnswerOverdue(Client& c) {
     default: return;
   }
 }
+
+}  // namespace
+
+void Sock5AnswerOverdue(Client& c) {
+  c.sock5Deadline.SetEnabled(false);
+  GiveUpAtStep(c);
+}
+
+void Sock5ConnectionLost(Client& c) { GiveUpAtStep(c); }
 
 }  // namespace qv

@@ -27,6 +27,10 @@ inline constexpr char16_t kProxyConnectFailed[] = u"通过代理连接主站失�
 inline constexpr char16_t kProxyLinkUp[] = u"连接代理服务器成功！";
 inline constexpr char16_t kProgramTitle[] = u"Quonvale";
 
+// The longest user name or password, in characters: each goes out with its
+// length in one byte. Longer ones are refused as the proxy refusing them.
+inline constexpr size_t kProxyCredentialMax = 255;
+
 // How long the connection to the proxy, and each of its answers, may take.
 inline constexpr int32_t kProxyPatienceMs = 10000;
 
@@ -50,11 +54,16 @@ int32_t Sock5AnswerLength(uint8_t step, const std::array<uint8_t, kProxyRingSize
 // of a host of digits and dots (a named host is looked up when the request
 // is sent).
 std::vector<uint8_t> Sock5Greeting();
+// Nothing when the user name or the password is too long to send.
 std::vector<uint8_t> Sock5AuthRequest(Client& c);
 std::vector<uint8_t> Sock5ConnectRequest(Client& c);
 
 // The request timer's Timer event: an answer still incomplete when it fires
 // counts as refused at its step.
 void Sock5AnswerOverdue(Client& c);
+
+// The proxy closed the connection, or it failed, while an answer was
+// awaited: the handshake ends as a refusal at that step would.
+void Sock5ConnectionLost(Client& c);
 
 }  // namespace qv

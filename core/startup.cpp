@@ -135,6 +135,7 @@ void ReadVideoSetting(Client& c) {
   std::u16string path = app + u"\\vidiosetting.ini";
   classIniFile ini;
   ini.INIFileName(path);
+  ini.RefuseLinks();
   if (Is_File_Exist(path, u"vidiosetting.ini")) {
     std::u16string value = ini.GetIniKey(u"vidiosetting", u"vidiovalue");
     try {

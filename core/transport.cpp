@@ -126,7 +126,15 @@ void ReceiveBytes(Client& c, const std::vector<uint8_t>& bytes) {
 
 void Winsock1_DataArrival(Client& c, int32_t /*bytesTotal*/) { ReceiveBytes(c, c.Winsock1.GetData()); }
 
-void Winsock1_Close(Client& c) { c.Winsock1.Close(); }
+void Winsock1_Close(Client& c) {
+  // A proxy that hangs up in mid-handshake refuses at the step it was at.
+  if (!c.net.g_bDirectReceive) Sock5ConnectionLost(c);
+  c.Winsock1.Close();
+}
+
+void Winsock1_Error(Client& c, int /*errnoValue*/) {
+  if (!c.net.g_bDirectReceive) Sock5ConnectionLost(c);
+}
 
 void TimerKeepAlive_Timer(Client& c) {
   Frame f = KeepAliveFrame(c);

@@ -76,9 +76,11 @@ void ResetRings(Client& c);
 // CONNECT reply go on into the receive ring, others are dropped.
 void ReceiveBytes(Client& c, const std::vector<uint8_t>& bytes);
 
-// Events of the socket control and of the keep-alive timer.
+// Events of the socket control and of the keep-alive timer. A close or an
+// error during a proxy handshake ends the handshake as a refusal at its step.
 void Winsock1_DataArrival(Client& c, int32_t bytesTotal);
 void Winsock1_Close(Client& c);
+void Winsock1_Error(Client& c, int errnoValue);
 void TimerKeepAlive_Timer(Client& c);
 
 }  // namespace qv

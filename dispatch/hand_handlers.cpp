@@ -173,7 +173,7 @@ void HandleDeal(Client& c, Frame& message) {
   if (t.WindowState() != vbNormal && !c.core.g_bFastBid) {
     t.SetWindowState(vbNormal);
     MinimizeHall(c);
-    t.SetFocus();
+    if (t.Visible() && t.Enabled()) t.SetFocus();
   }
 
   d.g_aPeerNames[0] = c.game.custom[REL_SEAT_LEFT].name;
@@ -182,7 +182,16 @@ void HandleDeal(Client& c, Frame& message) {
   // more; the reconnect request gives them back unchanged.
   d.g_iGameSerial = deal.gameSerial;
   d.g_bTimeLimit = -1;
-  if (c.video.g_bVideoOff == 0 && d.g_iChangeNum > 0) d.g_iChangeNum = 0;
+  // The second video path: a changed video setting logs in to the video
+  // server again while the switch is on.
+  if (c.video.g_bVideoOff == 0 && d.g_iChangeNum > 0) {
+    if (c.core.g_bVideoOn != 0) {
+      c.video.g_bVideoServerOnline = 0;
+      c.video.g_bVideoPeersRequested = 0;
+      t.P2PSocket1.Login(c.game.custom[REL_SEAT_SELF].name);
+    }
+    d.g_iChangeNum = 0;
+  }
 
   t.TimerKeepAlive.SetEnabled(false);
   if (c.forms.frmExit().Visible()) c.forms.frmExit().Unload();
@@ -381,7 +390,6 @@ void HandlePlay(Client& c, Frame& message) {
     ShowClock(c);
     ArmTask(s, TASK_TURN_COUNTDOWN);
     in.g_bAwaitingPlay = -1;
-    in.g_bTurnAnswered = 0;
     in.g_bMyTurn = -1;
     return;
   }

@@ -139,7 +139,8 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   if (++d.g_iPlayersPresent == 3 && d.g_iInHand == 0) {
     t.SetWindowState(vbNormal);
     MinimizeHall(c);
-    t.Show();
+    // A table the boss key hid cannot take the focus and stays hidden.
+    if (t.Visible() && t.Enabled()) t.SetFocus();
   }
   if (seat > 0 && p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->ClearUser(seat);
 

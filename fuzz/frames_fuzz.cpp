@@ -2,7 +2,7 @@
 // frames by the receive ring and handed to the dispatcher by the main tick.
 // The only outcome besides going on is a deliberate end of the process.
 //
-// Input: byte 0 sets the table's state (plug-in running, removal notices
+// Input: byte 0 sets the table's state (plug-in running and polled, removal notices
 // held, a game running, the frame stream or a proxy handshake, and the
 // handshake's step: the answer to the greeting, to the password or to the
 // CONNECT request); then chunks, each a length byte and that many bytes,
@@ -15,8 +15,13 @@
 // on a loopback connection, the keep-alive and the watchdog run, and each
 // chunk is preceded by a time byte, the half-seconds the loop runs before the
 // chunk arrives (0: chunks arrive back to back and can fill the receive
-// ring; many long pauses in a game reach the silence rule). Bit 0x80 then
-// has the peer close the connection at once, for the watchdog to find.
+// ring; many long pauses in a game reach the silence rule). One input runs
+// at most kMaxVirtualMs of the loop's clock in pauses; time bytes beyond it
+// count as 0. The virtual clock moves without real waits: nothing is awaited
+// from the peer (chunks arrive through the receive path directly), and on
+// loopback what the client sends and the peer's close are there at once.
+// Bit 0x80 then has the peer close the connection at once, for the watchdog
+// to find.
 //
 // Without a handshake (bit 0x08 clear) two more bits count: 0x10 seats the
 // table first, the way the server does (an accepted login reply and three
@@ -31,12 +36,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "chat/sound.h"
@@ -44,13 +51,37 @@
 #include "core/main_form.h"
 #include "core/main_tick.h"
 #include "core/transport.h"
+#include "platform/text/gbk.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace {
 
+// The pauses one input may ask for in all: enough for the silence rule
+// (5,000 receive looks, about 500 s) and a watchdog after it.
+constexpr int64_t kMaxVirtualMs = 640'000;
+
+// The plug-in of bit 0x01: it keeps the last chest information frame
+// (message 46) it is handed, and answers the score information with it:
+// bytes 16 on, three GBK texts ended by a zero byte, the seats' score lines
+// ("|" between lines), and bytes 200-202 the seats' gold.
 struct QuietPlugin : qv::PropDll {
-  void Rec_MSG(qv::Frame&) override {}
+  void Rec_MSG(qv::Frame& f) override {
+    if (f[qv::kFrameMsgNo] == 46) chestInfo = f;
+  }
+  int16_t GetScoreInfo(qv::SeatExtraLines& lines, qv::SeatExtraValues& gold, qv::ChestSeatTexts&) override {
+    if (!chestInfo) return 0;
+    size_t at = 16;
+    for (int s = 0; s < 3; ++s) {
+      std::string text;
+      while (at < 200 && (*chestInfo)[at] != 0) text += static_cast<char>((*chestInfo)[at++]);
+      ++at;
+      lines[s] = qv::GbkToText(text);
+      gold[s] = (*chestInfo)[200 + s];
+    }
+    return 1;
+  }
+  std::optional<qv::Frame> chestInfo;
   void rec_state(int16_t, int16_t, int16_t) override {}
   void ClearUser(int16_t) override {}
   bool SetUserinfo(std::u16string&, std::u16string&, uint8_t&, int16_t&, bool, uint8_t&, std::u16string&,
@@ -166,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (mode & 1) {
     c.props.g_oPropDll = std::make_unique<QuietPlugin>();
     c.props.Prop_GameDllState = 1;
+    c.props.g_bPropReady = -1;  // polled by the main tick
+    c.launch.Prop_swicth = 1;   // the seating keeps it running
   }
   c.sched.g_bHoldMsg21 = (mode & 2) ? -1 : 0;
   c.game.g_bGameRunning = (mode & 4) ? -1 : 0;
@@ -182,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.loop.RunUntil([&] { return c.Winsock1.State() != qv::Winsock::sckConnecting; }, c.loop.NowMicros() + 5'000'000);
     accepted = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     c.net.g_iSock5Step = kSteps[(mode >> 4) % 3];
+    // Connected: nothing more is awaited from the peer.
+    c.loop.SetRealPollMicros(0);
   }
   if (overTime && !(mode & 8)) {
     // Logged in on this connection: queued frames go out.
@@ -211,8 +246,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c.loop.RunFor(1000);
       }
     }
+    int64_t pausedMs = 0;
     while (at < size) {
-      if (overTime) c.loop.RunFor(int64_t{data[at++]} * 500);
+      if (overTime) {
+        const int64_t pause = std::min<int64_t>(int64_t{data[at++]} * 500, kMaxVirtualMs - pausedMs);
+        pausedMs += pause;
+        c.loop.RunFor(pause);
+      }
       if (at >= size) break;
       size_t n = data[at++];
       if (n > size - at) n = size - at;

@@ -4,8 +4,14 @@
 // may not fit their buffers, pictures of any size, amounts that may be no
 // number). The run starts the plug-in, lets the main tick poll it, hands a
 // kept-back settlement over and plays a chest round on the virtual clock,
-// with chest clicks and stops taken from the input too. The only outcome
-// besides going on is a deliberate end of the process.
+// with chest clicks and stops taken from the input too. Frames from the
+// server reach the plug-in between the steps: player descriptions (the
+// plug-in writes back the player's texts through SetUserinfo) and the
+// frames the dispatcher forwards (the plug-in may write into them through
+// Rec_MSG); the mouse over the video panes asks for its overlay
+// (ShowDravikVideo). A CheckSendBuff answer is kept to 64 outputs, so that
+// one input cannot poll for minutes. The only outcome besides going on is a
+// deliberate end of the process.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,9 +19,11 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
+#include "dispatch/dispatcher.h"
 #include "props/chest_round.h"
 #include "props/prop_library.h"
 #include "props/prop_plugin.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 
 namespace {
@@ -67,6 +75,26 @@ struct Input {
 
 Input g_in;
 
+constexpr int kMaxOutputs = 64;  // outputs one CheckSendBuff answer may name
+
+// A frame from the server: a player description of seat flag 1, 2 or 4
+// (coins above 0, props allowed) or a frame the dispatcher forwards to the
+// plug-in, a few of its bytes from the input.
+qv::Frame ServerFrame() {
+  const uint8_t kind = g_in.Byte();
+  const uint8_t msgNo = (kind & 1) ? static_cast<uint8_t>(qv::MSG_PLAYER_INFO) : static_cast<uint8_t>(44 + (kind >> 1) % 3);
+  qv::Frame f = qv::NewFrame(msgNo, 1);
+  if (kind & 1) {
+    const char* names[] = {"alice", "bob", "carol"};
+    const int seat = (kind >> 1) % 3;
+    for (size_t k = 0; names[seat][k] != '\0'; ++k) f[16 + k] = f[168 + k] = static_cast<uint8_t>(names[seat][k]);
+    f[97] = 0x13;
+    f[226] = static_cast<uint8_t>(1 << seat);
+  }
+  for (int n = g_in.Byte() % 8; n > 0; --n) f[16 + g_in.Byte() % 240] = g_in.Byte();
+  return f;
+}
+
 QvPropDllTable FuzzTable() {
   QvPropDllTable t{};
   t.version = QV_PROP_ABI_VERSION;
@@ -93,7 +121,7 @@ QvPropDllTable FuzzTable() {
   };
   t.CheckSendBuff = [](QvPropObject*) -> int16_t {
     const uint8_t b = g_in.Byte();
-    return b >= 0xF0 ? g_in.I16() : static_cast<int16_t>(b % 4);
+    return b >= 0xF0 ? static_cast<int16_t>(g_in.I16() % (kMaxOutputs + 1)) : static_cast<int16_t>(b % 4);
   };
   t.GetSendBuff = [](QvPropObject*, QvPropPicture* pic, QvPropText* text, QvPropBytes* frame, int16_t* kind,
                      QvPropInts* rect, QvPropInts* style) {
@@ -127,9 +155,22 @@ QvPropDllTable FuzzTable() {
   t.InitShowNext = [](QvPropObject*, qv_bool) {};
   t.ShowGif = [](QvPropObject*, int16_t, qv_bool) {};
   t.InitExit = [](QvPropObject*, int16_t*) {};
-  t.Rec_MSG = [](QvPropObject*, uint8_t*) {};
-  t.SetUserinfo = [](QvPropObject*, QvPropText*, QvPropText*, uint8_t*, int16_t*, qv_bool, uint8_t*, QvPropText*,
-                     QvPropText*) -> qv_bool { return 1; };
+  t.Rec_MSG = [](QvPropObject*, uint8_t* frame) {
+    // A few bytes of the frame written over, anywhere in its 272.
+    for (int n = g_in.Byte() % 4; n > 0; --n) frame[g_in.Byte() % qv::kFrameSize] = g_in.Byte();
+  };
+  t.SetUserinfo = [](QvPropObject*, QvPropText* nickname, QvPropText* user, uint8_t* seatFlag, int16_t* seat, qv_bool,
+                     uint8_t* gender, QvPropText* extra, QvPropText* avatar) -> qv_bool {
+    const uint8_t what = g_in.Byte();
+    if (what & 1) g_in.Text(nickname);
+    if (what & 2) g_in.Text(user);
+    if (what & 4) *seatFlag = g_in.Byte();
+    if (what & 8) *seat = g_in.I16();
+    if (what & 16) *gender = g_in.Byte();
+    if (what & 32) g_in.Text(extra);
+    if (what & 64) g_in.Text(avatar);
+    return (g_in.Byte() & 7) != 0;
+  };
   t.ClearUser = [](QvPropObject*, int16_t) {};
   t.rec_state = [](QvPropObject*, int16_t, qv_bool, int16_t) {};
   t.setbankstate = [](QvPropObject*, int16_t) {};
@@ -151,6 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dir->Add(u"Dravik山庄");
     c.lobby.g_sLobbyTitle = u"Dravik山庄";
     qv::FillPictureTables(c);
+    c.process.SetAppPath("/nonexistent-quonvale-folder");
+    qv::LayoutSeatArea(c);
+    qv::LayoutPlayArea(c);
+    c.launch.Prop_swicth = 1;
     c.sched.g_bCountdownsOn = -1;
     c.process.SetRandomSource([] { return static_cast<float>(g_in.Byte()) / 256.0f; });
     c.props.createPropDll = [](qv::Client&) { return qv::PropDllFromTable(&table); };
@@ -173,6 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: qv::Proponeself_MouseMove(c, 0, 0, g_in.Small(), g_in.Small()); break;
         case 3: qv::ImgReplace_MouseMove(c); break;
         case 4: qv::ResetChests(c); break;
+        case 5: {
+          qv::Frame f = ServerFrame();
+          qv::DispatchFrame(c, f);
+          break;
+        }
+        case 6: qv::vshow1_MouseMove(c, static_cast<int16_t>(1 + g_in.Byte() % 2), 0, 0, g_in.Small(), g_in.Small()); break;
         default: c.loop.RunFor(50 * (1 + step / 8)); break;
       }
     }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the animated picture's fuzz target with its own sources (scanner,
 # decoder, strip, renderer, encoder and the surfaces), clang's libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes for a few
-# seconds from a copy of the seed corpus.
-# Usage: run_anigif_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++]
+# AddressSanitizer and UndefinedBehaviorSanitizer, and tries RUNS inputs
+# beyond the seed corpus (fuzz/run_fuzzer.sh).
+# Usage: run_anigif_libfuzzer.sh SOURCE_DIR WORK_DIR [RUNS] [CLANG++]
 set -euo pipefail
 src=$1
 work=$2
-seconds=${3:-5}
+runs=${3:-1000}
 cxx=${4:-clang++}
 flags=(-std=c++20 -O1 -g -fno-sanitize-recover=undefined -I"$src")
 
@@ -24,8 +24,5 @@ printf '%s\n' "${sources[@]}" "$src/fuzz/anigif_fuzz.cpp" | xargs -P "$(nproc)" 
   fi' "$work" "$cxx" "${flags[@]}"
 "$cxx" -fsanitize=fuzzer,address,undefined "$work"/obj/*.o -o "$work/anigif_fuzzer"
 
-rm -rf "$work/corpus"
-cp -r "$src/fuzz/corpus/anigif" "$work/corpus"
-export ASAN_OPTIONS=detect_leaks=1
-exec "$work/anigif_fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=20 -rss_limit_mb=4096 \
-  -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus"
+exec bash "$src/fuzz/run_fuzzer.sh" "$work/anigif_fuzzer" "$src/fuzz/corpus/anigif" "$work" "$runs" -max_len=65536 \
+  -timeout=20 -rss_limit_mb=4096

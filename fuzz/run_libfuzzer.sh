@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the INI fuzz target with clang's libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and fuzzes for a few seconds, starting from a
-# copy of the seed corpus (libFuzzer adds the inputs it finds to its corpus).
-# Usage: run_libfuzzer.sh SOURCE_DIR WORK_DIR [SECONDS] [CLANG++]
+# UndefinedBehaviorSanitizer, and tries RUNS inputs beyond the seed corpus
+# (fuzz/run_fuzzer.sh).
+# Usage: run_libfuzzer.sh SOURCE_DIR WORK_DIR [RUNS] [CLANG++]
 set -euo pipefail
 src=$1
 work=$2
-seconds=${3:-5}
+runs=${3:-1000}
 cxx=${4:-clang++}
 
 mkdir -p "$work"
@@ -14,9 +14,6 @@ mkdir -p "$work"
   -I"$src" "$src/fuzz/ini_fuzz.cpp" "$src/platform/text/profile.cpp" "$src/platform/text/gbk.cpp" \
   -o "$work/ini_fuzzer"
 
-rm -rf "$work/corpus"
-cp -r "$src/fuzz/corpus/ini" "$work/corpus"
 # The target writes a file per input: keep those in memory where possible.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-exec "$work/ini_fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-  -artifact_prefix="$work/" -print_final_stats=1 "$work/corpus"
+exec bash "$src/fuzz/run_fuzzer.sh" "$work/ini_fuzzer" "$src/fuzz/corpus/ini" "$work" "$runs" -max_len=8192 -timeout=10

@@ -46,12 +46,25 @@ bool Left(Client& c) {
   return true;
 }
 
+// A deal that finds cards still held (a second deal with no new-hand
+// sequence in between) starts the own hand afresh: the held cards belong to
+// a hand the server has replaced, so their pictures go and the record is
+// emptied as the per-hand reset would leave it.
+void DropHeldCards(Client& c) {
+  SeatRecord& own = c.game.custom[REL_SEAT_SELF];
+  MainForm& t = c.forms.MainForm();
+  for (CardEntry& e : own.cards) {
+    if (e.slot >= 0 && e.slot < kSeatCardCapacity) t.cardImage0(e.slot).SetVisible(false);
+    e.slot = -1;
+  }
+  own.cardCount = 0;
+}
+
 }  // namespace
 
 void DealCards(Client& c, const DealMessage& deal) {
   SeatRecord& own = c.game.custom[REL_SEAT_SELF];
-  if (own.cardCount < 0 || own.cardCount + deal.n > kSeatCardCapacity)
-    Raise(kErrSubscript, "deal refused: the own hand has no room for the cards");
+  if (own.cardCount != 0) DropHeldCards(c);
 
   c.lobby.g_iLobbyHwnd = FindHall(c);
   if (c.lobby.g_iLobbyHwnd != 0) c.windows->PostMessageA(c.lobby.g_iLobbyHwnd, HALLMSG_HAND_STARTED, 0, 0);
@@ -82,7 +95,6 @@ void DealCards(Client& c, const DealMessage& deal) {
 
   SortHandByRank(c, 0, own.cardCount, false, 0);
   MainForm& t = c.forms.MainForm();
-  // Cards held from before the deal (no reset in between) have no image.
   for (int i = 0; i < own.cardCount; ++i)
     if (own.cards[i].slot >= 0) t.cardImage0(own.cards[i].slot).SetTop(c.game.g_iCardTop);
   // The hand's middle: entry 8, or the row's ninth place in a hand of fewer

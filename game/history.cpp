@@ -21,6 +21,7 @@ std::u16string Num(int v) { return AmountText(v); }
 classIniFile HistoryFile(Client& c) {
   classIniFile ini;
   ini.INIFileName(Utf8ToText(c.process.AppPath()) + u"\\info.dravik");
+  ini.RefuseLinks();
   return ini;
 }
 

@@ -171,24 +171,30 @@ bool ShowPlay(Client& c, const PlayMessage& play) {
   const double w = images(0).Width();
   const SeatRecord& seat = g.custom[s];
   int16_t laid = 0;
+  // An entry without a picture (no deal since the last reset, as a watcher
+  // who joins mid-hand sees it) is skipped.
   for (int j = 0; j < n && first + j <= 25; ++j, ++laid) {
     const CardEntry& e = seat.cards[first + j];
     const CardCode card = play.playedCards[j];
+    shown[j] = e.slot;
+    Image* picture = SeatCardImage(t, s, e.slot);
+    if (picture == nullptr) continue;
     ShowCardPicture(c, s, e.slot, static_cast<int16_t>(Log2Floor(CardSuit(card)) * 16 + CardRankOf(card)));
-    Image& image = images(e.slot);
+    Image& image = *picture;
     const double spread = (0.11 * n + 0.39) * 80 * sx;
     const double left = s == 1 ? seat.playLeft + 40 * sx - spread + j * 0.22 * w - 24 * sx
                                : seat.playLeft - 90 * sx - spread + j * 0.22 * w + 24 * sx;
     image.Move(static_cast<float>(left), seat.playTop + 24 * sy, 80 * sx, 108 * sy);
     image.ZOrder(0);
-    shown[j] = e.slot;
   }
   if (type <= HAND_TRIPLE) {
     AnimatePlayedCards(c, laid, s);
     if (Leaving(c)) return false;
   }
   for (int j = 0; j < laid; ++j) {
-    Image& image = images(seat.cards[first + j].slot);
+    Image* picture = SeatCardImage(t, s, seat.cards[first + j].slot);
+    if (picture == nullptr) continue;
+    Image& image = *picture;
     if (type > HAND_TRIPLE) {
       image.SetTop(image.Top() - 24 * sy);
       image.SetLeft(image.Left() - 24 * sx);

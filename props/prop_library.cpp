@@ -14,7 +14,6 @@ namespace {
 constexpr int32_t kTextCapacity = 8192;    // bytes of a text the plug-in may write
 constexpr int32_t kFrameCapacity = 1024;   // bytes of a frame
 constexpr int32_t kNumbersCapacity = 16;   // values of a rectangle or a style
-constexpr int32_t kPictureCapacity = kPropPictureMaxSide * kPropPictureMaxSide;
 
 // A text by reference: the client's value goes in, the plug-in's comes back.
 class TextArg {
@@ -41,30 +40,46 @@ class TextArg {
   std::string bytes_;
 };
 
-// A picture by reference, in a buffer kept by the object.
+// A picture by reference, in a buffer kept by the object, of pictures up to
+// `maxSide` on each side.
 class PictureArg {
  public:
+  explicit PictureArg(int32_t maxSide = kPropPictureMaxSide) : maxSide_(maxSide), capacity_(maxSide * maxSide) {}
   void Fill(const Picture& p) {
-    if (pixels_.empty()) pixels_.resize(kPictureCapacity);
-    arg = {pixels_.data(), kPictureCapacity, 0, 0};
-    if (p.HasPixels() && p.width > 0 && p.height > 0 &&
-        static_cast<int64_t>(p.width) * p.height <= kPictureCapacity &&
+    if (pixels_.empty()) pixels_.resize(static_cast<size_t>(capacity_));
+    arg = {pixels_.data(), capacity_, 0, 0};
+    if (p.pixels && p.pixels == handedOut_) {
+      // The picture this buffer handed out last: the buffer holds it still.
+      arg.width = p.width;
+      arg.height = p.height;
+      return;
+    }
+    handedOut_.reset();
+    if (p.HasPixels() && p.width > 0 && p.height > 0 && static_cast<int64_t>(p.width) * p.height <= capacity_ &&
         p.pixels->size() == static_cast<size_t>(p.width) * p.height) {
       std::copy(p.pixels->begin(), p.pixels->end(), pixels_.begin());
       arg.width = p.width;
       arg.height = p.height;
     }
   }
-  Picture Read() const {
+  // The picture the plug-in left, copied out once; nothing when a side is
+  // out of bounds.
+  Picture Read() {
+    handedOut_.reset();
     const int32_t w = arg.width, h = arg.height;
-    if (w < 1 || h < 1 || w > kPropPictureMaxSide || h > kPropPictureMaxSide) return {};
+    if (w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
     if (static_cast<int64_t>(w) * h > arg.capacity) return {};
-    return Picture::WithPixels(w, h, std::vector<Colour>(pixels_.begin(), pixels_.begin() + int64_t{w} * h));
+    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(pixels_.begin(), pixels_.begin() + int64_t{w} * h));
+    handedOut_ = out.pixels;
+    return out;
   }
   QvPropPicture arg{};
 
  private:
+  int32_t maxSide_;
+  int32_t capacity_;
   std::vector<uint32_t> pixels_;
+  std::shared_ptr<const std::vector<Colour>> handedOut_;  // the pixels Read gave last
 };
 
 bool TableComplete(const QvPropDllTable& t) {
@@ -229,7 +244,8 @@ class LoadedPropDll : public PropDll {
   std::unique_ptr<SharedLibrary> library_;  // kept open; null for a table linked in
   QvPropDllTable t_;
   QvPropObject* self_;
-  PictureArg picture_;  // the output record's picture buffer, kept between fetches
+  // The output record's picture buffer, kept between fetches.
+  PictureArg picture_{kPropOutPictureMaxSide};
 };
 
 std::unique_ptr<PropDll> FromTable(std::unique_ptr<SharedLibrary> library, const QvPropDllTable* table,

@@ -336,6 +336,11 @@ void ucAniGIF::SetDelayAnimation(int32_t mode) {
   m_lDelayMode = mode;
 }
 
+void ucAniGIF::SetMouseIcon(const Picture& mousePic) {
+  HostControl::SetMouseIcon(mousePic);
+  if (mousePic.IsNothing()) SetMousePointer(0);
+}
+
 // --- Timers ---
 
 int32_t ucAniGIF::FrameInterval() const {
@@ -424,7 +429,7 @@ void ucAniGIF::UserControl_ReadProperties(const PropertyBag& bag) {
   m_lDelayMode = delayLoad == -1 ? 1 : std::clamp(delayLoad, 0, 3);
   m_lMirror = bag.ReadProperty<int32_t>("Mirror", 0) & 3;
   SetEnabled(bag.ReadProperty<int32_t>("Enabled", -1) != 0);
-  SetMouseIcon(bag.ReadProperty<Picture>("MouseIcon", Picture{}));
+  HostControl::SetMouseIcon(bag.ReadProperty<Picture>("MouseIcon", Picture{}));
   SetMousePointer(static_cast<int16_t>(bag.ReadProperty<int32_t>("MousePointer", 0)));
   if (LoadGif() != 0) SetLoops(bag.ReadProperty<int32_t>("Loops", m_lLoops));
 }

@@ -67,6 +67,9 @@ class ucAniGIF : public HostControl {
   void SetAction(int32_t act);
   int32_t DelayAnimation() const { return m_lDelayMode; }
   void SetDelayAnimation(int32_t mode);
+  // The control's own mouse icon; putting no picture also sets the mouse
+  // pointer to 0.
+  void SetMouseIcon(const Picture& mousePic);
 
   // AnimatedGIF = Nothing: stops and empties the control.
   void ClearAnimatedGIF() { SetAnimatedGIF(Picture{}); }

@@ -322,8 +322,10 @@ class SdlDisplay final : public DisplayBackend {
 bool SdlDisplay::Open() {
   // The window system's own image path (shared memory under X11): it shows
   // only the parts that changed, where SDL's accelerated path would draw the
-  // whole window through a (software) GL renderer for every change, and
-  // would replace the native window under a shape.
+  // whole window through a (software) GL renderer for every change and
+  // would replace the native window under a shape. No OpenGL context stands
+  // behind the surfaces, so no driver threads start (they would end only
+  // with the context, which cannot be ended once the X server has gone).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SayOnce(said_, std::string("no screen (") + SDL_GetError() + "); running headless");

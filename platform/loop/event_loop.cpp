@@ -135,12 +135,13 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     size_t first, count;
   };
   std::vector<Taken> taken;
-  for (auto& [id, src] : sources_) {
+  for (auto& entry : sources_) {
+    auto& src = entry.second;
     std::vector<pollfd> own;
     int ms = -1;
     Guard([&] { ms = src.prepare(own); });
     if (ms >= 0 && (pollTimeoutMs < 0 || ms < pollTimeoutMs)) pollTimeoutMs = ms;
-    taken.push_back(Taken{id, fds.size(), own.size()});
+    taken.push_back(Taken{entry.first, fds.size(), own.size()});
     fds.insert(fds.end(), own.begin(), own.end());
   }
   const size_t foreign = fds.size();

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/gbk.h"
@@ -187,12 +191,14 @@ enum class ReadResult { kOk, kMissing, kFailed };
 
 // The whole of a normal file. A missing file, or anything that is not a
 // normal file, is kMissing; a file that cannot be read is kFailed.
-ReadResult ReadFile(const std::string& path, std::string& content) {
+ReadResult ReadFile(const std::string& path, std::string& content, struct stat* status = nullptr) {
   content.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  const bool statted = fstat(fd, &st) == 0;
+  if (statted && status != nullptr) *status = st;
+  if (!statted || !S_ISREG(st.st_mode)) {
     close(fd);
     return ReadResult::kMissing;
   }
@@ -262,6 +268,128 @@ std::string ValueOf(const Line& line) {
   return std::string(v);
 }
 
+// A name as it is matched: ASCII letters in lower case, a double-byte
+// character's two bytes as they are. Two names are the same (SameName)
+// exactly when their folded forms are equal.
+std::string Folded(std::string_view name) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (static_cast<unsigned char>(out[i]) >= 0x80)
+      ++i;
+    else
+      out[i] = Lower(out[i]);
+  }
+  return out;
+}
+
+// A file as it was read: its sections in file order, each with its key
+// lines (names trimmed, values unquoted) in file order, and the first
+// section and key of each name.
+struct ParsedFile {
+  struct Section {
+    std::vector<std::pair<std::string, std::string>> keys;
+    std::unordered_map<std::string, size_t> firstKey;  // folded name -> index in keys
+  };
+  std::vector<Section> sections;
+  std::unordered_map<std::string, size_t> firstSection;  // folded name -> index in sections
+
+  const Section* Find(std::string_view section) const {
+    const auto it = firstSection.find(Folded(section));
+    return it == firstSection.end() ? nullptr : &sections[it->second];
+  }
+  static const std::string* Value(const Section& s, std::string_view key) {
+    const auto it = s.firstKey.find(Folded(key));
+    return it == s.firstKey.end() ? nullptr : &s.keys[it->second].second;
+  }
+};
+
+std::shared_ptr<const ParsedFile> ParseFile(const std::string& content) {
+  auto file = std::make_shared<ParsedFile>();
+  ParsedFile::Section* current = nullptr;  // no section before the first header
+  for (const Line& line : SplitLines(content)) {
+    const Parsed p = Parse(line.text);
+    if (p.kind == Kind::kHeader) {
+      file->sections.emplace_back();
+      current = &file->sections.back();
+      file->firstSection.emplace(Folded(p.name), file->sections.size() - 1);
+    } else if (p.kind == Kind::kKey && current != nullptr) {
+      current->keys.emplace_back(std::string(p.name), ValueOf(line));
+      current->firstKey.emplace(Folded(p.name), current->keys.size() - 1);
+    }
+  }
+  return file;
+}
+
+// The files read lately, kept parsed as the desktop's profile functions
+// keep them: a file is read again only when the name leads to another file
+// (device and inode), or its size or modification time changed. Writes
+// replace a file whole (a new inode), so the next read sees them; a change
+// made in place within one tick of the clock, keeping the size, could not
+// be seen: a file changed in the last seconds is not kept.
+class ProfileCache {
+ public:
+  // The file at `path`, parsed; nothing for a missing file, one that is not
+  // a normal file or one that cannot be read.
+  std::shared_ptr<const ParsedFile> Get(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      Forget(path);
+      return nullptr;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].path != path) continue;
+      if (Same(entries_[i].st, st)) {
+        std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                    entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return entries_.front().file;
+      }
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    std::string content;
+    struct stat status {};
+    if (ReadFile(path, content, &status) != ReadResult::kOk) return nullptr;
+    auto file = ParseFile(content);
+    if (Settled(status)) {
+      entries_.insert(entries_.begin(), Entry{path, status, file});
+      if (entries_.size() > kFiles) entries_.pop_back();
+    }
+    return file;
+  }
+
+ private:
+  static constexpr size_t kFiles = 8;  // the client reads a handful of files
+  struct Entry {
+    std::string path;
+    struct stat st;
+    std::shared_ptr<const ParsedFile> file;
+  };
+  // A file changed within the last seconds may change again within the
+  // same tick of the file system's clock, keeping its size: it is read
+  // again until its modification time lies further back.
+  static bool Settled(const struct stat& st) {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return st.st_mtim.tv_sec < now.tv_sec - kSettleSeconds;
+  }
+  static constexpr time_t kSettleSeconds = 2;
+  static bool Same(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+  }
+  void Forget(const std::string& path) {
+    std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
+  }
+  std::vector<Entry> entries_;  // the latest read first
+};
+
+// One cache a thread, as the text converters are kept (the client reads
+// its files from the table window's thread).
+std::shared_ptr<const ParsedFile> ParsedProfile(const std::string& path) {
+  thread_local ProfileCache cache;
+  return cache.Get(path);
+}
+
 }  // namespace
 
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
@@ -270,17 +398,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key, st
   std::string_view result = defaultValue;
   while (!result.empty() && IsBlank(result.back())) result.remove_suffix(1);
 
-  std::string content;
-  std::vector<Line> lines;
-  if (ReadFile(path, content) == ReadResult::kOk) lines = SplitLines(content);
-  section = Trim(section);
-  key = Trim(key);
-  std::string value;
-  if (const auto span = FindSection(lines, section)) {
-    if (const auto at = FindKey(lines, *span, key)) {
-      value = ValueOf(lines[*at]);
-      result = value;
-    }
+  const auto file = ParsedProfile(path);
+  if (file) {
+    if (const ParsedFile::Section* s = file->Find(Trim(section)))
+      if (const std::string* value = ParsedFile::Value(*s, Trim(key))) result = *value;
   }
   return std::string(result.substr(0, size - 1));
 }
@@ -342,11 +463,12 @@ struct Edit {
 
 // The file a write goes to (through a symbolic link to the file it names),
 // with its status; false when it cannot be written.
-bool WriteTarget(const std::string& path, std::string& target, struct stat& st, bool& exists) {
+bool WriteTarget(const std::string& path, ProfileLinks links, std::string& target, struct stat& st, bool& exists) {
   if (path.empty()) return false;
   target = path;
   exists = lstat(path.c_str(), &st) == 0;
   if (exists && S_ISLNK(st.st_mode)) {
+    if (links == ProfileLinks::kRefuse) return false;
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) return false;
     target = resolved;
@@ -369,9 +491,9 @@ struct WriteSource {
   const struct stat* Mode() const { return read == ReadResult::kOk ? &st : nullptr; }
 };
 
-bool OpenForWrite(const std::string& path, WriteSource& w) {
+bool OpenForWrite(const std::string& path, ProfileLinks links, WriteSource& w) {
   bool exists = false;
-  if (!WriteTarget(path, w.target, w.st, exists)) return false;
+  if (!WriteTarget(path, links, w.target, w.st, exists)) return false;
   w.read = ReadFile(w.target, w.content);
   return w.read != ReadResult::kFailed;
 }
@@ -379,9 +501,9 @@ bool OpenForWrite(const std::string& path, WriteSource& w) {
 }  // namespace
 
 bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path) {
+                        std::optional<std::string_view> value, const std::string& path, ProfileLinks links) {
   WriteSource w;
-  if (!OpenForWrite(path, w)) return false;
+  if (!OpenForWrite(path, links, w)) return false;
   const std::string& content = w.content;
   Edit edit(content);
   if (!edit.Apply(section, key, value)) return false;
@@ -404,11 +526,11 @@ enum class AppendResult { kDone, kFailed, kNotNew };
 // through whole is cut back off, leaving the file as it was.
 AppendResult AppendNewSection(std::string_view section,
                               const std::vector<std::pair<std::string, std::string>>& keyValues,
-                              const std::string& path) {
+                              const std::string& path, ProfileLinks links) {
   std::string target;
   struct stat st {};
   bool exists = false;
-  if (!WriteTarget(path, target, st, exists)) return AppendResult::kFailed;
+  if (!WriteTarget(path, links, target, st, exists)) return AppendResult::kFailed;
   if (!exists) return AppendResult::kNotNew;
   // The folder must be writable, as for a rewrite.
   const size_t slash = target.rfind('/');
@@ -464,14 +586,14 @@ AppendResult AppendNewSection(std::string_view section,
 }  // namespace
 
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-                         const std::string& path) {
-  switch (AppendNewSection(section, keyValues, path)) {
+                         const std::string& path, ProfileLinks links) {
+  switch (AppendNewSection(section, keyValues, path, links)) {
     case AppendResult::kDone: return true;
     case AppendResult::kFailed: return false;
     case AppendResult::kNotNew: break;
   }
   WriteSource w;
-  if (!OpenForWrite(path, w)) return false;
+  if (!OpenForWrite(path, links, w)) return false;
   Edit edit(w.content);
   bool any = false;
   for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;

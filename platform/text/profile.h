@@ -34,6 +34,9 @@
 // value cannot stand on one line (a line break, a "]" in the section name, a
 // "=" in the key name or a key name that is empty or starts with "[").
 //
+// Reads keep the files read lately parsed and read a file again only when
+// its name leads to another file or its size or modification time changed.
+//
 // Paths are UTF-8 file names, as Linux takes them.
 #pragma once
 
@@ -49,8 +52,14 @@ namespace qv {
 std::string ReadProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                               std::size_t size, const std::string& path);
 
+// A write through a symbolic link goes to the file it names (kFollow), or
+// fails, changing nothing (kRefuse: for files of the program's folder, which
+// nothing may redirect elsewhere).
+enum class ProfileLinks { kFollow, kRefuse };
+
 bool WriteProfileString(std::string_view section, std::optional<std::string_view> key,
-                        std::optional<std::string_view> value, const std::string& path);
+                        std::optional<std::string_view> value, const std::string& path,
+                        ProfileLinks links = ProfileLinks::kFollow);
 
 // Many writes of keys of one section, with the bytes the same writes made
 // one at a time would leave, the file replaced once; a section the file does
@@ -60,7 +69,7 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
 // cannot stand on one line is left out, as its own write would fail; false
 // when nothing could be written or the file cannot be written.
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-                         const std::string& path);
+                         const std::string& path, ProfileLinks links = ProfileLinks::kFollow);
 
 // The keys of a section read from the file at once; Get answers as
 // ReadProfileString would have for the file as it was read.

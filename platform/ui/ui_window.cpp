@@ -122,7 +122,7 @@ void Window::SetVisible(bool v) {
 bool Window::Unload() { return desktop_.Unload(*this); }
 
 void Window::SetFocus() {
-  if (!Shown()) return;
+  if (!loaded_ || !visible_ || !enabled_) Raise(kErrInvalidCall, "window cannot take the focus");
   desktop_.BringToFront(*this);
   desktop_.activeWindow_ = hWnd_;
   ++desktop_.activations_;

@@ -202,8 +202,9 @@ class Window : public Container, public PictureTarget {
 
   // The control that has the focus, or none.
   Control* ActiveControl() const { return activeControl_; }
-  // Makes a shown window the active one, in front, with the keyboard focus
-  // on the screen; nothing for a hidden or minimised window.
+  // Gives the window the focus: it becomes the desktop's active window and
+  // comes to the front, with the keyboard focus on the screen. A window that
+  // is not loaded, hidden or disabled cannot take it: run-time error 5.
   void SetFocus();
 
   // Set through the desktop's SetWindowPos / SetWindowLongA /

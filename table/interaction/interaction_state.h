@@ -16,7 +16,6 @@ struct InteractionState {
   // The own turn: set by the play message that gives it, cleared by a play
   // or a pass.
   int16_t g_bAwaitingPlay = 0;
-  int16_t g_bTurnAnswered = 0;      // -1 once the own turn was passed or timed out
   int16_t g_bRightClickPlay = 0;    // the play action came from a right click
   int16_t g_iRaisedCount = 0;       // raised own cards
   int16_t g_bSortByRank = -1;       // -1 rank order, 0 count order

@@ -42,6 +42,19 @@ std::optional<int16_t> WholeNumber(double v) {
   return static_cast<int16_t>(r);
 }
 
+// The number of an INI key as a step that may fail: nothing when Val itself
+// fails (a number too large for a double, such as 1e999) or when the value
+// has no 16-bit whole number.
+std::optional<int16_t> KeyNumber(classIniFile& ini, const char16_t* section, const char16_t* key) {
+  double v = 0;
+  try {
+    v = Val(ini.GetIniKey(section, key));
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+  return WholeNumber(v);
+}
+
 bool IsFile(const std::u16string& path) {
   struct stat st {};
   return ::stat(ToLinuxPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -125,8 +138,8 @@ void VosSet::ToggleDialectChooser() {
     classIniFile ini;
     ini.INIFileName(own);
     int16_t count = 0, def = 0;
-    if (auto v = WholeNumber(Val(ini.GetIniKey(u"dialect1", u"num")))) count = *v;
-    if (auto v = WholeNumber(Val(ini.GetIniKey(u"default", u"num")))) def = *v;
+    if (auto v = KeyNumber(ini, u"dialect1", u"num")) count = *v;
+    if (auto v = KeyNumber(ini, u"default", u"num")) def = *v;
     c.chat.g_iDialectCount = count;
     ControlArray<Label>& labels = chooser.Lbl_dialect;
     for (int i = 1; i <= count; ++i) {

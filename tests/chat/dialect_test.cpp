@@ -160,9 +160,18 @@ TEST_F(DialectTest, HintFollowsTheMouse) {
     EXPECT_FLOAT_EQ(hint.Top(), k.top) << k.label;
     EXPECT_EQ(c.sound.g_iDialectHover, k.label);
   }
+  // A click on a label while the hint shows gives the hint the focus.
+  f.Show();
+  f.SetFocus();
+  Lbl_dialect_Click(c, 1);
+  EXPECT_EQ(c.desktop.ActiveWindow(), &hint);
   FrmDialect_MouseMove(c);
   EXPECT_FALSE(hint.Visible());
   EXPECT_EQ(c.sound.g_iDialectHover, -1);
+  // Hidden, it takes nothing.
+  f.SetFocus();
+  Lbl_dialect_Click(c, 2);
+  EXPECT_EQ(c.desktop.ActiveWindow(), &f);
 }
 
 TEST_F(DialectTest, SettingsRowOpensOnThePerUserChoice) {

@@ -204,6 +204,23 @@ TEST_F(PhraseTest, VoiceFileAndChannel) {
   }
 }
 
+// A seat's bubble whose first showing fails in its resize handler.
+struct FailingBubble : frmSpeakBox {
+  using frmSpeakBox::frmSpeakBox;
+  void Form_Resize() override { Raise(kErrInvalidPropertyValue, "the bubble cannot be sized"); }
+};
+
+TEST_F(PhraseTest, AFailingStepSkipsOnlyItself) {
+  auto failing = std::make_unique<FailingBubble>(c);
+  failing->SetTag(u"1speak");
+  auto& box = static_cast<FailingBubble&>(c.desktop.Load(std::move(failing)));
+  ShowChat(c, Incoming(4, u"Bob说道： x", 1, 3));
+  EXPECT_EQ(box.labPhrase.Caption(), kPhrases1[2]) << "the phrase after the failed showing";
+  EXPECT_TRUE(box.tmrFadeIn.Enabled());
+  ASSERT_EQ(rec().buffers.size(), 1u) << "the voice after the bubble";
+  EXPECT_EQ(History(), std::vector<std::u16string>{u"Bob说道： x"});
+}
+
 TEST_F(PhraseTest, MinimisedTableGetsNoBubbleAndNoVoice) {
   t->SetWindowState(vbMinimized);
   ShowChat(c, Incoming(4, u"Bob说道： x", 1, 3));

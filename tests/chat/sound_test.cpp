@@ -120,6 +120,17 @@ TEST_F(SoundTest, NothingPlaysWhileMinimised) {
   EXPECT_FALSE(rec().Live(0)->playing);  // restoring does not restart the music
 }
 
+// A table that plays for hours keeps only the latest requests.
+TEST_F(SoundTest, OnlyTheLatestRequestsAreKept) {
+  t->SetWindowState(vbMinimized);  // asked for, nothing played
+  for (size_t i = 0; i < 3 * kSoundsKept; ++i) PlaySoundFile(c, i % 2 ? sys : music, false, 0);
+  PlayVoice(c, voiceA, 0);
+  ASSERT_EQ(c.sound.played.size(), kSoundsKept);
+  EXPECT_EQ(c.sound.played.back(), voiceA);
+  EXPECT_EQ(c.sound.played[kSoundsKept - 2], sys);
+  EXPECT_EQ(c.sound.played[kSoundsKept - 3], music);
+}
+
 TEST_F(SoundTest, MissingFilesAndNoDeviceAreSilent) {
   fs::create_directories(common / "pk" / "folder.wav");
   std::ofstream(common / "pk" / "empty.wav");

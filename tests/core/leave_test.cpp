@@ -164,6 +164,7 @@ TEST(DisconnectTableTest, EndState) {
   table.Chat.SetText(u"typing");
   table.lbwealth.SetVisible(true);
   c.game.g_aWealthFactor = {1, 2, 3, 4};
+  c.players.g_aVoiceSlotUsed = {0, -1, -1, -1};
   c.game.g_bGameRunning = -1;
   c.dispatch.g_iPlayersPresent = 3;
   c.dispatch.g_iHandCount = 4;
@@ -223,6 +224,7 @@ TEST(DisconnectTableTest, EndState) {
   EXPECT_EQ(table.lbwealth.Caption(), u"0");
   EXPECT_FALSE(table.lbwealth.Visible());
   EXPECT_EQ(c.game.g_aWealthFactor, (std::array<double, 4>{}));
+  EXPECT_EQ(c.players.g_aVoiceSlotUsed, (std::array<int16_t, 4>{})) << "voice slots 1-3 free";
   EXPECT_EQ(c.game.g_bGameRunning, 0);
   EXPECT_EQ(c.dispatch.g_iPlayersPresent, 0);
   EXPECT_EQ(c.dispatch.g_iHandCount, 0);

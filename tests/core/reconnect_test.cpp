@@ -91,9 +91,12 @@ TEST_F(BrokenLink, APartialFrameIsCutAndQueuedFramesFollowTheRequest) {
   Frame ready = NewFrame(MSG_READY, 2);
   SendFrame(c, ready);
 
+  c.forms.MainForm().Sysmsg(0).AddItem(u"请点击【继续】按钮继续游戏！");
+  c.forms.MainForm().Sysmsg(1).AddItem(u"游戏将在15秒内开始");
   Reconnect(c, c.login.g_aLoginFrame);
   EXPECT_EQ(RingWaiting(c.net.g_iRecvWritePos, c.net.g_iRecvReadPos), kFrameSize);
   EXPECT_EQ(c.forms.MainForm().Sysmsg(0).Items(), std::vector<std::u16string>{u"正在重新连接服务器..."});
+  EXPECT_TRUE(c.forms.MainForm().Sysmsg(1).Items().empty()) << "both ticker lines cleared";
   c.forms.MainForm().TimerBong.SetEnabled(true);
 
   auto frames = PeerFrames(2);
@@ -130,10 +133,12 @@ TEST_F(BrokenLink, ReconnectNowAndCancelDisconnectedOrConnected) {
   {  // cancel while disconnected: back to the lobby, disconnected
     frmReconnect& w = c.forms.frmReconnect();
     c.game.custom[1].name = u"bob";
+    c.game.g_bTableCleared = -1;
     w.Show();
     ASSERT_TRUE(ui.Click(w.pbCancel));
     c.loop.RunFor(20);
     EXPECT_FALSE(c.forms.IsLoaded(u"frmReconnect"));
+    EXPECT_EQ(c.game.g_bTableCleared, 0) << "the next ready press clears the table";
     EXPECT_EQ(c.forms.MainForm().WindowState(), vbMinimized);
     EXPECT_FALSE(c.forms.MainForm().TimerBong.Enabled());
     EXPECT_TRUE(c.game.custom[1].name.empty());

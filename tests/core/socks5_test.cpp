@@ -103,9 +103,15 @@ struct Outcome {
   int framesDispatched = 0;
 };
 
-// Runs one handshake with the answers as the peer sends them.
-Outcome RunHandshake(const std::vector<Answer>& answers) {
+// Runs one handshake with the answers as the peer sends them, as the user
+// and password given (ProxyRun's when empty).
+Outcome RunHandshake(const std::vector<Answer>& answers, const std::u16string& user = u"",
+                     const std::u16string& password = u"") {
   ProxyRun run;
+  if (!user.empty()) run.c.launch.g_sProxyUser = user;
+  if (!password.empty()) run.c.launch.g_sProxyPassword = password;
+  run.c.launch.g_iProxyUserLen = static_cast<uint8_t>(run.c.launch.g_sProxyUser.size());
+  run.c.launch.g_iProxyPasswordLen = static_cast<uint8_t>(run.c.launch.g_sProxyPassword.size());
   test::ScriptedSocks5Peer peer{run.c.loop};
   peer.answers = answers;
   run.c.launch.g_iProxyPort = peer.Port();
@@ -141,11 +147,14 @@ Outcome RunHandshake(const std::vector<Answer>& answers) {
 }
 
 // The answers whole, each one cut in two at every byte, and every answer
-// one byte at a time.
-std::vector<std::pair<std::string, std::vector<Answer>>> Variants(const std::vector<Bytes>& answers) {
+// one byte at a time; with `hangUp` the proxy closes the connection after
+// the last answer.
+std::vector<std::pair<std::string, std::vector<Answer>>> Variants(const std::vector<Bytes>& answers,
+                                                                  bool hangUp = false) {
   std::vector<std::pair<std::string, std::vector<Answer>>> out;
   std::vector<Answer> whole;
   for (const Bytes& a : answers) whole.push_back({{a}, false});
+  if (hangUp) whole.back().closeAfter = true;
   out.push_back({"whole", whole});
   for (size_t i = 0; i < answers.size(); ++i) {
     for (size_t k = 1; k < answers[i].size(); ++k) {
@@ -161,6 +170,7 @@ std::vector<std::pair<std::string, std::vector<Answer>>> Variants(const std::vec
     for (uint8_t b : a) one.segments.push_back({b});
     bytewise.push_back(one);
   }
+  if (hangUp) bytewise.back().closeAfter = true;
   out.push_back({"byte by byte", bytewise});
   return out;
 }
@@ -168,12 +178,17 @@ std::vector<std::pair<std::string, std::vector<Answer>>> Variants(const std::vec
 TEST(Socks5Test, EachAnswerWholeOrCutAtEveryByteHasTheSameOutcome) {
   Bytes longName = Cat({5, 0, 0, 3, 255}, Cat(Bytes(255, 'n'), {0x17, 0x70}));
   Bytes ipv6 = Cat({5, 0, 0, 4}, Cat(Bytes(16, 0xFE), {0x17, 0x70}));
+  Bytes nameReply{5, 0, 0, 3, 10, 'p', 'r', 'o', 'x', 'y', '.', 't', 'e', 's', 't', 0x1F, 0x90};
+  const std::u16string longest(255, u'u'), tooLong(256, u'u');
+  Bytes longestAuth = Cat(Cat({1, 255}, Bytes(255, 'u')), {6, 's', 'e', 'c', 'r', 'e', 't'});
   struct Case {
     const char* name;
     std::vector<Bytes> answers;
     std::vector<Bytes> requests;
     std::u16string box;  // "" when the link comes up
     int frames;          // dispatched from behind the reply
+    bool hangUp = false;  // the proxy closes after its last answer
+    std::u16string user = u"", password = u"";  // ProxyRun's when empty
   } cases[] = {
       {"no authentication", {{5, 0}, kReply}, {kGreeting, kConnect}, u"", 0},
       {"user and password", {{5, 2}, {1, 0}, kReply}, {kGreeting, kAuth, kConnect}, u"", 0},
@@ -189,11 +204,24 @@ TEST(Socks5Test, EachAnswerWholeOrCutAtEveryByteHasTheSameOutcome) {
       {"a 255-byte name", {{5, 0}, longName}, {kGreeting, kConnect}, u"", 0},
       {"an IPv6 address", {{5, 0}, ipv6}, {kGreeting, kConnect}, u"", 0},
       {"a frame behind the reply", {{5, 0}, Cat(kReply, Frame99())}, {kGreeting, kConnect}, u"", 1},
+      // The bound name's length byte says where the frame stream starts.
+      {"a frame behind a name reply", {{5, 0}, Cat(nameReply, Frame99())}, {kGreeting, kConnect}, u"", 1},
+      // A proxy that hangs up refuses at the step it was at.
+      {"hang-up at the greeting", {{}}, {kGreeting}, u"请求代理失败！", 0, true},
+      {"hang-up inside the method answer", {{5}}, {kGreeting}, u"请求代理失败！", 0, true},
+      {"hang-up at the password", {{5, 2}, {}}, {kGreeting, kAuth}, u"代理服务器用户验证失败！", 0, true},
+      {"hang-up inside the connect reply", {{5, 0}, {5, 0, 0}}, {kGreeting, kConnect}, u"通过代理连接主站失败！", 0,
+       true},
+      // Lengths go in one byte each: 255 characters at most.
+      {"a user name of 255 characters", {{5, 2}, {1, 0}, kReply}, {kGreeting, longestAuth, kConnect}, u"", 0, false,
+       longest},
+      {"a user name of 256 characters", {{5, 2}}, {kGreeting}, u"代理服务器用户验证失败！", 0, false, tooLong},
+      {"a password of 256 characters", {{5, 2}}, {kGreeting}, u"代理服务器用户验证失败！", 0, false, u"", tooLong},
   };
   for (const auto& k : cases) {
-    for (const auto& [how, answers] : Variants(k.answers)) {
+    for (const auto& [how, answers] : Variants(k.answers, k.hangUp)) {
       SCOPED_TRACE(std::string(k.name) + ", " + how);
-      Outcome o = RunHandshake(answers);
+      Outcome o = RunHandshake(answers, k.user, k.password);
       EXPECT_EQ(o.requests, k.requests);
       EXPECT_EQ(o.boxes, k.box.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{k.box});
       EXPECT_EQ(o.linkUp, k.box.empty());
@@ -217,6 +245,9 @@ TEST(Socks5Test, RequestBytes) {
       {u"a中", u"p€", u"1.2.3", 1, {1, 2, 'a', 0, 2, 'p', 0x80}, {5, 1, 0, 1, 1, 2, 3, 0, 0, 1}},
       {u"", u"x", u"300.1..4", 256, {1, 0, 1, 'x'}, {5, 1, 0, 1, 0, 1, 0, 4, 1, 0}},
       {u"", u"", u"1.2.3.4.5", 80, {1, 0, 0}, {5, 1, 0, 1, 1, 2, 3, 4, 0, 80}},
+      // No request for a name or password whose length does not fit a byte.
+      {std::u16string(256, u'u'), u"x", u"1.2.3.4", 80, {}, {5, 1, 0, 1, 1, 2, 3, 4, 0, 80}},
+      {u"u", std::u16string(300, u'p'), u"1.2.3.4", 80, {}, {5, 1, 0, 1, 1, 2, 3, 4, 0, 80}},
   };
   for (const auto& k : cases) {
     Client c;

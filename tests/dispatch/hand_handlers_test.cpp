@@ -118,6 +118,37 @@ TEST(HandStart, AMinimisedTableComesBackBeforeTheDealUnlessTheBossKeyHidIt) {
   }
 }
 
+TEST(HandStart, TheSecondVideoPathLogsInAgainWhileTheSwitchIsOn) {
+  struct Case {
+    const char* label;
+    int16_t videoOff, videoOn, changeNum;
+    bool login;
+    int16_t changeAfter;
+  } cases[] = {
+      {"a change with video on: a new login", 0, -1, 2, true, 0},
+      {"a change with video off: only the count goes", 0, 0, 2, false, 0},
+      {"no change", 0, -1, 0, false, 0},
+      {"the start-up's switches: nothing", -1, -1, 2, false, 2},
+  };
+  for (const Case& k : cases) {
+    HandTable h;
+    h.c.game.custom[0].name = u"alice";
+    h.c.video.g_bVideoOff = k.videoOff;
+    h.c.core.g_bVideoOn = k.videoOn;
+    h.c.dispatch.g_iChangeNum = k.changeNum;
+    h.c.video.g_aVideoOnce[0] = h.c.video.g_aVideoOnce[1] = -1;  // the camera and the first login are done
+    h.c.video.g_bVideoServerOnline = -1;
+    h.c.video.g_bVideoPeersRequested = -1;
+    h.t().P2PSocket1.ClearJournal();
+    h.Dispatch(HandTable::Deal());
+    const std::vector<std::string>& calls = h.t().P2PSocket1.Journal();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Login alice"), k.login ? 1 : 0) << k.label;
+    EXPECT_EQ(h.c.video.g_bVideoServerOnline, k.login ? 0 : -1) << k.label;
+    EXPECT_EQ(h.c.video.g_bVideoPeersRequested, k.login ? 0 : -1) << k.label;
+    EXPECT_EQ(h.c.dispatch.g_iChangeNum, k.changeAfter) << k.label;
+  }
+}
+
 TEST(HandStart, TheHandRunsWithItsButtonsTheFeeTheSerialAndTheCoins) {
   HandTable h;
   MainForm& t = h.t();
@@ -533,8 +564,10 @@ TEST(Settlement, ShownAtOnceWithoutThePluginAndTheTurnCountdownStops) {
   h.Dispatch(HandTable::Play(4, 1, 1));
   ASSERT_TRUE(h.Armed(TASK_TURN_COUNTDOWN));
   h.c.sched.g_aParkedFrameA[3] = 45;
+  h.c.dispatch.g_iPlayersPresent = 3;
   h.Dispatch(Settlement());
   EXPECT_TRUE(h.c.forms.Score().Visible());
+  EXPECT_EQ(h.c.dispatch.g_iPlayersPresent, 0) << "the next descriptions count the players again";
   EXPECT_FALSE(h.Armed(TASK_TURN_COUNTDOWN));
   EXPECT_TRUE(h.Armed(TASK_BID_COUNTDOWN)) << "the clock counts to the next hand instead";
   EXPECT_EQ(h.c.sched.g_bParkMsg45A, -1);

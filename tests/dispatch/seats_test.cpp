@@ -64,8 +64,11 @@ TEST(PlayerInfoTest, TheThirdArrivalBringsTheTableUpAndClearsIt) {
   EXPECT_EQ(t.WindowState(), vbMinimized);
   EXPECT_EQ(s.c.game.g_iPlayerInfoMsgs, 2);
   s.c.interaction.g_aAnNiuState = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  s.c.forms.Hero().Show();  // another window of the program has the focus
+  ASSERT_NE(s.c.desktop.ActiveWindow(), &t);
   s.Dispatch(SessionTable::Info({"carol", 4}));
   EXPECT_EQ(t.WindowState(), vbNormal);
+  EXPECT_EQ(s.c.desktop.ActiveWindow(), &t) << "the table has the focus";
   EXPECT_TRUE(s.LobbyMinimised());
   EXPECT_EQ(s.c.game.g_bTableCleared, -1);
   EXPECT_EQ(s.Ticker(0), u"游戏将在15秒内开始");
@@ -82,6 +85,12 @@ TEST(PlayerInfoTest, TheThirdArrivalBringsTheTableUpAndClearsIt) {
   EXPECT_EQ(s.c.interaction.g_aAnNiuState[5], 0);
   EXPECT_EQ(s.c.interaction.g_aAnNiuState[6], 0);
   EXPECT_EQ(s.Ticker(0), u"");
+  // A table the boss key hid takes no focus and stays hidden.
+  SessionTable hidden;
+  hidden.Table().Hide();
+  ASSERT_NO_THROW(hidden.SeatThree());
+  EXPECT_FALSE(hidden.Table().Visible());
+  EXPECT_EQ(hidden.c.dispatch.g_iPlayersPresent, 3);
 }
 
 TEST(PlayerInfoTest, ThePluginHearsOfEverySeatedPlayerWithCoins) {
@@ -252,6 +261,16 @@ TEST(ReadyTest, MarksGoToEveryDescribedSeatOfTheName) {
   full[15] = 1;
   s.Dispatch(full);
   EXPECT_TRUE(t.OK(2).Visible());
+  // An empty name marks no empty seat: a seat counts only with its nickname.
+  SessionTable e;
+  e.SeatThree();
+  e.c.game.custom[2].name = u"";
+  e.Table().Nid(2).SetCaption(u"");
+  for (int i = 0; i < 3; ++i) e.Table().OK(i).SetVisible(false);
+  Frame nameless = SessionTable::Named(MSG_READY, "");
+  nameless[15] = 1;
+  e.Dispatch(nameless);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(e.Table().OK(i).Visible()) << "seat " << i;
 }
 
 TEST(PlayerRemovedTest, NamesAsTheServerSpellsThem) {

@@ -72,6 +72,8 @@ TEST(ClearTable, ControlsAndValuesAtBothScales) {
       {"left playTop", [](GameTable& g) { return g.c.game.custom[1].playTop; }, 320, 250},
       {"left play2Top", [](GameTable& g) { return g.c.game.custom[1].play2Top; }, 330, 258},
       {"right playLeft", [](GameTable& g) { return g.c.game.custom[2].playLeft; }, 800, 625},
+      {"right playTop", [](GameTable& g) { return g.c.game.custom[2].playTop; }, 320, 250},
+      {"right play2Top", [](GameTable& g) { return g.c.game.custom[2].play2Top; }, 330, 258},
       {"own play2Top is not written", [](GameTable& g) { return g.c.game.custom[0].play2Top; }, -7, -7},
       {"g_iCardTop", [](GameTable& g) { return g.c.game.g_iCardTop; }, 565, 441},
       {"g_iHoverBaseTop", [](GameTable& g) { return g.c.interaction.g_iHoverBaseTop; }, 565, 441},

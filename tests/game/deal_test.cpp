@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -127,29 +128,40 @@ TEST(DealCards, WithoutALobbyWindowTheDealGoesOn) {
   EXPECT_EQ(g.VisibleOwnCards(), 17);
 }
 
-TEST(DealCards, LeavingDuringTheThirdStepEndsTheDeal) {
-  GameTable g;
-  g.NewHand();
-  // The leave dialog's sequence, run while the third step lets events run.
-  Timer leave(g.c.loop, 45);
-  leave.onTimer = [&] {
-    leave.SetEnabled(false);
-    g.c.core.g_bLeaving = -1;
-    g.c.game.g_bTableCleared = 0;
-    DisconnectTable(g.c);
-    ResetHandState(g.c.game);
-    ClearTable(g.c);
-  };
-  Frame deal = Deal(17);
-  DispatchFrame(g.c, deal);
-  EXPECT_FALSE(leave.Enabled()) << "the leave ran";
-  MainForm& t = g.Table();
-  EXPECT_EQ(g.VisibleOwnCards(), 0);
-  EXPECT_FALSE(t.shanImage(0).Visible() || t.shanImage(1).Visible());
-  EXPECT_FALSE(t.imgDipai(0).Visible() || t.imgDipai(1).Visible());
-  EXPECT_EQ(g.c.game.custom[1].cardCount, 0);
-  EXPECT_EQ(g.c.game.g_bGameRunning, 0);
-  EXPECT_EQ(g.c.game.g_iNextCardImage, 0);
+TEST(DealCards, LeavingDuringAnAnimationStepEndsTheDeal) {
+  // Each step starts with its sound: the leave runs once step `step` (1 to
+  // 6) has begun, while it lets events run.
+  struct Case {
+    const char* label;
+    size_t step;
+  } cases[] = {{"the second step", 2}, {"the third step", 3}, {"the sixth and last step", 6}};
+  for (const Case& k : cases) {
+    GameTable g;
+    g.NewHand();
+    // The leave dialog's sequence.
+    Timer leave(g.c.loop, 1);
+    leave.onTimer = [&] {
+      if (g.c.sound.played.size() < 1 + k.step) return;
+      leave.SetEnabled(false);
+      g.c.core.g_bLeaving = -1;
+      g.c.game.g_bTableCleared = 0;
+      DisconnectTable(g.c);
+      ResetHandState(g.c.game);
+      ClearTable(g.c);
+    };
+    Frame deal = Deal(17);
+    DispatchFrame(g.c, deal);
+    EXPECT_FALSE(leave.Enabled()) << k.label << ": the leave ran";
+    EXPECT_EQ(g.c.sound.played.size(), 1 + k.step) << k.label << ": no step after it";
+    MainForm& t = g.Table();
+    EXPECT_EQ(g.VisibleOwnCards(), 0) << k.label;
+    EXPECT_FALSE(t.shanImage(0).Visible() || t.shanImage(1).Visible()) << k.label;
+    EXPECT_FALSE(t.imgDipai(0).Visible() || t.imgDipai(1).Visible()) << k.label;
+    EXPECT_EQ(g.c.game.custom[0].cardCount, 0) << k.label;
+    EXPECT_EQ(g.c.game.custom[1].cardCount, 0) << k.label;
+    EXPECT_EQ(g.c.game.g_bGameRunning, 0) << k.label;
+    EXPECT_EQ(g.c.game.g_iNextCardImage, 0) << k.label;
+  }
 }
 
 TEST(DealCards, HandsOfOtherSizes) {
@@ -176,6 +188,47 @@ TEST(DealCards, HandsOfOtherSizes) {
     }
     EXPECT_EQ(g.c.game.custom[0].cardCount, k.n);
     EXPECT_EQ(g.c.interaction.g_iCardSpacing, static_cast<int16_t>(std::nearbyint(k.middle))) << k.label;
+  }
+}
+
+TEST(DealCards, ASecondDealReplacesTheCardsStillHeld) {
+  // A deal with no new-hand sequence before it (a server that deals again,
+  // a watcher that joins): the held cards go, the new hand stands alone.
+  struct Case {
+    const char* label;
+    int held;   // the first deal's cards
+    int taken;  // cards taken with a play after it, slots 17 on
+  } cases[] = {
+      {"17 held: 34 would not fit the record", 17, 0},
+      {"5 held: 22 would fit, two hands mixed", 5, 0},
+      {"20 held after a take, their images beyond the new row", 17, 3},
+  };
+  for (const Case& k : cases) {
+    GameTable g;
+    g.NewHand();
+    Frame first = Deal(k.held);
+    DispatchFrame(g.c, first);
+    SeatRecord& own = g.c.game.custom[0];
+    for (int i = 0; i < k.taken; ++i) {
+      own.cards[own.cardCount] = {Card(RANK_A, SUIT_SPADE, 40 + i), static_cast<int16_t>(17 + i)};
+      g.Table().cardImage0(17 + i).SetVisible(true);
+      ++own.cardCount;
+    }
+    Frame second = Deal(17);
+    for (int j = 0; j < 17; ++j)  // the same cards, told apart by their ids
+      FramePutU32LE(second, 16 + 4 * j, static_cast<uint32_t>(Card(3 + j % 13, 1 << (j % 4), 60 + j)));
+    ASSERT_NO_THROW(DispatchFrame(g.c, second)) << k.label;
+    EXPECT_EQ(own.cardCount, 17) << k.label;
+    EXPECT_EQ(g.c.game.g_iNextCardImage, 17) << k.label;
+    EXPECT_EQ(g.VisibleOwnCards(), 17) << k.label;
+    std::vector<int> slots;
+    for (int i = 0; i < 17; ++i) {
+      EXPECT_GE(CardId(own.cards[i].code), 60) << k.label << " entry " << i << " is from the hand before";
+      slots.push_back(own.cards[i].slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(slots[i], i) << k.label << ": the new row's images, each once";
+    EXPECT_EQ(g.c.game.g_bGameRunning, -1) << k.label;
   }
 }
 

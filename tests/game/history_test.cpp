@@ -1,6 +1,8 @@
 #include "game/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -126,6 +128,12 @@ TEST(History, CorruptValuesEndTheLoadOrAreIgnored) {
        "count( 5 )=0\r\ncount( 6 )=0\r\ncount( 0 ) ForeColor=red\r\n", {u"a"}, 9, 0},
       {"a colour beyond 24 bits", "count( 0 )=1\r\ncount( 0 )( 0 )=a\r\ncount( 1 )=0\r\ncount( 2 )=0\r\ncount( 4 )=0\r\n"
        "count( 5 )=0\r\ncount( 6 )=0\r\ncount( 0 ) ForeColor=16777216\r\n", {u"a"}, 9, 0},
+      {"an empty count( 0 ) before a valid count( 1 ): the load ends there",
+       "count( 0 )=\r\ncount( 1 )=1\r\ncount( 1 )( 0 )=b\r\ncount( 2 )=0\r\ncount( 4 )=0\r\ncount( 5 )=0\r\n"
+       "count( 6 )=0\r\ncount( 0 ) ForeColor=255\r\n", {u"kept"}, 9, 0},
+      {"a count( 0 ) of 0 before a valid count( 1 ): the load goes on",
+       "count( 0 )=0\r\ncount( 1 )=1\r\ncount( 1 )( 0 )=b\r\ncount( 2 )=0\r\ncount( 4 )=0\r\ncount( 5 )=0\r\n"
+       "count( 6 )=0\r\ncount( 0 ) ForeColor=255\r\n", {}, 255, 0},
       {"avatar numbers outside 0..19", "PicIndex( 0 )=20\r\nPicIndex( 1 )=-1\r\nPicIndex( 2 )=x\r\n", {u"kept"}, 9, 0},
       {"an avatar in range", "PicIndex( 0 )=5\r\n", {u"kept"}, 9, 245},
       {"a line of 1,100 bytes comes back cut",
@@ -158,6 +166,23 @@ TEST(History, StaleKeysStayAndLinesWithBreaksAreNotWritten) {
   EXPECT_EQ(file.find("[juNum:9]"), std::string::npos);
   EXPECT_EQ(file.find("forged"), std::string::npos);
   EXPECT_NE(file.find("name( 1 )=bob"), std::string::npos) << "the old value stays";
+}
+
+// info.dravik that is a link to a file elsewhere is not written through.
+TEST(History, ALinkInThePlaceOfTheFileIsNotWrittenThrough) {
+  HistoryTable g;
+  const std::string outside = g.dir + "/outside.txt";
+  std::ofstream(outside, std::ios::binary) << "[juNum:1]\r\nname( 0 )=kept\r\n";
+  ASSERT_EQ(symlink(outside.c_str(), (g.dir + "/info.dravik").c_str()), 0);
+  g.Sheets().State(0).AddItem(u"x");
+  SaveRoundSheet(g.c, 1);
+  std::ifstream in(outside, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  EXPECT_EQ(s.str(), "[juNum:1]\r\nname( 0 )=kept\r\n");
+  struct stat st {};
+  ASSERT_EQ(lstat((g.dir + "/info.dravik").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ TEST(Panels, DraggingWithTheLeftButtonOnly) {
   EXPECT_TRUE(g.c.forms.IsLoaded(u"Hero"));
 }
 
+TEST(Panels, TheHeroLoadScrollsEachGradeListToItsLastRow) {
+  test::GameTable g;
+  Hero& h = g.c.forms.Hero();
+  const int rows[] = {7, 1, 0};  // Grade(0) .. Grade(2)
+  for (int i = 0; i < 3; ++i)
+    for (int r = 0; r < rows[i]; ++r) h.Grade(i).AddItem(u"       0金币");
+  for (int r = 0; r < 7; ++r) h.Num.AddItem(u"        x");
+  h.SetWindowState(vbMinimized);
+  h.Form_Load();
+  EXPECT_EQ(h.Grade(0).TopIndex(), 6) << "the last row at the top";
+  EXPECT_EQ(h.Grade(1).TopIndex(), 0);
+  EXPECT_EQ(h.Grade(2).TopIndex(), 0) << "a list without rows is left";
+  EXPECT_EQ(h.Num.TopIndex(), 0) << "the numbers are not scrolled";
+  EXPECT_EQ(h.WindowState(), vbNormal);
+}
+
 TEST(Panels, TheHeroListsKeepToOneRow) {
   test::GameTable g;
   Hero& h = g.c.forms.Hero();

@@ -193,6 +193,34 @@ TEST(PlaySelectedCards, ASinglePlaySlidesIntoThePlayAreaAndGoesOutLast) {
   EXPECT_EQ(c.interaction.g_aSeatSlots6[0][5], 1);
 }
 
+TEST(PlaySelectedCards, TheOwnWildCardTakesTheNextFrameOfTheHand) {
+  struct Case {
+    const char* label;
+    int16_t given;  // frames the left and right seats gave out before
+    int frame;      // the frame shown, -1 none
+  } cases[] = {
+      {"the first frame", 0, 0},
+      {"the fourth frame", 3, 3},
+      {"a fifth wild card: no frame, no count", 4, -1},
+  };
+  for (const Case& k : cases) {
+    PlayTable g({Card(4, 1, 11), Card(5, 2, 12), Card(7, 4, 13), Card(8, 8, 14), Wild(9, SUIT_HEART, 50), Card(12, 1, 15)});
+    g.GiveTurn(true);
+    g.c.interaction.g_aSeatSlots6[1][5] = static_cast<int16_t>(k.given - k.given / 2);
+    g.c.interaction.g_aSeatSlots6[2][5] = static_cast<int16_t>(k.given / 2);
+    g.Raise({0, 1, 2, 3, 4});
+    MainForm& t = g.Table();
+    ASSERT_TRUE(g.ui.Click(t.Pic1, vbRightButton)) << k.label;
+    ASSERT_EQ(g.Queued().size(), 1u) << k.label;
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(t.imgDravikkuang(f).Visible(), f == k.frame) << k.label << " frame " << f;
+    if (k.frame >= 0) {
+      EXPECT_FLOAT_EQ(t.imgDravikkuang(k.frame).Left(), t.cardImage0(4).Left()) << k.label;
+    }
+    EXPECT_EQ(g.c.interaction.g_aSeatSlots6[0][5], k.frame >= 0 ? 1 : 0) << k.label;
+    EXPECT_EQ(g.c.interaction.g_aSeatSlots6[0][0], k.given) << k.label << ": the number is kept";
+  }
+}
+
 TEST(PlaySelectedCards, TheSoundOfEachTypeOverBothSwitches) {
   struct Hand {
     const char* label;

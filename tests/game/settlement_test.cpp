@@ -182,6 +182,30 @@ TEST(ShowSettlement, SheetsUnderTheirConditions) {
   EXPECT_TRUE(g.c.props.g_aChestSeatText[0][1].empty());
 }
 
+TEST(ShowSettlement, PlayerRecordsFromTheFinalAmountAndTheSubtotal) {
+  // Coins and score follow the final amount; a win or a loss follows the
+  // subtotal. The left seat starts with 500 coins.
+  struct Case {
+    const char* label;
+    double subtotal, final;
+    int32_t coins, wins, losses, score;
+  } cases[] = {
+      {"a loss of more than it holds: no coins, not fewer", -600, -600, 0, 0, 1, 1},
+      {"a positive subtotal and a negative final amount: a win", 40, -60, 440, 1, 0, 1},
+      {"a negative subtotal and a positive final amount: a loss", -40, 60, 560, 0, 1, 60},
+      {"a subtotal of 0: neither", 0, 30, 530, 0, 0, 30},
+  };
+  for (const Case& k : cases) {
+    SettleTable g;
+    g.Settle(Settlement({{kOwn, 100, 100}, {kLeft, k.subtotal, k.final}, {kRight, -100, -100}}));
+    const PlayerInfo& left = g.c.players.g_aPlayerInfo[1];
+    EXPECT_EQ(left.coins, k.coins) << k.label;
+    EXPECT_EQ(left.wins, k.wins) << k.label;
+    EXPECT_EQ(left.losses, k.losses) << k.label;
+    EXPECT_EQ(left.score, k.score) << k.label;
+  }
+}
+
 TEST(ShowSettlement, UnitsLevelsAndTheHeroRows) {
   SettleTable g;
   MainForm& t = g.Table();

@@ -225,6 +225,37 @@ TEST(ShowPlay, AWildCardStandsForItsRankAndShowsItsFace) {
   EXPECT_FALSE(t.imgDravikkuang(0).Visible()) << "the seat's older play went with its frame";
 }
 
+TEST(ShowPlay, WildCardFramesAreHandedOutAcrossTheSeats) {
+  // Frames 0 to 3 per hand, in the order wild cards are shown by any seat.
+  struct Case {
+    const char* label;
+    uint8_t seat;
+    int16_t ownGiven, otherGiven;  // frames the own seat and the third seat gave out
+    int frame;                     // the frame shown, -1 none
+  } cases[] = {
+      {"the left seat's, the first of the hand", kLeft, 0, 0, 0},
+      {"the left seat's, after three", kLeft, 2, 1, 3},
+      {"the right seat's, the fourth frame", kRight, 1, 2, 3},
+      {"the right seat's fifth wild card of the hand", kRight, 2, 2, -1},
+  };
+  for (const Case& k : cases) {
+    ShowTable g;
+    const int s = k.seat == kLeft ? 1 : 2;
+    g.c.interaction.g_aSeatSlots6[0][5] = k.ownGiven;
+    g.c.interaction.g_aSeatSlots6[3 - s][5] = k.otherGiven;
+    const CardCode wild = static_cast<CardCode>(static_cast<uint32_t>(Wild(9, SUIT_SPADE, 70)) | (7u << 4));
+    g.Show({k.seat, HAND_SINGLE, {wild}});
+    MainForm& t = g.Table();
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(t.imgDravikkuang(f).Visible(), f == k.frame) << k.label << " frame " << f;
+    if (k.frame >= 0) {
+      EXPECT_FLOAT_EQ(t.imgDravikkuang(k.frame).Left(), g.Shown(s, 0).Left()) << k.label;
+      EXPECT_FLOAT_EQ(t.imgDravikkuang(k.frame).Top(), g.Shown(s, 0).Top()) << k.label;
+    }
+    EXPECT_EQ(g.c.interaction.g_aSeatSlots6[s][5], k.frame >= 0 ? 1 : 0) << k.label;
+    EXPECT_EQ(g.c.interaction.g_aSeatSlots6[s][0], k.ownGiven + k.otherGiven) << k.label << ": the number is kept";
+  }
+}
+
 TEST(ShowPlay, TheFanForEachCount) {
   struct Case {
     int16_t left;  // cards left after a single
@@ -346,6 +377,36 @@ TEST(ShowPlay, APlayReachingEntry26IsRecordedWholeAndCounted) {
   EXPECT_TRUE(g.Table().cardImage1(25).Visible());
   EXPECT_FALSE(g.Table().cardImage1(26).Visible());
   EXPECT_EQ(g.Table().shanImage(0).GetPicture().resourceId, 369) << "the fan follows the count";
+}
+
+TEST(ShowPlay, EntriesWithoutAPictureAreSkipped) {
+  // A watcher that joins mid-hand: the reset left every slot at -1 and no
+  // deal has come since.
+  const CardCode wild = static_cast<CardCode>(static_cast<uint32_t>(Wild(9, SUIT_SPADE, 70)) | (7u << 4));
+  struct Case {
+    const char* label;
+    Played play;
+  } cases[] = {
+      {"left single, slid", {kLeft, HAND_SINGLE, {Card(9)}}},
+      {"right straight with a wild card", {kRight, HAND_STRAIGHT, {Card(5), Card(6, 2), wild}}},
+      {"left bomb, not slid", {kLeft, HAND_BOMB, {Card(9), Card(9, 2), Card(9, 4), Card(9, 8)}}},
+  };
+  for (const Case& k : cases) {
+    GameTable g;
+    g.NewHand();
+    g.c.game.custom[0].seatFlag = kOwn;
+    Frame f = PlayFrame(k.play);
+    ASSERT_NO_THROW(DispatchFrame(g.c, f)) << k.label;
+    const int s = k.play.seat == kLeft ? 1 : 2;
+    const int n = static_cast<int>(k.play.cards.size());
+    EXPECT_EQ(g.c.game.g_vLastPlayType, k.play.type) << k.label << ": the play to beat is taken";
+    EXPECT_EQ(g.c.game.g_iLastPlayCount, n) << k.label;
+    EXPECT_EQ(g.c.game.g_aRevealCount[s - 1], n) << k.label;
+    MainForm& t = g.Table();
+    for (int i = 0; i < 27; ++i)
+      EXPECT_FALSE((s == 1 ? t.cardImage1(i) : t.cardImage2(i)).Visible()) << k.label << " image " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(t.imgDravikkuang(i).Visible()) << k.label;
+  }
 }
 
 TEST(ShowPlay, LeavingDuringTheBombStopsTheDisplayAndTheTurn) {

@@ -204,8 +204,11 @@ TEST(PropLibraryTest, ThePluginsAnswersAreCheckedBeforeTheClientTakesThem) {
       {"a frame length beyond its buffer", {.kind = 2, .text = "x", .frameLength = 5000}, -1, u"x", 0},
       {"a negative rectangle length", {.kind = 1, .text = "x", .rectLength = -1}, -1, u"x", 0},
       {"the text left alone keeps its value", {.kind = 3, .leaveText = true}, 3, u"before", 0},
+      {"a picture of 256 x 256", {.kind = 0, .text = "p", .pictureWidth = 256, .pictureHeight = 256}, 0, u"p", 256},
+      // More than one output may hand over: the output stays, its picture goes.
+      {"a picture wider than 256", {.kind = 0, .text = "p", .pictureWidth = 257, .pictureHeight = 1}, 0, u"p", 0},
       {"a picture of 1,024 x 1,024", {.kind = 0, .text = "p", .pictureWidth = 1024, .pictureHeight = 1024}, 0, u"p",
-       1024},
+       0},
       {"a picture wider than 1,024", {.kind = 0, .text = "p", .pictureWidth = 1025, .pictureHeight = 1}, 0, u"p", 0},
       {"a picture with no height", {.kind = 0, .text = "p", .pictureWidth = 10, .pictureHeight = 0}, 0, u"p", 0},
       {"a picture with a negative side", {.kind = 0, .text = "p", .pictureWidth = -4, .pictureHeight = -4}, 0, u"p",
@@ -223,12 +226,15 @@ TEST(PropLibraryTest, ThePluginsAnswersAreCheckedBeforeTheClientTakesThem) {
     EXPECT_EQ(out.g_sPropOutText, k.text) << k.label;
     EXPECT_EQ(out.g_oPropOutPicture.width, k.pictureWidth) << k.label;
   }
-  // The chest layout's pictures go through the same checks.
+  // The chest layout's pictures go through the same checks, up to 1,024 a side.
   g_answers = {.pictureWidth = 2000, .pictureHeight = 2000};
   auto dll = PropDllFromTable(&table);
   ChestLayout layout;
   EXPECT_FALSE(dll->GetBaoInfo(layout));
   EXPECT_TRUE(layout.chestPic.IsNothing());
+  g_answers = {.pictureWidth = 1024, .pictureHeight = 1024};
+  EXPECT_FALSE(dll->GetBaoInfo(layout));
+  EXPECT_EQ(layout.chestPic.width, 1024);
 
   QvPropDllTable other = table;
   other.version = QV_PROP_ABI_VERSION + 1;

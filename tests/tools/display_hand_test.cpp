@@ -2,6 +2,8 @@
 // the SDL display against the stand-in game server playing a hand, the
 // table's pixels read back from the X server, and real input from xdotool.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -703,21 +705,35 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
   Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
-  t.Number.SetCaption(u"88");
   t.Number.SetVisible(true);
   t.Number.ZOrder(0);
+  // The width of the ink of one digit, then of two: both digits show when
+  // the second is about as wide again as the first (the digits of a bold
+  // face may touch, so the runs of inked columns cannot be counted).
+  auto inkWidth = [&](const std::u16string& caption) {
+    t.Number.SetCaption(caption);
+    run.Settle(300);
+    Shot shot = run.Screenshot(t);
+    uint32_t back = shot.At(static_cast<int>(t.Number.AbsLeftPx()), static_cast<int>(t.Number.AbsTopPx()));
+    ScreenRun::Ink ink = ScreenRun::InkIn(shot, t.Number, back);
+    int first = -1, last = -1;
+    for (size_t x = 0; x < ink.columns.size(); ++x)
+      if (ink.columns[x]) {
+        if (first < 0) first = static_cast<int>(x);
+        last = static_cast<int>(x);
+      }
+    return first < 0 ? 0 : last - first + 1;
+  };
+  const int one = inkWidth(u"8");
+  const int two = inkWidth(u"88");
+  ASSERT_GT(one, 0) << "the countdown shows a digit";
+  EXPECT_GE(two * 10, one * 17) << "the countdown shows both digits (" << one << " px, then " << two << " px)";
   t.Sysmsg(0).Clear();
   t.Sysmsg(0).AddItem(u"欢迎光临牌桌");
   run.Settle(500);
   Shot shot = run.Screenshot(t);
   ASSERT_GT(shot.width, 0);
   run.SavePng(t, "table-800x600");
-  // Two digits: two runs of inked columns.
-  uint32_t back = shot.At(static_cast<int>(t.Number.AbsLeftPx()), static_cast<int>(t.Number.AbsTopPx()));
-  ScreenRun::Ink digits = ScreenRun::InkIn(shot, t.Number, back);
-  int runs = 0;
-  for (size_t x = 0; x < digits.columns.size(); ++x) runs += digits.columns[x] && (x == 0 || !digits.columns[x - 1]);
-  EXPECT_EQ(runs, 2) << "the countdown shows " << runs << " digits";
   // The ticker's glyphs end above the list's lower frame: nothing is cut.
   ListBox& ticker = t.Sysmsg(0);
   const uint32_t paper = ResolveColour(ticker.style.backColor), frame = 0x7A7A7A;
@@ -768,22 +784,39 @@ TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePo
 
 // Last: the lost screen leaves SDL's video with a dead connection for the
 // rest of the process.
+// The threads of the process, the test's own included.
+size_t Threads() {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != decltype(it){};
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
 TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
-  ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
-  ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
-  Client& c = *run.c;
-  run.Settle();
-  MainForm& t = c.forms.MainForm();
-  ASSERT_TRUE(run.display->ReadWindow(t.hWnd()));
-  run.x.Stop();
-  // The model changes and the loop runs on: the display says so once and
-  // draws no more.
-  t.lcaption.SetCaption(u"还在");
-  run.Settle(500);
-  t.lcaption.SetCaption(u"仍在");
-  run.Settle(200);
-  EXPECT_FALSE(run.display->ReadWindow(t.hWnd()));
-  EXPECT_TRUE(t.IsLoaded());
+  const size_t threadsBefore = Threads();
+  {
+    ScreenRun run("1024x768x24", ReadTableScript("login.txt"));
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    run.Settle();
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.display->ReadWindow(t.hWnd()));
+    run.x.Stop();
+    // The model changes and the loop runs on: the display says so once and
+    // draws no more.
+    t.lcaption.SetCaption(u"还在");
+    run.Settle(500);
+    t.lcaption.SetCaption(u"仍在");
+    run.Settle(200);
+    EXPECT_FALSE(run.display->ReadWindow(t.hWnd()));
+    EXPECT_TRUE(t.IsLoaded());
+  }
+  // Nothing of the display keeps running once it is gone: a thread left
+  // behind (a graphics driver's) is still running as the process ends,
+  // where the leak checker must stop every thread.
+  EXPECT_EQ(Threads(), threadsBefore);
 }
 
 }  // namespace

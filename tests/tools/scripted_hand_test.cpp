@@ -105,10 +105,20 @@ TEST(ScriptedHand, AliceCallsAndHerLeadTimesOutIntoHerLastCard) {
   ASSERT_TRUE(h.RunUntil([&] { return c.game.custom[0].isLandlord == -1; })) << h.log.str();
   const SeatRecord& own = c.game.custom[0];
   ASSERT_EQ(own.cardCount, 19);
-  // The bottom cards join the hand and the rank sort lowers every card: the
-  // big joker leads, the lowest card is last (the one a timed-out lead plays).
-  EXPECT_EQ(own.cards[0].code, static_cast<int32_t>(0x36001102));
+  // The bottom cards, the jokers, join the hand and the rank sort lowers
+  // every card: the big joker leads, then the small one; the lowest card is
+  // last (the one a timed-out lead plays).
+  EXPECT_EQ(own.cards[0].code, static_cast<int32_t>(0x36001101));
+  EXPECT_EQ(own.cards[1].code, static_cast<int32_t>(0x35001001));
   EXPECT_EQ(own.cards[18].code, static_cast<int32_t>(0x03000401));
+  for (int i = 0; i < 2; ++i) {
+    const int picture = RANK_BIG_JOKER - i;  // the jokers' picture codes, 17 and 16
+    EXPECT_EQ(t.cardImage0(own.cards[i].slot).GetPicture().resourceId,
+              std::stoi(TextToUtf8(c.layout.g_aCardPicIds[static_cast<size_t>(picture)])))
+        << "joker " << i << " shows its face";
+  }
+  EXPECT_EQ(t.WindowState(), vbNormal) << "the jokers are cards: the table stays";
+  EXPECT_TRUE(t.Visible());
   int raised = 0;
   for (int i = 0; i < own.cardCount; ++i) raised += t.cardImage0(own.cards[i].slot).Top() < c.game.g_iCardTop;
   EXPECT_EQ(raised, 0);

@@ -78,6 +78,14 @@ TEST(ScriptTest, MismatchSaysWhatDiffers) {
   EXPECT_NE(Mismatch(s.steps[0], NewFrame(24)).find("KEEP_ALIVE"), std::string::npos);
 }
 
+TEST(ScriptTest, TheSettlementPrintsEachFinalAmountWithItsSign) {
+  // Byte 216 + k of 0 is a loss, 1 a gain, as the client reads it.
+  Script s = ParseScript("send SETTLEMENT b184=1 b185=2 b186=4 b216=0 b217=1 b218=1"
+                         " u32le220=100 u32le228=70 u32le236=30\n");
+  const std::string line = Describe(BuildFrame(s.steps[0]));
+  EXPECT_NE(line.find("[1: -100 level 0] [2: +70 level 0] [4: +30 level 0]"), std::string::npos) << line;
+}
+
 TEST(ScriptTest, AnExactExpectWantsEveryOtherByteZero) {
   Script s = ParseScript("expect PLAY_CARDS exact seat=2 b15=1 u32le40=0x01020304\n");
   Frame f = NewFrame(MSG_PLAY_CARDS, 2);

@@ -421,7 +421,8 @@ std::string Describe(const Frame& f) {
       out << " stake=" << FrameU32BE(f, 8) << " unit=" << int{f[15]} << " shown=" << int{f[176]} << ","
           << int{f[177]};
       for (int k = 0; k < 3; ++k)
-        out << " [" << int{f[184 + k]} << ": " << (f[216 + k] ? "-" : "+") << FrameAmount64LE(f, 220 + 8 * k)
+        // The sign byte: 0 for a loss, anything else a gain.
+        out << " [" << int{f[184 + k]} << ": " << (f[216 + k] == 0 ? "-" : "+") << FrameAmount64LE(f, 220 + 8 * k)
             << " level " << int{f[244 + k]} << "]";
       out << " fee=" << int{f[251]};
       break;

@@ -314,6 +314,18 @@ TEST_F(Fixture, Properties) {
        [](ucAniGIF& g) { return g.DelayAnimation(); }, 1},
       {"the hit test takes every point", [](ucAniGIF&) {}, [](ucAniGIF& g) { return g.UserControl_HitTest(1, 1); },
        3},
+      {"MouseIcon put empty sets MousePointer to 0",
+       [](ucAniGIF& g) {
+         g.SetMousePointer(99);
+         g.SetMouseIcon(Picture{});
+       },
+       [](ucAniGIF& g) { return g.MousePointer(); }, 0},
+      {"MouseIcon put with a picture keeps MousePointer",
+       [](ucAniGIF& g) {
+         g.SetMousePointer(99);
+         g.SetMouseIcon(Picture::FromResource(7, 32, 32));
+       },
+       [](ucAniGIF& g) { return g.MousePointer(); }, 99},
   };
   for (const auto& c : cases) {
     c.put(*gif);

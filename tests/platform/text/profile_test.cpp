@@ -1,6 +1,7 @@
 #include "platform/text/profile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -269,6 +270,65 @@ TEST_F(ProfileTest, KeepsTheFilesModeAndWritesThroughALink) {
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(Content(), "[s]\nk=2\n");
+  // Files of the program's folder refuse the link.
+  EXPECT_FALSE(WriteProfileString("s", "k", "3", link, ProfileLinks::kRefuse));
+  EXPECT_FALSE(WriteProfileStrings("s", {{"k", "3"}}, link, ProfileLinks::kRefuse));
+  EXPECT_EQ(Content(), "[s]\nk=2\n");
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(WriteProfileString("s", "k", "4", path_, ProfileLinks::kRefuse));
+  EXPECT_EQ(Content(), "[s]\nk=4\n");
+}
+
+// A file read once is kept parsed; it is read again when the name leads to
+// another file, or its size or modification time changed. A file changed in
+// the last seconds is read every time (a change within the same tick of the
+// file system's clock, keeping the size, would not show).
+TEST_F(ProfileTest, AFileIsReadAgainOnlyWhenItChanged) {
+  struct Case {
+    const char* label;
+    std::string content;  // put in place of "[s]\nk=aaaa\n"
+    bool sameTime;        // the modification time set back to the old one
+    bool newFile;         // a new file renamed over the old one
+    bool settled;         // the old file's time an hour back
+    std::string expect;
+  } cases[] = {
+      {"rewritten in place, size and time kept", "[s]\nk=bbbb\n", true, false, true, "aaaa"},
+      {"rewritten in place, a new time", "[s]\nk=bbbb\n", false, false, true, "bbbb"},
+      {"a new size, time kept", "[s]\nk=bbbbb\n", true, false, true, "bbbbb"},
+      {"another file renamed over it, size and time kept", "[s]\nk=bbbb\n", true, true, true, "bbbb"},
+      {"changed just now, rewritten, size and time kept", "[s]\nk=bbbb\n", true, false, false, "bbbb"},
+  };
+  for (const Case& k : cases) {
+    Put("[s]\nk=aaaa\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    if (k.settled) {
+      before.st_mtim.tv_sec -= 3600;
+      const timespec old[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), old, 0), 0);
+    }
+    ASSERT_EQ(Read("s", "k"), "aaaa") << k.label;
+    const std::string target = k.newFile ? dir_ + "/new.ini" : path_;
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | (k.newFile ? O_EXCL : O_TRUNC), 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, k.content.data(), k.content.size()), static_cast<ssize_t>(k.content.size()));
+    close(fd);
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    if (!k.sameTime) times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+    if (k.newFile) {
+      ASSERT_EQ(rename(target.c_str(), path_.c_str()), 0);
+    }
+    EXPECT_EQ(Read("s", "k"), k.expect) << k.label;
+    EXPECT_EQ(ReadProfileSection("s", 1024, path_).Get("k"), k.expect) << k.label;
+  }
+  // A write replaces the file: the next read sees it. A file that went gives
+  // the default.
+  ASSERT_TRUE(WriteProfileString("s", "k", "c", path_));
+  EXPECT_EQ(Read("s", "k"), "c");
+  ASSERT_EQ(unlink(path_.c_str()), 0);
+  EXPECT_EQ(Read("s", "k"), "-");
 }
 
 // Many keys of a section written at once leave the bytes the same writes

@@ -172,6 +172,23 @@ TEST_F(WindowModel, InputToAHiddenDisabledOrMinimisedWindowIsDropped) {
   }
 }
 
+TEST_F(WindowModel, AWindowTakesTheFocusOnlyWhenShownAndEnabled) {
+  TestForm& a = NewForm();
+  TestForm& b = NewForm();
+  a.Show();
+  b.Show();
+  ASSERT_EQ(desktop.ActiveWindow(), &b);
+  a.SetFocus();
+  EXPECT_EQ(desktop.ActiveWindow(), &a);
+  EXPECT_EQ(desktop.StackingOrder().front(), a.hWnd());
+  b.SetEnabled(false);
+  EXPECT_THROW(b.SetFocus(), RuntimeError) << "disabled";
+  b.SetEnabled(true);
+  b.Hide();
+  EXPECT_THROW(b.SetFocus(), RuntimeError) << "hidden";
+  EXPECT_EQ(desktop.ActiveWindow(), &a);
+}
+
 TEST_F(WindowModel, TimersOfAWindowStopWhenItUnloadsEvenFromTheirOwnHandler) {
   TestForm& f = NewForm();
   f.Tick.SetEnabled(true);

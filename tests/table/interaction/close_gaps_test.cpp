@@ -107,6 +107,30 @@ TEST(CloseHandGaps, AShortHandThatDriftedIsLaidOutAroundItsPlace) {
   }
 }
 
+TEST(CloseHandGaps, AShortHandIsReCentredOnlyBeyondADriftOf70) {
+  struct Case {
+    const char* label;
+    float drift;  // of entry 2 of five cards from its place at 300
+    bool recentred;
+  } cases[] = {
+      {"70 to the right: not yet", 70.0f, false},
+      {"70.5 to the right", 70.5f, true},
+      {"70 to the left: not yet", -70.0f, false},
+      {"70.5 to the left", -70.5f, true},
+  };
+  for (const Case& k : cases) {
+    GameTable g;
+    g.NewHand();
+    Hand(g, 5);
+    g.c.interaction.g_iCardSpacing = 300;
+    for (int i = 0; i < 5; ++i)
+      g.Table().cardImage0(i).SetLeft(300.0f + k.drift + static_cast<float>(kStep * (i - 2)));
+    CloseHandGaps(g.c, Play(g, {}));
+    EXPECT_EQ(g.c.interaction.g_bHandRecentred, k.recentred ? -1 : 0) << k.label;
+    EXPECT_FLOAT_EQ(g.Table().cardImage0(2).Left(), k.recentred ? 300.0f : 300.0f + k.drift) << k.label;
+  }
+}
+
 TEST(CloseHandGaps, AHandIsReCentredAgainOnlyAfterFiveMoreCardsHaveLeft) {
   struct Case {
     const char* label;

@@ -57,6 +57,7 @@ TEST(HandSorting, TheExchangeSortsGiveTheGameOrders) {
       {"count: wild cards as a pair", true, false, "4D 5S 4S BJ 3C 5H 4H SJ 2D KC 7Cw 7Hw",
        "4S 4H 4D 7Hw 7Cw 5S 5H BJ SJ 3C 2D KC"},
       {"count: equal counts by the rank rule", true, false, "9H 9D 3C 3S 2H BJ", "3C 3S 9H 9D BJ 2H"},
+      {"count: a wild card counts 10, beyond four 3s", true, true, "3C 3D 3H 3S 7Hw", "7Hw 3D 3H 3S 3C"},
       {"count: wild ranks counted without the wild cards", true, true,
        "3C 7Hw 9H SJ 3D 9S 7Dw BJ 3S 9D KH KC 2S", "7Hw 7Dw 3D 3C 3S 9S 9H 9D KH KC BJ SJ 2S"},
   };

@@ -13,12 +13,6 @@ if(TARGET table_layout_tests)
     QV_GIFPACK_PROGRAM="$<TARGET_FILE:gifpack>")
 endif()
 
-# The per-user dialect file through the settings dialog's dialect row: the
-# seed corpus on every run. fuzz/settings_fuzz.cpp also builds under
-# libFuzzer with QV_FUZZ_TARGET=settings fuzz/run_frames_libfuzzer.sh; the
-# test run leaves that out, as it would be a third clang build of the whole
-# client.
-add_executable(settings_fuzz_corpus ${PROJECT_SOURCE_DIR}/fuzz/settings_fuzz.cpp ${PROJECT_SOURCE_DIR}/fuzz/run_corpus.cpp)
-target_link_libraries(settings_fuzz_corpus PRIVATE qv_client)
-add_test(NAME settings_fuzz_corpus COMMAND settings_fuzz_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/settings)
-set_tests_properties(settings_fuzz_corpus PROPERTIES TIMEOUT 120)
+# The per-user dialect file through the settings dialog's dialect row under
+# the fuzzer.
+qv_fuzz_tests(settings run_settings_libfuzzer.sh 2000)

@@ -213,6 +213,8 @@ TEST(SettingsDialog, TheDialectRowPagesTheChooserFromThePerUserFile) {
       {"20 dialects: no page", "20", "3", true, -1, -1, 2, 7, 7},
       {"no number: count and choice 0", "many", "x", true, 0, 0, -1, 0, -1},
       {"past 16 bits: the steps are passed over", "99999", "70000", true, 0, 0, -1, 0, -1},
+      {"too large for a number: the steps are passed over", "1e999", "1e999", true, 0, 0, -1, 0, -1},
+      {"a choice too large for a number", "4", "-1e999", true, 0, 3, -1, 0, 3},
       {"a choice of 0", "4", "0", true, 0, 3, -1, 0, 3},
       {"no per-user file: the labels as they stand", nullptr, nullptr, true, 0, 0, -1, 7, 7},
   };
