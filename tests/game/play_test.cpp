@@ -211,7 +211,7 @@ TEST(PlaySelectedCards, TheOwnWildCardTakesTheNextFrameOfTheHand) {
     g.Raise({0, 1, 2, 3, 4});
     MainForm& t = g.Table();
     ASSERT_TRUE(g.ui.Click(t.Pic1, vbRightButton)) << k.label;
-    ASSERT_EQ(g.Queued().size(), 1u) << k.label;
+    ASSERT_EQ(g.QueuedFrames().size(), 1u) << k.label;
     for (int f = 0; f < 4; ++f) EXPECT_EQ(t.imgDravikkuang(f).Visible(), f == k.frame) << k.label << " frame " << f;
     if (k.frame >= 0) {
       EXPECT_FLOAT_EQ(t.imgDravikkuang(k.frame).Left(), t.cardImage0(4).Left()) << k.label;
