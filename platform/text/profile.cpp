@@ -604,16 +604,10 @@ bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<s
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
   ProfileSection out;
   out.size_ = size;
-  std::string content;
-  if (ReadFile(path, content) != ReadResult::kOk) return out;
-  const auto bytes = FindSectionBytes(content, Trim(section));
-  if (!bytes) return out;
-  // Only the section's own lines are split.
-  const std::vector<Line> lines = SplitLines(content.substr(bytes->begin, bytes->end - bytes->begin));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
-  }
+  // Through the parsed files kept by identity, size and time, as every read.
+  const auto file = ParsedProfile(path);
+  if (!file) return out;
+  if (const ParsedFile::Section* sec = file->Find(Trim(section))) out.entries_ = sec->keys;
   return out;
 }
 

@@ -3,6 +3,8 @@
 // table's pixels read back from the X server, and real input from xdotool.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <poll.h>
 #include <signal.h>
@@ -194,6 +196,19 @@ struct ScreenRun : XScreen, test::ServedClient {
     int count = 0, top = -1, bottom = -1;
     std::vector<bool> columns;
   };
+  // The colour most of `c`'s rectangle has: the paper its text is drawn on.
+  static uint32_t Paper(const Shot& s, const Control& c) {
+    std::map<uint32_t, int> seen;
+    int x0 = static_cast<int>(std::lround(c.AbsLeftPx())), y0 = static_cast<int>(std::lround(c.AbsTopPx()));
+    int w = static_cast<int>(std::lround(c.WidthPx())), h = static_cast<int>(std::lround(c.HeightPx()));
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) ++seen[s.At(x, y)];
+    uint32_t best = 0xFFFFFFFFu;
+    int most = 0;
+    for (const auto& [colour, n] : seen)
+      if (n > most) best = colour, most = n;
+    return best;
+  }
   static Ink InkIn(const Shot& s, const Control& c, uint32_t background) {
     Ink k;
     int x0 = static_cast<int>(std::lround(c.AbsLeftPx())), y0 = static_cast<int>(std::lround(c.AbsTopPx()));
@@ -707,27 +722,16 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
   t.Number.SetVisible(true);
   t.Number.ZOrder(0);
-  // The width of the ink of one digit, then of two: both digits show when
-  // the second is about as wide again as the first (the digits of a bold
-  // face may touch, so the runs of inked columns cannot be counted).
-  auto inkWidth = [&](const std::u16string& caption) {
-    t.Number.SetCaption(caption);
-    run.Settle(300);
+  t.Number.SetCaption(u"88");
+  run.Settle(300);
+  // Two digits: two runs of inked columns on the label's own colour.
+  {
     Shot shot = run.Screenshot(t);
-    uint32_t back = shot.At(static_cast<int>(t.Number.AbsLeftPx()), static_cast<int>(t.Number.AbsTopPx()));
-    ScreenRun::Ink ink = ScreenRun::InkIn(shot, t.Number, back);
-    int first = -1, last = -1;
-    for (size_t x = 0; x < ink.columns.size(); ++x)
-      if (ink.columns[x]) {
-        if (first < 0) first = static_cast<int>(x);
-        last = static_cast<int>(x);
-      }
-    return first < 0 ? 0 : last - first + 1;
-  };
-  const int one = inkWidth(u"8");
-  const int two = inkWidth(u"88");
-  ASSERT_GT(one, 0) << "the countdown shows a digit";
-  EXPECT_GE(two * 10, one * 17) << "the countdown shows both digits (" << one << " px, then " << two << " px)";
+    ScreenRun::Ink digits = ScreenRun::InkIn(shot, t.Number, ScreenRun::Paper(shot, t.Number));
+    int runs = 0;
+    for (size_t x = 0; x < digits.columns.size(); ++x) runs += digits.columns[x] && (x == 0 || !digits.columns[x - 1]);
+    EXPECT_EQ(runs, 2) << "the countdown shows " << runs << " digits";
+  }
   t.Sysmsg(0).Clear();
   t.Sysmsg(0).AddItem(u"欢迎光临牌桌");
   run.Settle(500);
