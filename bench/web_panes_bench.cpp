@@ -27,6 +27,7 @@
 #include "platform/display/display_backend.h"
 #include "platform/display/web_engine_gtk.h"
 #include "platform/text/gbk.h"
+#include "tests/support/xvfb.h"
 
 extern char** environ;
 
@@ -34,35 +35,6 @@ namespace {
 
 using qv::bench::CpuSeconds;
 using qv::bench::WallSeconds;
-
-std::string StartXvfb(pid_t& pid) {
-  int p[2];
-  if (::pipe(p) != 0) return {};
-  std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(p[1]), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addclose(&fa, p[0]);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  if (::posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(p[1]);
-  std::string number;
-  while (pid > 0 && number.find('\n') == std::string::npos) {
-    pollfd pf{p[0], POLLIN, 0};
-    if (::poll(&pf, 1, 30000) <= 0) break;
-    char buf[16];
-    ssize_t n = ::read(p[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, static_cast<size_t>(n));
-  }
-  ::close(p[0]);
-  if (number.find('\n') == std::string::npos) return {};
-  return ":" + number.substr(0, number.find('\n'));
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -110,8 +82,8 @@ double ProcessCpu(const std::string& pid) {
 }  // namespace
 
 int main() {
-  pid_t xvfb = -1;
-  std::string display = StartXvfb(xvfb);
+  qv::tools::Xvfb xvfb("1024x768x24");
+  const std::string& display = xvfb.display();
   if (display.empty()) {
     std::printf("web panes: Xvfb did not start\n");
     return 1;
@@ -128,8 +100,6 @@ int main() {
     std::unique_ptr<qv::DisplayBackend> screen = qv::OpenSdlDisplay(qv::DecodeGifFirstFrame);
     if (!screen) {
       std::printf("web panes: SDL could not open the X server\n");
-      ::kill(xvfb, SIGTERM);
-      ::waitpid(xvfb, nullptr, 0);
       return 1;
     }
     qv::ClientOptions o;
@@ -199,7 +169,5 @@ int main() {
   }
   ::unlink(page.c_str());
   ::rmdir(folder);
-  ::kill(xvfb, SIGTERM);
-  ::waitpid(xvfb, nullptr, 0);
   return status;
 }
