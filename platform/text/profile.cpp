@@ -356,6 +356,15 @@ class ProfileCache {
     }
     return file;
   }
+  // The file at `path` as it is kept parsed, when it is kept and has not
+  // changed since; nothing otherwise (nothing is read).
+  std::shared_ptr<const ParsedFile> Kept(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    for (const Entry& e : entries_)
+      if (e.path == path) return Same(e.st, st) ? e.file : nullptr;
+    return nullptr;
+  }
 
  private:
   static constexpr size_t kFiles = 8;  // the client reads a handful of files
@@ -385,10 +394,12 @@ class ProfileCache {
 
 // One cache a thread, as the text converters are kept (the client reads
 // its files from the table window's thread).
-std::shared_ptr<const ParsedFile> ParsedProfile(const std::string& path) {
+ProfileCache& Cache() {
   thread_local ProfileCache cache;
-  return cache.Get(path);
+  return cache;
 }
+
+std::shared_ptr<const ParsedFile> ParsedProfile(const std::string& path) { return Cache().Get(path); }
 
 }  // namespace
 
@@ -604,10 +615,22 @@ bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<s
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
   ProfileSection out;
   out.size_ = size;
-  // Through the parsed files kept by identity, size and time, as every read.
-  const auto file = ParsedProfile(path);
-  if (!file) return out;
-  if (const ParsedFile::Section* sec = file->Find(Trim(section))) out.entries_ = sec->keys;
+  // A file kept parsed and unchanged answers from its parse; any other is
+  // read, and only the section's own lines are split (the history file
+  // grows by a section a hand: one round is not worth parsing it whole).
+  if (const auto file = Cache().Kept(path)) {
+    if (const ParsedFile::Section* sec = file->Find(Trim(section))) out.entries_ = sec->keys;
+    return out;
+  }
+  std::string content;
+  if (ReadFile(path, content) != ReadResult::kOk) return out;
+  const auto bytes = FindSectionBytes(content, Trim(section));
+  if (!bytes) return out;
+  const std::vector<Line> lines = SplitLines(content.substr(bytes->begin, bytes->end - bytes->begin));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const Parsed p = Parse(lines[i].text);
+    if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
+  }
   return out;
 }
 
