@@ -51,23 +51,8 @@ class Builder {
  public:
   Builder(const HostPainters& painters, std::vector<DrawStep>& out) : painters_(painters), out_(out) {}
 
-  void Fill(const RectPx& r, const RectPx& clip, uint32_t colour) {
-    DrawStep s;
-    s.kind = DrawStep::Kind::Fill;
-    s.rect = r;
-    s.clip = clip;
-    s.colour = colour;
-    out_.push_back(std::move(s));
-  }
-
-  void Frame(const RectPx& r, const RectPx& clip, uint32_t colour) {
-    DrawStep s;
-    s.kind = DrawStep::Kind::Frame;
-    s.rect = r;
-    s.clip = clip;
-    s.colour = colour;
-    out_.push_back(std::move(s));
-  }
+  void Fill(const RectPx& r, const RectPx& clip, uint32_t colour) { Plain(DrawStep::Kind::Fill, r, clip, colour); }
+  void Frame(const RectPx& r, const RectPx& clip, uint32_t colour) { Plain(DrawStep::Kind::Frame, r, clip, colour); }
 
   void Pic(const Picture& p, const RectPx& r, const RectPx& src, const RectPx& clip) {
     if (p.IsNothing() || Empty(r) || Empty(src)) return;
@@ -106,6 +91,16 @@ class Builder {
   }
 
  private:
+  // A step of one colour over `r` (filled, or its outline).
+  void Plain(DrawStep::Kind kind, const RectPx& r, const RectPx& clip, uint32_t colour) {
+    DrawStep s;
+    s.kind = kind;
+    s.rect = r;
+    s.clip = clip;
+    s.colour = colour;
+    out_.push_back(std::move(s));
+  }
+
   void One(const Control& c, const RectPx& r, const RectPx& clip) {
     switch (c.Kind()) {
       case ControlKind::Image: {
