@@ -175,14 +175,8 @@ struct ScreenRun : XScreen, test::ServedClient {
   std::string XidText(const Window& w) { return std::to_string(Xid(w)); }
 
   Shot Screenshot(const Window& w) {
-    Shot s;
-    std::string file = tmp / "shot.rgb";
-    if (!XTool(x.display(), "import -window " + XidText(w) + " -depth 8 rgb:" + file)) return s;
-    s.rgb = ReadFile(file);
-    s.width = static_cast<int32_t>(std::lround(w.Width() / 15));
-    s.height = static_cast<int32_t>(std::lround(w.Height() / 15));
-    if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) s = {};
-    return s;
+    return GrabWindow(x.display(), XidText(w), static_cast<int32_t>(std::lround(w.Width() / 15)),
+                      static_cast<int32_t>(std::lround(w.Height() / 15)), tmp / "shot.rgb");
   }
   // Saves a picture of `w` as build-test/screenshots/<name>.png.
   void SavePng(const Window& w, const std::string& name) {

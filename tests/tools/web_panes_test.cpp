@@ -153,14 +153,8 @@ struct WebRun {
   }
   std::string XidText(const Window& w) { return std::to_string(display->NativeWindowId(w.hWnd())); }
   Shot Screenshot(const Window& w) {
-    Shot s;
-    std::string file = tmp / "shot.rgb";
-    if (!XTool(x.display(), "import -window " + XidText(w) + " -depth 8 rgb:" + file)) return s;
-    s.rgb = ReadFile(file);
-    s.width = static_cast<int32_t>(std::lround(w.Width() / 15));
-    s.height = static_cast<int32_t>(std::lround(w.Height() / 15));
-    if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) s = {};
-    return s;
+    return GrabWindow(x.display(), XidText(w), static_cast<int32_t>(std::lround(w.Width() / 15)),
+                      static_cast<int32_t>(std::lround(w.Height() / 15)), tmp / "shot.rgb");
   }
   // The colour the X server shows at the middle of a control.
   uint32_t ColourAtMiddle(const Control& pane) {

@@ -45,4 +45,18 @@ struct Shot {
   }
 };
 
+// The pixels of the X window `xid` on `display`, `width` x `height` (the
+// model window's size in pixels), read through `file`; empty when the X
+// server cannot give them or they are not that size.
+inline Shot GrabWindow(const std::string& display, const std::string& xid, int32_t width, int32_t height,
+                       const std::string& file) {
+  Shot s;
+  if (!XTool(display, "import -window " + xid + " -depth 8 rgb:" + file)) return s;
+  s.rgb = ReadFile(file);
+  s.width = width;
+  s.height = height;
+  if (s.rgb.size() != static_cast<size_t>(s.width) * s.height * 3) s = {};
+  return s;
+}
+
 }  // namespace qv::tools
