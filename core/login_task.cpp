@@ -12,7 +12,7 @@
 #include "core/ini_file.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
-#include "core/main_tick.h"
+#include "core/scheduler.h"
 #include "core/transport.h"
 #include "platform/text/gbk.h"
 #include "platform/text/vb.h"

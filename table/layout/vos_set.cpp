@@ -11,6 +11,7 @@
 #include "core/client.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
+#include "table/layout/dialog_faces.h"
 #include "platform/text/gbk.h"
 #include "platform/text/profile.h"
 #include "platform/text/vb.h"
@@ -94,9 +95,8 @@ void VosSet::Form_Load() {
     Image& row = Command2(i);
     row.SetWidth(65);
     row.SetHeight(30);
-    row.SetTop(56.0f + 48.0f * i);
+    row.SetTop(static_cast<float>(dialog_face::SettingsRowTop(i)));
     row.SetLeft(136);
-    if (i >= 1) row.SetTop(row.Top() - 3);
     switch (i) {
       case SETTINGS_ROW_DIALECT:
         LoadResourcePicture(c, kDialectButton, u"GIF", row);
