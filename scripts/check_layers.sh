@@ -3,9 +3,9 @@
 # prints every line that crosses one:
 #  - platform/ includes nothing outside platform/, and its folders include
 #    only downwards: loop <- text <- os <- ui <- display, media; net <- loop;
-#  - the core's foundation (frames, transport, SOCKS5, INI, launch fields,
-#    player records, lobby link, waits, text utilities, login, the client)
-#    includes nothing of the subsystems; only core/client.h gathers their
+#  - the core's foundation (frames, the session messages, transport,
+#    SOCKS5, INI, launch fields, player records, lobby link, waits, text
+#    utilities, login, the client) includes nothing of the subsystems; only core/client.h gathers their
 #    state.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,7 @@ declare -A allowed=(
   [media]="loop text os ui media"
 )
 subsystems='^(game|dispatch|table|chat|controls|props|video)/'
-foundation='^core/(frame|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|client)\.(h|cpp)$'
+foundation='^core/(frame|transport|socks5|ini_file|launch_args|player_info|session_messages|lobby_link|waits|text_utils|login_task|client)\.(h|cpp)$'
 
 faults=0
 say() { printf '%s\n' "$*"; faults=$((faults + 1)); }
