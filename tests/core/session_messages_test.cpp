@@ -259,7 +259,9 @@ TEST(PlayerRemovedMessage, TheFirstNameByteInAnAntiCheatRoom) {
     f[8] = k.antiCheat, f[16] = k.first, f[17] = 'o', f[18] = 'b';
     const PlayerRemovedMessage m = DecodePlayerRemoved(f);
     EXPECT_EQ(m.namesPlayer, k.names) << int{k.antiCheat} << " " << int{k.first};
-    if (k.names) EXPECT_EQ(m.playerName, k.name) << int{k.antiCheat} << " " << int{k.first};
+    if (k.names) {
+      EXPECT_EQ(m.playerName, k.name) << int{k.antiCheat} << " " << int{k.first};
+    }
   }
 }
 
