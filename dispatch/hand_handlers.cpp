@@ -33,17 +33,6 @@ namespace qv {
 
 namespace {
 
-// Bytes of message 2.
-constexpr int kBidSeat = 6;
-constexpr int kBidAnswered = 11;
-constexpr int kBidKind = 12;
-constexpr int kBidNextSeat = 15;
-constexpr int kBidBottomCards = 16;    // two little-endian CardCodes
-constexpr int kBidCountSeats = 116;    // three seat flags
-constexpr int kBidCounts = 119;        // the card count of each
-
-enum BidKind : uint8_t { BID_CALL = 1, BID_GRAB = 2, BID_KICK = 3 };
-
 constexpr int32_t kMarkerFemale = 197;
 constexpr int32_t kMarkerMale = 196;
 constexpr int kShownRoom = 20;   // card images of one play
@@ -80,7 +69,7 @@ void ShowButton(Image& button) {
 // A call by the own seat: the two bottom cards join the hand raised, beside
 // entry 0's picture, and the hand is sorted again. Cards that would not fit
 // the hand's 27 entries, or a hand with no picture yet (no deal), take none.
-void TakeBottomCards(Client& c, const Frame& message) {
+void TakeBottomCards(Client& c, const BidMessage& bid) {
   MainForm& t = c.forms.MainForm();
   SeatRecord& own = c.game.custom[REL_SEAT_SELF];
   if (own.cardCount < 0 || own.cardCount + 2 > kSeatCardCapacity) return;
@@ -93,7 +82,7 @@ void TakeBottomCards(Client& c, const Frame& message) {
   const float left0 = t.cardImage0(own.cards[0].slot).Left();
   for (int m = 0; m < 2; ++m) {
     const int n = own.cardCount + m;
-    own.cards[n].code = static_cast<int32_t>(FrameU32LE(message, kBidBottomCards + 4 * m));
+    own.cards[n].code = bid.bottomCards[m];
     own.cards[n].slot = static_cast<int16_t>(n);
     ShowCardPicture(c, 0, own.cards[n].slot, CardPicCode(own.cards[n].code));
     Image& image = t.cardImage0(n);
@@ -107,17 +96,17 @@ void TakeBottomCards(Client& c, const Frame& message) {
 }
 
 // The landlord decided by a call of `seat`.
-void SetLandlord(Client& c, const Frame& message, int seat) {
+void SetLandlord(Client& c, const BidMessage& bid, int seat) {
   MainForm& t = c.forms.MainForm();
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
   c.game.custom[seat].isLandlord = -1;
   PlayerInfo& info = c.players.g_aPlayerInfo[seat];
   info.genderTag = info.gender == 0 ? 2 : 3;
-  if (seat == REL_SEAT_SELF) TakeBottomCards(c, message);
+  if (seat == REL_SEAT_SELF) TakeBottomCards(c, bid);
   for (int m = 0; m < 3; ++m) {
-    const int s = RelSeatOfFlag(FrameU8(message, kBidCountSeats + m) & 7, own);
-    const int count = FrameU8(message, kBidCounts + m);
+    const int s = RelSeatOfFlag(bid.countSeatFlags[m] & 7, own);
+    const int count = bid.seatCardCounts[m];
     if (count <= kSeatCardCapacity) c.game.custom[s].cardCount = static_cast<int16_t>(count);
   }
   c.game.g_iNextCardImage = c.game.custom[REL_SEAT_SELF].cardCount;
@@ -143,10 +132,7 @@ void SetLandlord(Client& c, const Frame& message, int seat) {
 
 // ---- Message 1: the hand starts ------------------------------------------------
 
-void HandleDeal(Client& c, Frame& message) {
-  DealMessage deal;
-  if (BodyFault fault = DecodeDeal(message, deal); fault != BodyFault::kNone)
-    Raise(kErrSubscript, std::string("deal refused: ") + BodyFaultText(fault));
+void HandleDeal(Client& c, const DealMessage& deal) {
   DispatchState& d = c.dispatch;
   SchedulerState& s = c.sched;
   MainForm& t = c.forms.MainForm();
@@ -224,7 +210,7 @@ void HandleDeal(Client& c, Frame& message) {
 
 // ---- Message 2: a bid answered, the next offer ------------------------------
 
-void HandleBid(Client& c, Frame& message) {
+void HandleBid(Client& c, const BidMessage& bid) {
   MainForm& t = c.forms.MainForm();
   SchedulerState& s = c.sched;
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
@@ -236,15 +222,15 @@ void HandleBid(Client& c, Frame& message) {
   c.dispatch.g_bBiddingPhase = -1;
   if (!t.Timer1.Enabled()) t.Timer1.SetEnabled(true);
 
-  if (FrameU8(message, kBidAnswered) != 0) {
+  if (bid.bidAnswered != 0) {
     ArmTask(s, TASK_BUBBLE);
-    const int seat = RelSeatOfFlag(FrameU8(message, kBidSeat) & 7, own);
+    const int seat = RelSeatOfFlag(bid.seatFlag & 7, own);
     if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
       t.Speak(s.g_iSpeakSeat).SetVisible(false);
     s.g_iSpeakSeat = static_cast<int16_t>(seat);
-    int kind = FrameU8(message, kBidKind);
-    if (kind == BID_CALL) SetLandlord(c, message, seat);
-    if (FrameU8(message, kBidNextSeat) != 0 && kind == BID_KICK) kind = BID_GRAB;
+    int kind = bid.bidKind;
+    if (kind == BID_CALL) SetLandlord(c, bid, seat);
+    if (bid.nextSeatFlag != 0 && kind == BID_KICK) kind = BID_GRAB;
     // A kind the table has no bubble for shows none.
     if (seat != REL_SEAT_SELF && kind >= BID_CALL && kind <= BID_KICK) {
       const int index = (seat - 1) * 3 + (kind - 1) + (c.layout.g_bAltTableColour ? 8 : 0);
@@ -256,10 +242,10 @@ void HandleBid(Client& c, Frame& message) {
     }
   }
 
-  if (FrameU8(message, kBidNextSeat) == 0) return;
-  const int next = RelSeatOfFlag(FrameU8(message, kBidNextSeat) & 15, own);
+  if (bid.nextSeatFlag == 0) return;
+  const int next = RelSeatOfFlag(bid.nextSeatFlag & 15, own);
   c.core.g_iCountdown = c.core.g_bFastBid ? 1 : 10;
-  const int kind = FrameU8(message, kBidKind);
+  const int kind = bid.bidKind;
   if (next == REL_SEAT_SELF) {
     // A kind without a button offers the decline alone; the time-out
     // declines as ever.
@@ -286,10 +272,7 @@ void HandleBid(Client& c, Frame& message) {
 
 // ---- Message 6: a play or a pass, and the next turn --------------------------
 
-void HandlePlay(Client& c, Frame& message) {
-  PlayMessage play;
-  if (BodyFault fault = DecodePlay(message, play); fault != BodyFault::kNone)
-    Raise(kErrSubscript, std::string("play refused: ") + BodyFaultText(fault));
+void HandlePlay(Client& c, const PlayMessage& play) {
   if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
   MainForm& t = c.forms.MainForm();
   InteractionState& in = c.interaction;
@@ -404,7 +387,7 @@ void HandlePlay(Client& c, Frame& message) {
 
 // ---- Message 9: the hand's end ----------------------------------------------
 
-void HandleSettlement(Client& c, Frame& message) {
+void HandleSettlement(Client& c, const SettlementMessage& settlement, const Frame& message) {
   SchedulerState& s = c.sched;
   PropsState& p = c.props;
   s.g_bParkMsg45A = -1;
@@ -429,8 +412,9 @@ void HandleSettlement(Client& c, Frame& message) {
     if (p.g_oPropDll) p.g_oPropDll->InitShowEnd();
     p.g_bSettlementPending = -1;
   } else {
-    ShowSettlement(c, message);
+    ShowSettlement(c, settlement);
   }
+  // Kept whole for a settlement the chest round holds back.
   p.g_aPendingSettlement = message;
   c.dispatch.g_iPlayersPresent = 0;
   ExitVideo(c);

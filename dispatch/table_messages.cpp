@@ -22,17 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kStateKind = 15;
-constexpr int kSeatChangeAllowed = 11;
-constexpr int kSeatChangeStart = 13;
-constexpr int kWealthMultiple = 16;
-constexpr int kSmallerRoomSeats = 11;
-constexpr int kReadyFlag = 15;
-constexpr int kPlayerName = 16, kPlayerNameLast = 31;
-constexpr int kCoinSign = 16, kCoinAmount = 17;
-constexpr int kCoinAccount = 25, kCoinAccountLast = 41;
-constexpr int kClosingTextLast = 215;
-
 constexpr char16_t kQuitLine[] = u"退出了游戏！ ";
 constexpr char16_t kQuitPromptHead[] = u"玩家";
 constexpr char16_t kQuitPromptTail[] = u"退出了游戏！游戏结束！";
@@ -74,14 +63,14 @@ void LayOutSeatChange(Client& c) {
 }
 
 
-void TableInformation(Client& c, const Frame& m) {
+void TableInformation(Client& c, const PlayerStateMessage& m) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
-  const bool startNow = FrameU8(m, kSeatChangeStart) == 1;
+  const bool startNow = m.seatChangeStart == 1;
   if (d.g_bTimeLimit) {
     d.g_bTimeLimit = 0;
     if (!c.launch.g_bSpectator) {
-      if (FrameU8(m, kSeatChangeAllowed) == 1) d.g_bShuffleAllowed = -1;
+      if (m.seatChangeAllowed == 1) d.g_bShuffleAllowed = -1;
       LayOutSeatChange(c);
       if (startNow) {
         StartSeatChangeDisplay(c);
@@ -92,7 +81,7 @@ void TableInformation(Client& c, const Frame& m) {
     }
   }
   if (!startNow && d.isWealthMutiple != 0) {
-    const int32_t multiple = FrameI32LE(m, kWealthMultiple);
+    const int32_t multiple = m.wealthMultiple;
     // Beyond the valid range the badge keeps what it shows.
     if (multiple < 0) return;
     d.isWealthMutiple = multiple;
@@ -103,8 +92,8 @@ void TableInformation(Client& c, const Frame& m) {
   }
 }
 
-void PlayerQuit(Client& c, const Frame& m) {
-  uint8_t flag = FrameU8(m, kFrameSeatFlag);
+void PlayerQuit(Client& c, const PlayerStateMessage& m) {
+  uint8_t flag = m.seatFlag;
   if (flag == 0) flag = 1;
   MainForm& t = c.forms.MainForm();
   const int16_t s = RelSeatOfFlag(flag, c.game.custom[REL_SEAT_SELF].seatFlag);
@@ -163,11 +152,11 @@ void ClearShortSeat(Client& c, int j) {
     if (!name.empty() && t.P2PSocket1.UserID(ch) == name) t.P2PSocket1.CloseChannel(ch);
 }
 
-void CoinShortage(Client& c, const Frame& m) {
+void CoinShortage(Client& c, const PlayerStateMessage& m) {
   MainForm& t = c.forms.MainForm();
   StopSeatChangeDisplay(c);
-  const uint8_t flags = FrameU8(m, kFrameSeatFlag);
-  const uint8_t smaller = FrameU8(m, kSmallerRoomSeats);
+  const uint8_t flags = m.seatFlag;
+  const uint8_t smaller = m.smallerRoomSeats;
   for (uint8_t flag : {1, 2, 4}) {
     if (!(flags & flag)) continue;
     const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
@@ -191,21 +180,9 @@ void CoinShortage(Client& c, const Frame& m) {
 
 }  // namespace
 
-void HandleChat(Client& c, Frame& message) {
-  // The kind read unsigned: a top byte of 0x80 or more is a kind like any other.
-  const uint32_t kind = FrameU32BE(message, kFrameChatKind);
-  if (kind == CHAT_KIND_PLUGIN_260 || kind == CHAT_KIND_PLUGIN_272) {
-    if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->Rec_MSG(message);
-    return;
-  }
-  ShowChat(c, message);
-}
+void HandleChat(Client& c, const ChatMessage& chat) { ShowChat(c, chat); }
 
 namespace {
-double CoinChange(const Frame& m) {
-  const double amount = FrameAmount64LE(m, kCoinAmount);
-  return FrameU8(m, kCoinSign) != 0 ? -amount : amount;
-}
 void ChangeCoins(Client& c, int seat, double change) {
   double& coins = c.players.g_aPlayerInfo[seat].coins;
   coins += change;
@@ -214,11 +191,11 @@ void ChangeCoins(Client& c, int seat, double change) {
 }
 }  // namespace
 
-void HandleCoinsSelf(Client& c, Frame& message) { ChangeCoins(c, REL_SEAT_SELF, CoinChange(message)); }
+void HandleCoinsSelf(Client& c, const CoinsMessage& coins) { ChangeCoins(c, REL_SEAT_SELF, coins.coinDelta); }
 
-void HandleCoinsOther(Client& c, Frame& message) {
-  const double change = CoinChange(message);
-  const std::u16string account = FrameText(message, kCoinAccount, kCoinAccountLast);
+void HandleCoinsOther(Client& c, const CoinsMessage& coins) {
+  const double change = coins.coinDelta;
+  const std::u16string& account = coins.coinAccount;
   for (int seat = 1; seat <= 2; ++seat) {
     // Only a described seat holds a player; an emptied one keeps its account.
     if (c.game.custom[seat].name.empty() || c.players.g_aPlayerInfo[seat].account != account) continue;
@@ -227,10 +204,10 @@ void HandleCoinsOther(Client& c, Frame& message) {
   }
 }
 
-void HandleReady(Client& c, Frame& message) {
+void HandleReady(Client& c, const ReadyMessage& ready) {
   MainForm& t = c.forms.MainForm();
-  const std::u16string name = FrameSingleByteText(message, kPlayerName, kPlayerNameLast);
-  if (FrameU8(message, kReadyFlag) == 1) {
+  const std::u16string& name = ready.playerName;
+  if (ready.readyFlag == 1) {
     for (int seat = 0; seat < 3; ++seat) {
       if (t.Nid(seat).Caption().empty() || c.game.custom[seat].name != name) continue;
       t.OK(seat).SetVisible(true);
@@ -240,12 +217,12 @@ void HandleReady(Client& c, Frame& message) {
   ClearTableWhenOthersReady(c);
 }
 
-void HandleTableClosed(Client& c, Frame& message) {
+void HandleTableClosed(Client& c, const TableClosedMessage& closed) {
   if (!TableMinimised(c)) {
     ShowOverTable(c, c.forms.Hero());
     SleepSeconds(c.loop, 2.0f);
   }
-  const std::u16string text = FrameText(message, kFrameChatText, kClosingTextLast);
+  const std::u16string& text = closed.chatText;
   StopPluginWithTable(c);
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, text);
@@ -259,16 +236,16 @@ void HandleTableClosed(Client& c, Frame& message) {
   LeaveTable(c);
 }
 
-void HandlePlayerState(Client& c, Frame& message) {
-  const uint8_t kind = FrameU8(message, kStateKind);
-  if (kind == PLAYER_STATE_TABLE_INFO) return TableInformation(c, message);
+void HandlePlayerState(Client& c, const PlayerStateMessage& state) {
+  const uint8_t kind = state.stateKind;
+  if (kind == PLAYER_STATE_TABLE_INFO) return TableInformation(c, state);
   if (kind == PLAYER_STATE_HIDE_PAGE) return c.forms.MainForm().WebBrowser3.SetVisible(false);
   if (kind == PLAYER_STATE_QUIT) {
     // A quit for seat flags of 15 and up is no quit at all.
-    if (FrameU8(message, kFrameSeatFlag) >= 15) return;
-    PlayerQuit(c, message);
+    if (state.seatFlag >= 15) return;
+    PlayerQuit(c, state);
   } else {
-    CoinShortage(c, message);
+    CoinShortage(c, state);
   }
   if (c.launch.g_bSpectator) EndWatching(c);
 }

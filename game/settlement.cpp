@@ -86,9 +86,13 @@ std::u16string LevelName(int level) {
   return u"第" + n + u"级";
 }
 
-void ShowSettlement(Client& c, const Frame& frame) {
+void ShowPendingSettlement(Client& c) {
   SettlementMessage m;
-  DecodeSettlement(frame, m);
+  DecodeSettlement(c.props.g_aPendingSettlement, m);
+  ShowSettlement(c, m);
+}
+
+void ShowSettlement(Client& c, const SettlementMessage& m) {
   MainForm& t = c.forms.MainForm();
   GameState& g = c.game;
   DispatchState& d = c.dispatch;

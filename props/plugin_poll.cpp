@@ -86,12 +86,12 @@ bool HandOverSettlement(Client& c) {
   if (!p.g_bSettlementPending) return true;
   if (p.Prop_GameDllState <= 0 || !p.g_oPropDll) {
     p.g_bSettlementPending = 0;
-    if (p.g_iSettlementStage == 1) ShowSettlement(c, p.g_aPendingSettlement);
+    if (p.g_iSettlementStage == 1) ShowPendingSettlement(c);
     return false;
   }
   if (!p.g_bAskScoreInfo) {
     p.g_bSettlementPending = 0;
-    ShowSettlement(c, p.g_aPendingSettlement);
+    ShowPendingSettlement(c);
     if (p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->InitShowNext(false);
     return true;
   }
@@ -104,7 +104,7 @@ bool HandOverSettlement(Client& c) {
   if (p.Prop_GameDllState == PROP_STATE_CHESTS) {
     BeginChestRound(c);
   } else {
-    ShowSettlement(c, p.g_aPendingSettlement);
+    ShowPendingSettlement(c);
     if (p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->InitShowNext(false);
   }
   return true;

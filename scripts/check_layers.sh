@@ -3,8 +3,8 @@
 # prints every line that crosses one:
 #  - platform/ includes nothing outside platform/, and its folders include
 #    only downwards: loop <- text <- os <- ui <- display, media; net <- loop;
-#  - the core's foundation (frames, transport, SOCKS5, INI, launch fields,
-#    player records, lobby link, waits, text utilities, login, the task
+#  - the core's foundation (frames, the session messages, transport, SOCKS5,
+#    INI, launch fields, player records, lobby link, waits, text utilities, login, the task
 #    scheduler, the client) includes nothing of the subsystems; only
 #    core/client.h gathers their state;
 #  - nor anything of the table window's shell (the main tick, start-up,
@@ -26,7 +26,7 @@ declare -A allowed=(
   [media]="loop text os ui media"
 )
 subsystems='^(game|dispatch|table|chat|controls|props|video)/'
-foundation='^core/(frame|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|scheduler|client)\.(h|cpp)$'
+foundation='^core/(frame|session_messages|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|scheduler|client)\.(h|cpp)$'
 shell='^core/(main_tick|startup|leave|exit_forms|title_bar|hotkeys|table_window_proc|countdowns|main)\.h$'
 
 faults=0
