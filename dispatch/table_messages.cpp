@@ -16,6 +16,7 @@
 #include "game/seats.h"
 #include "platform/text/gbk.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
 #include "video/video.h"
 
 namespace qv {
@@ -58,10 +59,7 @@ void StopSeatChangeDisplay(Client& c) {
 void LayOutSeatChange(Client& c) {
   MainForm& t = c.forms.MainForm();
   const float x = c.layout.g_dScaleX, y = c.layout.g_dScaleY;
-  t.Time_Img.SetLeft(t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x);
-  t.Time_Img.SetTop(t.Imgwealth.Top() - 120 * y);
-  t.Number.SetLeft(t.Time_Img.Left() + 26 * x);
-  t.Number.SetTop(t.Time_Img.Top() + 26 * y);
+  PlaceClock(c, t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x, t.Imgwealth.Top() - 120 * y);
   t.ImgShuffle.SetLeft(t.Time_Img.Left() + t.Time_Img.Width() + 6 * x);
   t.ImgShuffle.SetTop(t.Number.Top() + 2 * y);
   t.LblShuffle.SetLeft(t.ImgShuffle.Left());
