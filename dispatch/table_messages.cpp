@@ -41,8 +41,6 @@ constexpr char16_t kShortLineTail[] = u"金币不够，退出游戏！";
 constexpr char16_t kSmallerRoom[] = u"您的金币不够，请重新进入底金较小的房间或充值后继续游戏！";
 constexpr char16_t kAllowance[] = u"您的金币不够，请重新入座领取低保或充值后继续游戏！";
 
-bool TableMinimised(Client& c) { return c.forms.MainForm().WindowState() == vbMinimized; }
-
 void SetNotice(Client& c, const std::u16string& text) { c.forms.frmOtherExit().Label1.SetCaption(text); }
 
 void StopSeatChangeDisplay(Client& c) {
@@ -129,7 +127,7 @@ void PlayerQuit(Client& c, const Frame& m) {
   ShowOverTable(c, c.forms.Hero());
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, kQuitPromptHead + nickname + kQuitPromptTail);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   StopPluginWithTable(c);
   LeaveTable(c);
   CloseTableOnExit(c);
@@ -178,7 +176,7 @@ void CoinShortage(Client& c, const Frame& m) {
     c.dispatch.g_iSmallerRoomSeats = smaller;
     ShowOverTable(c, c.forms.Score());
     SetNotice(c, (own & smaller) != 0 ? kSmallerRoom : kAllowance);
-    if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+    if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
     for (int j = 1; j <= 2; ++j)
       if (!c.game.custom[j].name.empty()) ClearShortSeat(c, j);
     CloseTableOnExit(c);
@@ -239,7 +237,7 @@ void HandleReady(Client& c, Frame& message) {
 }
 
 void HandleTableClosed(Client& c, Frame& message) {
-  if (!TableMinimised(c)) {
+  if (!c.forms.TableMinimised()) {
     ShowOverTable(c, c.forms.Hero());
     SleepSeconds(c.loop, 2.0f);
   }
@@ -247,7 +245,7 @@ void HandleTableClosed(Client& c, Frame& message) {
   StopPluginWithTable(c);
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, text);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
   DisarmTask(c.sched, TASK_WATCHDOG);
   c.sched.g_aTaskTicks[TASK_WATCHDOG] = 0;
