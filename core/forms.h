@@ -77,6 +77,8 @@ class Forms {
   bool Shown(std::u16string_view name) const;
   // Hides the window of this name when it is loaded; never loads it.
   void HideIfLoaded(std::u16string_view name) const;
+  // Whether the table window is loaded and minimised; never loads it.
+  bool TableMinimised() const;
 
  private:
   template <class W, class... A>

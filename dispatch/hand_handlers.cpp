@@ -23,7 +23,9 @@
 #include "game/show_play.h"
 #include "platform/text/gbk.h"
 #include "props/chest_round.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/hand_cards.h"
+#include "table/interaction/played_cards.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
 #include "video/video.h"
@@ -35,31 +37,6 @@ namespace {
 
 constexpr int32_t kMarkerFemale = 197;
 constexpr int32_t kMarkerMale = 196;
-constexpr int kShownRoom = 20;   // card images of one play
-constexpr int kFrameRoom = 5;    // wild-card frames of one play
-constexpr int kWildFrames = 4;   // imgDravikkuang(0..3)
-
-ControlArray<Image>& SeatImages(MainForm& t, int seat) {
-  return seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
-}
-
-// Hides the card images a shown list names: at most 20 entries, those in
-// 0-25 only.
-void HideShown(MainForm& t, int seat, const std::array<int16_t, 21>& list) {
-  ControlArray<Image>& images = SeatImages(t, seat);
-  const int n = std::min<int>(list[20], kShownRoom);
-  for (int k = 0; k < n; ++k)
-    if (list[k] >= 0 && list[k] <= 25 && images.Exists(list[k])) images(list[k]).SetVisible(false);
-}
-
-// Hides a seat's wild-card frames: at most five, those naming a frame only.
-void HideFrames(MainForm& t, const std::array<int16_t, 6>& slots) {
-  const int n = std::min<int>(slots[5], kFrameRoom);
-  for (int k = 0; k < n; ++k)
-    if (slots[k] >= 0 && slots[k] < kWildFrames && t.imgDravikkuang.Exists(slots[k]))
-      t.imgDravikkuang(slots[k]).SetVisible(false);
-}
-
 void ShowButton(Image& button) {
   button.SetEnabled(true);
   button.SetVisible(true);
@@ -249,10 +226,8 @@ void HandleBid(Client& c, const BidMessage& bid) {
   if (next == REL_SEAT_SELF) {
     // A kind without a button offers the decline alone; the time-out
     // declines as ever.
-    const float w = t.Operation(2).Width();
     const bool offered = kind >= BID_CALL && kind <= BID_KICK;
-    if (offered) t.btnJiaofen(kind - 1).SetLeft(400 * sx + 0.5f * w);
-    t.btnJiaofen(3).SetLeft(400 * sx + 2.1f * w);
+    PlaceBidButtons(c, offered ? kind - 1 : -1);
     if (offered) {
       t.btnJiaofen(kind - 1).SetVisible(true);
       t.btnJiaofen(kind - 1).SetEnabled(true);
@@ -272,117 +247,126 @@ void HandleBid(Client& c, const BidMessage& bid) {
 
 // ---- Message 6: a play or a pass, and the next turn --------------------------
 
-void HandlePlay(Client& c, const PlayMessage& play) {
-  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+namespace {
+
+// A new lead: every seat's play and its wild-card frames leave the table.
+void ClearPlaysForLead(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  InteractionState& in = c.interaction;
+  for (int seat = 0; seat < 3; ++seat) {
+    HideShown(t, seat, in.g_aShownCards[seat]);
+    HideFrames(t, in.g_aSeatSlots6[seat]);
+  }
+}
+
+// The play of the seat that emptied its hand leaves before the next play
+// shows.
+void ClearEmptiedSeatsPlay(Client& c) {
+  GameState& g = c.game;
+  if (g.g_iLastPlaySeat < 0) return;
+  if (g.g_iLastPlaySeat <= 2)
+    HideShown(c.forms.MainForm(), g.g_iLastPlaySeat, c.interaction.g_aShownCards[g.g_iLastPlaySeat]);
+  g.g_iLastPlaySeat = -1;
+}
+
+// A pass: the seat's bubble and sound (none for the own seat, and none at
+// all for the hand's first pass), and the seat's play off the table.
+void ShowPass(Client& c, const PlayMessage& play) {
+  MainForm& t = c.forms.MainForm();
+  SchedulerState& s = c.sched;
+  const int seat = RelSeatOfFlag(play.seatFlag & 15, c.game.custom[REL_SEAT_SELF].seatFlag);
+  if (c.dispatch.g_bFirstPlayMsg == 0) {
+    if (seat != REL_SEAT_SELF) {
+      const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
+      Image& speak = t.Speak(seat);
+      LoadResourcePicture(c, c.layout.g_aSpeakPicIds[static_cast<size_t>(index)], u"GIF", speak);
+      c.game.g_iSpeakPicIndex = static_cast<int16_t>(index);
+      speak.ZOrder(0);
+      speak.SetVisible(true);
+      if (c.sound.g_bSoundOn) {
+        c.sound.g_aSoundPath[0] = c.sound.g_sPokerSoundDir + u"sys080.wav";
+        PlaySoundFile(c, c.sound.g_aSoundPath[0], false, static_cast<int16_t>(seat));
+        SetSoundVolume(c, 3000);
+      }
+    }
+  } else {
+    c.dispatch.g_bFirstPlayMsg = 0;  // the hand's first pass is silent
+  }
+  ArmTask(s, TASK_BUBBLE);
+  if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
+    t.Speak(s.g_iSpeakSeat).SetVisible(false);
+  s.g_iSpeakSeat = static_cast<int16_t>(seat);
+  RetireSeatPlay(c, seat);
+  c.interaction.g_aShownCards[seat][20] = 0;  // a pass shows no play
+}
+
+// The seconds of the next turn: 1 under the auto-play, 20 when the server
+// gives less than 2.
+int16_t TurnSeconds(const Client& c, const PlayMessage& play) {
+  if (c.core.g_bAutoPlay) return 1;
+  return play.turnSeconds < 2 ? int16_t{20} : play.turnSeconds;
+}
+
+// The own turn: the own plays leave, the pause lets the table repaint, then
+// the turn's buttons, the clock beside the hand and its countdown. A leave
+// confirmed in the pause gives no buttons, clock or turn.
+void GiveOwnTurn(Client& c, const PlayMessage& play) {
   MainForm& t = c.forms.MainForm();
   InteractionState& in = c.interaction;
   GameState& g = c.game;
-  SchedulerState& s = c.sched;
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  const uint8_t own = g.custom[REL_SEAT_SELF].seatFlag;
   const bool newLead = play.newLead == 1;
+  in.g_bCardHoverOn = -1;
+  HideShown(t, 0, in.g_aShownCardsB[0]);
+  HideShown(t, 0, in.g_aShownCards[0]);
+  HideFrames(t, in.g_aSeatSlots6[0]);
+  c.loop.DoEvents();
+  if (c.core.g_bLeaving == -1) return;
+  if (newLead) g.g_vLastPlayType = HAND_NONE;
+  PlaceTurnButtons(c, newLead);
+  for (int i = 0; i < (newLead ? 2 : 3); ++i) ShowButton(t.Operation(i));
+  g.g_iHintIndex = 0;
+  g.g_bHintSearched = 0;
+  PlaceClock(c, 800 * c.layout.g_dScaleX, 550 * c.layout.g_dScaleY);
+  c.core.g_bCountIdleTurns = -1;
+  c.core.g_iCountdown = TurnSeconds(c, play);
+  ShowClock(c);
+  ArmTask(c.sched, TASK_TURN_COUNTDOWN);
+  in.g_bAwaitingPlay = -1;
+  in.g_bMyTurn = -1;
+}
 
-  RequestPeerVideo(c);
-  c.dispatch.g_bBiddingPhase = 0;
-  if (newLead) {
-    for (int seat = 0; seat < 3; ++seat) {
-      HideShown(t, seat, in.g_aShownCards[seat]);
-      HideFrames(t, in.g_aSeatSlots6[seat]);
-    }
-  }
-
-  if (play.cardCount > 0) {
-    if (g.g_iLastPlaySeat >= 0) {
-      if (g.g_iLastPlaySeat <= 2) HideShown(t, g.g_iLastPlaySeat, in.g_aShownCards[g.g_iLastPlaySeat]);
-      g.g_iLastPlaySeat = -1;
-    }
-    // A player who left during the display's waits is back at the lobby.
-    if (!ShowPlay(c, play)) return;
-  } else {
-    const int seat = RelSeatOfFlag(play.seatFlag & 15, own);
-    if (c.dispatch.g_bFirstPlayMsg == 0) {
-      if (seat != REL_SEAT_SELF) {
-        const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
-        Image& speak = t.Speak(seat);
-        LoadResourcePicture(c, c.layout.g_aSpeakPicIds[static_cast<size_t>(index)], u"GIF", speak);
-        g.g_iSpeakPicIndex = static_cast<int16_t>(index);
-        speak.ZOrder(0);
-        speak.SetVisible(true);
-        if (c.sound.g_bSoundOn) {
-          c.sound.g_aSoundPath[0] = c.sound.g_sPokerSoundDir + u"sys080.wav";
-          PlaySoundFile(c, c.sound.g_aSoundPath[0], false, static_cast<int16_t>(seat));
-          SetSoundVolume(c, 3000);
-        }
-      }
-    } else {
-      c.dispatch.g_bFirstPlayMsg = 0;  // the hand's first pass is silent
-    }
-    ArmTask(s, TASK_BUBBLE);
-    if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
-      t.Speak(s.g_iSpeakSeat).SetVisible(false);
-    s.g_iSpeakSeat = static_cast<int16_t>(seat);
-    HideShown(t, seat, in.g_aShownCardsB[seat]);
-    // The seat's play becomes its previous one, off the table.
-    auto& shown = in.g_aShownCards[seat];
-    auto& before = in.g_aShownCardsB[seat];
-    before[20] = shown[20];
-    ControlArray<Image>& images = SeatImages(t, seat);
-    const int n = std::min<int>(shown[20], kShownRoom);
-    for (int k = 0; k < n; ++k) {
-      if (shown[k] < 0 || shown[k] > 25) continue;
-      if (images.Exists(shown[k])) images(shown[k]).SetVisible(false);
-      before[k] = shown[k];
-    }
-    HideFrames(t, in.g_aSeatSlots6[seat]);
-    shown[20] = 0;
-  }
-
-  auto turnSeconds = [&] {
-    if (c.core.g_bAutoPlay) return int16_t{1};
-    const int16_t v = play.turnSeconds;
-    return v < 2 ? int16_t{20} : v;
-  };
-
-  if (play.nextSeatFlag == own) {
-    in.g_bCardHoverOn = -1;
-    HideShown(t, 0, in.g_aShownCardsB[0]);
-    HideShown(t, 0, in.g_aShownCards[0]);
-    HideFrames(t, in.g_aSeatSlots6[0]);
-    c.loop.DoEvents();
-    // A leave confirmed in the pause: no buttons, clock or turn.
-    if (c.core.g_bLeaving == -1) return;
-    if (newLead) g.g_vLastPlayType = HAND_NONE;
-    const float w0 = t.Operation(0).Width();
-    const float w2 = t.Operation(2).Width();
-    if (newLead) {
-      t.Operation(0).SetLeft(400 * sx + 0.5f * w2);
-      t.Operation(1).SetLeft(400 * sx + 2.1f * w2);
-      ShowButton(t.Operation(0));
-      ShowButton(t.Operation(1));
-    } else {
-      t.Operation(0).SetLeft(400 * sx);
-      t.Operation(1).SetLeft(t.Operation(0).Left() + 1.3f * w0);
-      t.Operation(2).SetLeft(t.Operation(1).Left() + 1.3f * w0);
-      for (int i = 0; i < 3; ++i) ShowButton(t.Operation(i));
-    }
-    g.g_iHintIndex = 0;
-    g.g_bHintSearched = 0;
-    PlaceClock(c, 800 * sx, 550 * sy);
-    c.core.g_bCountIdleTurns = -1;
-    c.core.g_iCountdown = turnSeconds();
-    ShowClock(c);
-    ArmTask(s, TASK_TURN_COUNTDOWN);
-    in.g_bAwaitingPlay = -1;
-    in.g_bMyTurn = -1;
-    return;
-  }
-  in.g_bCardHoverOn = 0;
+// Another seat's turn: the clock beside it and its countdown. `own`: the
+// own seat flag as the message found it.
+void GiveOtherTurn(Client& c, const PlayMessage& play, uint8_t own) {
+  c.interaction.g_bCardHoverOn = 0;
   c.core.g_bCountIdleTurns = 0;
   const int seat = RelSeatOfFlag(play.nextSeatFlag & 7, own);
   if (seat != REL_SEAT_SELF) PlaceClockAtSeat(c, seat);
-  c.core.g_iCountdown = turnSeconds();
+  c.core.g_iCountdown = TurnSeconds(c, play);
   ShowClock(c);
-  ArmTask(s, TASK_TURN_COUNTDOWN);
+  ArmTask(c.sched, TASK_TURN_COUNTDOWN);
+}
+
+}  // namespace
+
+void HandlePlay(Client& c, const PlayMessage& play) {
+  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+  const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
+
+  RequestPeerVideo(c);
+  c.dispatch.g_bBiddingPhase = 0;
+  if (play.newLead == 1) ClearPlaysForLead(c);
+  if (play.cardCount > 0) {
+    ClearEmptiedSeatsPlay(c);
+    // A player who left during the display's waits is back at the lobby.
+    if (!ShowPlay(c, play)) return;
+  } else {
+    ShowPass(c, play);
+  }
+  if (play.nextSeatFlag == own)
+    GiveOwnTurn(c, play);
+  else
+    GiveOtherTurn(c, play, own);
 }
 
 // ---- Message 9: the hand's end ----------------------------------------------

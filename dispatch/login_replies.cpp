@@ -28,18 +28,14 @@ void HideMembers(Array& array, int first, int last) {
     if (array.Exists(i)) array(i).SetVisible(false);
 }
 
-void HideLoaded(Client& c, const char16_t* name) {
-  if (Window* w = c.forms.Loaded(name)) w->Hide();
-}
-
 void OpenTable(Client& c, const LoginReplyMessage& reply) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
   c.sched.g_bCountdownsOn = -1;
   c.core.g_bLeaving = 0;
   HideMembers(t.ImgReplace, 0, 1);
-  HideLoaded(c, u"frmExit");
-  HideLoaded(c, u"frmOtherExit");
+  c.forms.HideIfLoaded(u"frmExit");
+  c.forms.HideIfLoaded(u"frmOtherExit");
   HideMembers(t.ImgKuang, 1, 2);
 
   t.Sysmsg(1).Clear();

@@ -16,6 +16,7 @@
 #include "game/seats.h"
 #include "platform/text/gbk.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
 #include "video/video.h"
 
 namespace qv {
@@ -28,8 +29,6 @@ constexpr char16_t kQuitPromptTail[] = u"退出了游戏！游戏结束！";
 constexpr char16_t kShortLineTail[] = u"金币不够，退出游戏！";
 constexpr char16_t kSmallerRoom[] = u"您的金币不够，请重新进入底金较小的房间或充值后继续游戏！";
 constexpr char16_t kAllowance[] = u"您的金币不够，请重新入座领取低保或充值后继续游戏！";
-
-bool TableMinimised(Client& c) { return c.forms.MainForm().WindowState() == vbMinimized; }
 
 void SetNotice(Client& c, const std::u16string& text) { c.forms.frmOtherExit().Label1.SetCaption(text); }
 
@@ -47,10 +46,7 @@ void StopSeatChangeDisplay(Client& c) {
 void LayOutSeatChange(Client& c) {
   MainForm& t = c.forms.MainForm();
   const float x = c.layout.g_dScaleX, y = c.layout.g_dScaleY;
-  t.Time_Img.SetLeft(t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x);
-  t.Time_Img.SetTop(t.Imgwealth.Top() - 120 * y);
-  t.Number.SetLeft(t.Time_Img.Left() + 26 * x);
-  t.Number.SetTop(t.Time_Img.Top() + 26 * y);
+  PlaceClock(c, t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x, t.Imgwealth.Top() - 120 * y);
   t.ImgShuffle.SetLeft(t.Time_Img.Left() + t.Time_Img.Width() + 6 * x);
   t.ImgShuffle.SetTop(t.Number.Top() + 2 * y);
   t.LblShuffle.SetLeft(t.ImgShuffle.Left());
@@ -120,7 +116,7 @@ void PlayerQuit(Client& c, const PlayerStateMessage& m) {
   ShowOverTable(c, c.forms.Hero());
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, kQuitPromptHead + nickname + kQuitPromptTail);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   StopPluginWithTable(c);
   LeaveTable(c);
   CloseTableOnExit(c);
@@ -169,7 +165,7 @@ void CoinShortage(Client& c, const PlayerStateMessage& m) {
     c.dispatch.g_iSmallerRoomSeats = smaller;
     ShowOverTable(c, c.forms.Score());
     SetNotice(c, (own & smaller) != 0 ? kSmallerRoom : kAllowance);
-    if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+    if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
     for (int j = 1; j <= 2; ++j)
       if (!c.game.custom[j].name.empty()) ClearShortSeat(c, j);
     CloseTableOnExit(c);
@@ -218,7 +214,7 @@ void HandleReady(Client& c, const ReadyMessage& ready) {
 }
 
 void HandleTableClosed(Client& c, const TableClosedMessage& closed) {
-  if (!TableMinimised(c)) {
+  if (!c.forms.TableMinimised()) {
     ShowOverTable(c, c.forms.Hero());
     SleepSeconds(c.loop, 2.0f);
   }
@@ -226,7 +222,7 @@ void HandleTableClosed(Client& c, const TableClosedMessage& closed) {
   StopPluginWithTable(c);
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, text);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
   DisarmTask(c.sched, TASK_WATCHDOG);
   c.sched.g_aTaskTicks[TASK_WATCHDOG] = 0;

@@ -18,12 +18,12 @@ namespace {
 // The text of kinds 3 to 5 as a 16-bit number (the leading number, halves to
 // even); nothing when it does not fit 16 bits.
 bool OutputNumber(const std::u16string& text, int16_t& v) {
-  try {
-    v = CInt(Val(text));
-    return true;
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  const std::optional<double> read = TryVal(text);
+  if (!read) return false;
+  const double r = std::nearbyint(*read);  // halves to even, as CInt
+  if (!(r >= -32768 && r <= 32767)) return false;
+  v = static_cast<int16_t>(r);
+  return true;
 }
 
 void ActOnOutput(Client& c, PluginOutput& out) {

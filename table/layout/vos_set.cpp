@@ -47,13 +47,9 @@ std::optional<int16_t> WholeNumber(double v) {
 // fails (a number too large for a double, such as 1e999) or when the value
 // has no 16-bit whole number.
 std::optional<int16_t> KeyNumber(classIniFile& ini, const char16_t* section, const char16_t* key) {
-  double v = 0;
-  try {
-    v = Val(ini.GetIniKey(section, key));
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
-  return WholeNumber(v);
+  const std::optional<double> v = TryVal(ini.GetIniKey(section, key));
+  if (!v) return std::nullopt;
+  return WholeNumber(*v);
 }
 
 bool IsFile(const std::u16string& path) {
