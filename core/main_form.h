@@ -29,8 +29,8 @@ class MainForm : public Window {
   // (core/title_bar.cpp).
   void Form_KeyDown(int16_t& keyCode, int16_t shift) override;
   void Form_MouseMove(int16_t button, int16_t shift, float x, float y) override;
-  // The window manager's minimise and close are the title bar's buttons
-  // (core/title_bar.cpp).
+  // The window manager's minimise is the title bar's button; its close
+  // unloads the window (core/title_bar.cpp).
   void Form_SystemCommand(int32_t command) override;
 
   Client& client;

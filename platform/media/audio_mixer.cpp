@@ -62,6 +62,7 @@ class MixerDevice : public AudioDevice {
 class MixerAudio : public Audio {
  public:
   std::unique_ptr<AudioDevice> CreateDevice(int32_t) override {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program has its own (platform/os/end_signals.h)
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
