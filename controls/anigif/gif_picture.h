@@ -115,10 +115,11 @@ int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t str
                        GifScratch& scratch);
 
 // The first pass of the frame builder: the strip (frames side by side, or
-// frame 1 alone for a single frame), the composite and the mask when the
-// frames need them. False, with nothing allocated, when a size is 0 or a
-// surface would be too large.
-bool PrepareStrip(GifPicture& p);
+// frame 1 alone for a single frame or with `firstOnly`, as a designer's
+// host shows it), the composite and the mask when the frames need them
+// (never with `firstOnly`). False, with nothing allocated, when a size is 0
+// or a surface would be too large.
+bool PrepareStrip(GifPicture& p, bool firstOnly = false);
 // Decodes frames first..last (1-based) into the strip.
 void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, int32_t last);
 // Scan, strip and every frame at once; the frame count, 0 on failure (then

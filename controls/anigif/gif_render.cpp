@@ -7,7 +7,7 @@
 
 namespace qv {
 
-bool PrepareStrip(GifPicture& p) {
+bool PrepareStrip(GifPicture& p, bool firstOnly) {
   const int32_t n = p.FrameCount();
   p.strip.Release();
   p.comp.Release();
@@ -32,7 +32,7 @@ bool PrepareStrip(GifPicture& p) {
   const GifFrame& f1 = p.m_aFrames[0];
   int64_t stripW = sumWidth, stripH = maxHeight;
   bool comp = false;
-  if (n == 1) {
+  if (n == 1 || firstOnly) {
     stripW = f1.width;
     stripH = f1.height;
   } else if (!allRestoreBackground) {
