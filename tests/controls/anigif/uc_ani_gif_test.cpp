@@ -417,7 +417,7 @@ TEST_F(Fixture, AnimatedGIFGivesTheFrameOnShowAndLoadsFromAPicture) {
   std::vector<uint8_t> frame2;
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 10; ++x) frame2.push_back(g.strip.At(g.Frame(2).xOffset + x, y));
-  EXPECT_EQ(other->Gif().strip.px, frame2);
+  EXPECT_EQ(std::vector<uint8_t>(other->Gif().strip.px.begin(), other->Gif().strip.px.end()), frame2);
   other->SetAnimatedGIF(Picture{});
   EXPECT_EQ(other->FrameCount(), 0);
   // A frame without width gives no picture.
