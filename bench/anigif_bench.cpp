@@ -1,8 +1,11 @@
 // The animated picture's measures. Every file of a set that covers what GIFs
-// are is decoded and every frame composited and shown, by our code and by
-// giflib's DGifSlurp with a plain compositor that does the same work (the
-// same disposal, transparency and mask rules, the background filled once per
-// frame on both sides, both built with the same flags). The two run
+// are (the table's own animations, large single frames, hundreds of
+// sub-rectangle frames with every disposal, a 320-frame screen recording of
+// the card table that ImageMagick writes at build time, and GIFs of Debian
+// packages) is decoded and every frame composited and shown, by our code and
+// by giflib's DGifSlurp with a plain row-pointer compositor that does the
+// same work (the same disposal, transparency and mask rules, the background
+// filled once per frame on both sides, both built with the same flags). The two run
 // interleaved, several rounds each, and the median is kept; giflib's time
 // over ours is the figure, per file and overall (goal: 2.0 or more on every
 // file). Both sides' pictures are compared frame by frame, so the giflib
