@@ -122,6 +122,30 @@ void MaskPalette(const GifFrame& f, Palette& pal) {
   if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
 }
 
+// One row of a transparent frame onto `d` (and `m`): the transparent index
+// keeps the destination's pixel (the mask palette's white) and adds nothing
+// (the paint palette's black, `pal[t]` 0); any other index paints and marks
+// the mask black. Eight transparent pixels in a row change nothing and are
+// stepped over at once (an optimised animation's frames are mostly such
+// runs).
+template <bool kMask>
+void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, const Palette& pal) {
+  auto pixel = [&](int32_t i) {
+    const uint8_t v = s[i];
+    d[i] = (d[i] & (0u - static_cast<Rgb>(v == t))) | pal[v];
+    if constexpr (kMask) m[i] = static_cast<uint8_t>(m[i] & (v == t));
+  };
+  const uint64_t eight = 0x0101010101010101ull * t;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    if (v == eight) continue;
+    for (int32_t k = 0; k < 8; ++k) pixel(i + k);
+  }
+  for (; i < n; ++i) pixel(i);
+}
+
 // Frame `f` from the strip onto `dst` at (left, top) pixel for pixel, as the
 // mask blit (AND) and the paint blit (OR) of a transparent frame, or the copy
 // of an opaque one, leave it, in one pass; with `mask`, the frame's opaque
@@ -153,29 +177,15 @@ void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_
   }
   // The transparent index: the mask palette's white keeps the destination
   // (and the mask's pixel), the paint palette's black adds nothing.
-  // Eight transparent pixels in a row change nothing and are stepped over
-  // at once (an optimised animation's frames are mostly such runs).
   const uint8_t t = f.transIndex;
-  const uint64_t eight = 0x0101010101010101ull * t;
   pal[t] = 0;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* s = p.strip.Row(static_cast<int32_t>(y + oy)) + (x0 + ox);
     Rgb* d = dst.Row(y) + x0;
-    uint8_t* m = mask ? mask->Row(y) + x0 : nullptr;
-    auto pixels = [&](int32_t from, int32_t to) {
-      for (int32_t i = from; i < to; ++i) {
-        const uint8_t v = s[i];
-        d[i] = (d[i] & (0u - static_cast<Rgb>(v == t))) | pal[v];
-        if (m) m[i] = static_cast<uint8_t>(m[i] & (v == t));
-      }
-    };
-    int32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t v;
-      std::memcpy(&v, s + i, 8);
-      if (v != eight) pixels(i, i + 8);
-    }
-    pixels(i, n);
+    if (mask)
+      TransparentRow<true>(s, d, mask->Row(y) + x0, n, t, pal);
+    else
+      TransparentRow<false>(s, d, nullptr, n, t, pal);
   }
 }
 
