@@ -481,7 +481,9 @@ TEST_F(ProfileTest, StaleTemporaryFilesOfTheFileAreRemoved) {
   const std::string dead = std::to_string(child), own = std::to_string(getpid());
   Put("[s]\r\nk=1\r\n");
   const std::vector<std::string> stale = {".test.ini." + dead + ".0.tmp", ".test.ini." + dead + ".17.tmp"};
-  const std::vector<std::string> kept = {".test.ini." + own + ".0.tmp", ".other.ini." + dead + ".0.tmp",
+  const std::string living = std::to_string(getppid());
+  const std::vector<std::string> kept = {".test.ini." + own + ".0.tmp", ".test.ini." + living + ".2.tmp",
+                                         ".other.ini." + dead + ".0.tmp",
                                          ".test.ini." + dead + ".tmp", ".test.ini.x" + dead + ".0.tmp",
                                          "test.ini." + dead + ".0.tmp"};
   for (const auto& name : stale) Put(std::string(100, 'x'), dir_ + "/" + name);
