@@ -415,9 +415,21 @@ struct SectionIndex {
     headers.clear();
     first.clear();
     for (size_t at = NextHeader(content, 0); at < content.size(); at = NextHeader(content, NextLine(content, at)))
-      Add(at, Parse(LineAt(content, at)).name);
+      Add(at, HeaderName(content, at));
     nl = NewLineOf(content);
     valid = true;
+  }
+  // The name of the header line at `at`, as Parse gives it, without copying
+  // the line.
+  static std::string_view HeaderName(std::string_view content, size_t at) {
+    size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view name = Trim(line).substr(1);
+    const size_t close = name.find(']');
+    if (close != std::string_view::npos) name = name.substr(0, close);
+    return Trim(name);
   }
   void Add(size_t at, std::string_view name) {
     first.emplace(Folded(name), headers.size());
