@@ -665,16 +665,22 @@ std::unique_ptr<WebView> GtkWebEngine::CreateView(WebViewSink& sink, int32_t wid
 void GtkWebEngine::OpenSoon() {
   if (openPosted_) return;
   openPosted_ = true;
+  // Posted twice: the loop's next pass redraws the screen first (the
+  // table's first frame never waits for GTK), and the engine opens after it.
   std::weak_ptr<GtkWebEngine*> weak = self_;
   loop_.Post([weak] {
     auto self = weak.lock();
     if (!self) return;
-    GtkWebEngine& engine = **self;
-    engine.openPosted_ = false;
-    bool ok = engine.Open();
-    std::vector<GtkWebView*> views = engine.views_;
-    for (GtkWebView* v : views)
-      if (std::find(engine.views_.begin(), engine.views_.end(), v) != engine.views_.end()) v->Opened(ok);
+    (*self)->loop_.Post([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      GtkWebEngine& engine = **self;
+      engine.openPosted_ = false;
+      bool ok = engine.Open();
+      std::vector<GtkWebView*> views = engine.views_;
+      for (GtkWebView* v : views)
+        if (std::find(engine.views_.begin(), engine.views_.end(), v) != engine.views_.end()) v->Opened(ok);
+    });
   });
 }
 
