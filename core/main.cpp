@@ -88,13 +88,14 @@ int main(int argc, char** argv) {
     display->SetHostPainter(qv::ControlKind::AnimatedPicture, AnimatedFrame);
     display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
     display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
-    // The web panes show real pages through the browser engine; a link that
-    // asks for a new window opens in the desktop's browser.
+    // The web panes show real pages through the browser engine, which opens
+    // at the first page a pane loads; a link that asks for a new window
+    // opens in the desktop's browser.
     qv::WebEngineOptions web;
     web.openExternal = [&c](const std::u16string& url) { c.shell.ShellExecuteA(0, u"Open", url, u"", u"", 1); };
     c.webEngine = qv::OpenWebKitEngine(c.loop, std::move(web));
     c.desktop.webEngine = c.webEngine.get();
-    if (c.webEngine) display->SetHostPainter(qv::ControlKind::WebBrowser, qv::WebPanePainter());
+    display->SetHostPainter(qv::ControlKind::WebBrowser, qv::WebPanePainter());
     display->Attach(c.desktop);
     c.msgbox.ShowOn(&c.desktop);
   }
