@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
   c.process.SetInstanceLockPath(folder.path + "/quonvale-table.lock");
 
   // Message boxes are printed; with no display they are answered with their
-  // first button, on a screen they wait for the player (below).
+  // first button, on a screen they wait for the player (below). Their texts
+  // may come from the server: control characters are printed escaped.
   c.msgbox.onShow = [](const qv::MessageBoxRecord& box) {
-    std::fprintf(stderr, "[%s] %s\n", qv::TextToUtf8(box.title).c_str(), qv::TextToUtf8(box.text).c_str());
+    std::fprintf(stderr, "[%s] %s\n", qv::TextToTerminal(box.title).c_str(), qv::TextToTerminal(box.text).c_str());
   };
   // So is the notice after another player's exit, a closed table or a
   // failed reconnection, each time it is shown.
   c.core.onNoticeShown = [](const std::u16string& text) {
-    std::fprintf(stderr, "[notice] %s\n", qv::TextToUtf8(text).c_str());
+    std::fprintf(stderr, "[notice] %s\n", qv::TextToTerminal(text).c_str());
   };
   c.process.onEnd = [](int code, const std::string& reason) {
     if (!reason.empty()) std::fprintf(stderr, "quonvale: %s (exit %d)\n", reason.c_str(), code);

@@ -277,6 +277,38 @@ TEST(MainJob, TheDemoPlaysAWholeHand) {
   EXPECT_NE(output.find("[server] script done"), std::string::npos) << output;
   EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
   EXPECT_NE(output.find("HALLMSG_HAND_STARTED"), std::string::npos) << output;
+  // The lobby's leave followed the server's word that the hand was over.
+  const size_t over = output.find("[server] the hand is over");
+  ASSERT_NE(over, std::string::npos) << output;
+  EXPECT_NE(output.find("-> HALLMSG_LEAVE", over), std::string::npos) << output;
+  // The sound library's own complaints stay off the terminal (this machine
+  // may have no sound card); a missing sound output is said in one line.
+  EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+  const size_t noSound = output.find("no sound output");
+  if (noSound != std::string::npos) {
+    EXPECT_EQ(output.find("no sound output", noSound + 1), std::string::npos) << output;
+  }
+}
+
+TEST_F(EndToEnd, ANoticeFromTheServerReachesTheTerminalWithItsControlCharactersEscaped) {
+  // The server closes the table with a text holding a colour sequence, a
+  // bell, a line end and a tab: the printed notice is one line that shows
+  // them, and the terminal obeys none of them.
+  ServerThread server{
+      "ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\n"
+      "send PLAYER_INFO seat=1 text16=\"alice\" text168=\"alice\" b226=1\n"
+      "send TABLE_CLOSED hex16=6261641b5b33316d726564070a0921\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--timeout", "60", "--", "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(lobby.WaitFor("[notice] ", 40'000)) << lobby.output();
+  ASSERT_TRUE(lobby.WaitFor("!\n", 5'000)) << lobby.output();
+  EXPECT_NE(lobby.output().find("[notice] bad\\x1B[31mred\\x07\\x0A\\x09!\n"), std::string::npos) << lobby.output();
+  EXPECT_EQ(lobby.output().find('\x1B'), std::string::npos) << lobby.output();
+  EXPECT_EQ(lobby.output().find('\a'), std::string::npos) << lobby.output();
+  const size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  ::kill(static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5)), SIGTERM);
+  lobby.Wait();
 }
 
 TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {
