@@ -344,7 +344,7 @@ class GtkWebView final : public WebView {
   }
 
  private:
-  void Build() {
+  void MakeEngineView() {
     window_ = gtk_offscreen_window_new();
     gtk_window_set_default_size(GTK_WINDOW(window_), width_, height_);
     WebKitWebView* relative = engine_.Relative();
@@ -381,7 +381,7 @@ class GtkWebView final : public WebView {
   }
 
   void Start(const std::u16string& url) {
-    if (!web_) Build();
+    if (!web_) MakeEngineView();
     expectStart_ = true;
     timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
     webkit_web_view_load_uri(web_, Utf8(url).c_str());

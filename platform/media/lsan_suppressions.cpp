@@ -39,9 +39,8 @@ extern "C" const char* __lsan_default_suppressions() {
       "leak:_dl_init\n"
       // GTK's accessibility bridge, set up once for the process.
       "leak:atk_bridge_adaptor_init\n"
-      // The engine's own blocks made while a web view is created, which it
-      // keeps through packed pointers the checker cannot read.
-      // (the constructor's name as the symbolizer gives it, plain or whole)
-      "leak:^GtkWebView$\n"
-      "leak:GtkWebView::GtkWebView\n";
+      // The engine's own blocks made while a web view is created (the pane's
+      // view is built at its first page), which it keeps through packed
+      // pointers the checker cannot read.
+      "leak:MakeEngineView\n";
 }
