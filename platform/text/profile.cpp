@@ -454,9 +454,11 @@ struct SectionIndex {
   // The name's first header is now the one at `to` (the one before it was
   // blanked; its offset stays in the list and bounds the section before it).
   void Moved(std::string_view name, size_t to) { first[Folded(name)] = to; }
-  void DropLast() {
+  // The last header, named `name`, is gone.
+  void DropLast(std::string_view name) {
     const size_t last = headers.size() - 1;
-    std::erase_if(first, [&](const auto& entry) { return entry.second == last; });
+    const auto it = first.find(Folded(name));
+    if (it != first.end() && it->second == last) first.erase(it);
     headers.pop_back();
   }
 };
@@ -855,7 +857,7 @@ bool CutUnfinishedTail(int fd, struct stat& st, const UnfinishedSection& unfinis
     index.Forget();
     return false;
   }
-  index.DropLast();
+  index.DropLast(name);
   index.Written(fd);
   return true;
 }
@@ -894,7 +896,7 @@ bool SettleMove(int fd, SectionIndex& index, size_t e, std::string_view old, con
       index.Forget();
       return false;
     }
-    index.DropLast();
+    index.DropLast(name);
   } else {
     if (!WriteAt(fd, begin, Blanked(old))) {
       index.Forget();
