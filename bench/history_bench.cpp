@@ -11,7 +11,10 @@
 // Goals (issue 40): every save, new or overwritten, under 5 ms at 10,000
 // sections and under 50 ms at 100,000 (5 ms at 100 too). Prints the
 // figures (medians of 21 saves, wall and CPU, and the slowest) and exits 1
-// only far beyond a goal (ten times it).
+// only far beyond a goal (ten times it). On the test machine (ext4) every
+// save took 0.2-0.6 ms at all three sizes; the first save of a run, which
+// reads the file's headers once, 5 ms at 10,000 sections and 60 ms at
+// 100,000.
 #include <stdlib.h>
 
 #include <algorithm>
