@@ -3,12 +3,18 @@
 // 120 MB). A full sheet (six lists, the three sheets of 15 lines) is saved
 // as a new section and over an existing one (the hand numbers start again
 // at 1 every session, so from the second session on every save overwrites
-// one of the first sections, its amounts of another length), and a section
-// is loaded back; all of it on the window's thread after a hand. The first
-// save of a run finds the file's headers once and is shown apart.
-// Goals: every save under 5 ms up to 10,000 sections and under 50 ms at
-// 100,000. Prints the figures (medians of 21 saves, wall and CPU, and the
-// slowest) and exits 1 only far beyond a goal (ten times it).
+// one of the first sections): with amounts of another length (the text
+// fits the section's bytes and its room), and with twice the lines (the
+// text has grown past them and moves to the end); and a section is loaded
+// back; all of it on the window's thread after a hand. The first save of a
+// run finds the file's headers once and is shown apart.
+// Goals (issue 40): every save, new or overwritten, under 5 ms at 10,000
+// sections and under 50 ms at 100,000 (5 ms at 100 too). Prints the
+// figures (medians of 21 saves, wall and CPU, and the slowest) and exits 1
+// only far beyond a goal (ten times it). On the test machine (ext4) every
+// save took 0.2-0.6 ms at all three sizes; the first save of a run, which
+// reads the file's headers once, 5 ms at 10,000 sections and 60 ms at
+// 100,000.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -39,18 +45,18 @@ struct Saves {
 
 struct Figures {
   double firstMs;  // the first save of the run
-  Saves added, overwritten;
+  Saves added, overwritten, moved;
   double loadMs;
 };
 
 // The amounts of the sheet: `digits` long, so an overwrite changes the
-// section's length.
-void FillSheets(qv::Score& s, int digits) {
+// section's length; `lines` in each of the three sheets.
+void FillSheets(qv::Score& s, int digits, int lines = 15) {
   const std::u16string amount = qv::AmountText(std::stod(std::string(static_cast<size_t>(digits), '7')));
   for (int j : {0, 1, 2}) {
     s.State(j).Clear();
     s.State(j + 4).Clear();
-    for (int k = 0; k < 15; ++k) s.State(j).AddItem(k % 3 ? u"     抢：  ×2" : u"房间底金：" + amount + u"金币");
+    for (int k = 0; k < lines; ++k) s.State(j).AddItem(k % 3 ? u"     抢：  ×2" : u"房间底金：" + amount + u"金币");
     s.State(j + 4).AddItem(u"  最终分：-" + amount + u"金币");
   }
 }
@@ -109,6 +115,10 @@ Figures Measure(int sections) {
     FillSheets(s, 4 + k % 5);
     qv::SaveRoundSheet(c, static_cast<int16_t>(k));
   });
+  f.moved = Time([&](int k) {
+    FillSheets(s, 6, 30);
+    qv::SaveRoundSheet(c, static_cast<int16_t>(21 + k));
+  });
   std::vector<double> loads;
   for (int k = 0; k < 5; ++k) {
     const double w0 = qv::bench::WallSeconds();
@@ -117,11 +127,13 @@ Figures Measure(int sections) {
   }
   f.loadMs = Median(loads);
   const bool whole = s.State(4).ListCount() == 1 && s.State(0).ListCount() == 15;
+  qv::LoadRoundSheet(c, 30);
+  const bool moved = s.State(0).ListCount() == 30;
   FillSheets(s, 1);
   qv::LoadRoundSheet(c, 21);  // last saved with amounts of 4 + 21 % 5 digits
   const bool overwritten = s.State(0).List(0) == u"房间底金：" + qv::AmountText(77777) + u"金币";
   fs::remove_all(folder);
-  if (!whole || !overwritten) {
+  if (!whole || !overwritten || !moved) {
     std::printf("the loaded sheet is not the saved one\n");
     std::exit(1);
   }
@@ -140,13 +152,16 @@ int main() {
                 f.added.cpuMs, f.added.slowestMs);
     std::printf("%6d sections: save over a hand %.3f ms (cpu %.3f ms, slowest %.3f ms)\n", sections,
                 f.overwritten.wallMs, f.overwritten.cpuMs, f.overwritten.slowestMs);
+    std::printf("%6d sections: save over a hand grown past its room %.3f ms (cpu %.3f ms, slowest %.3f ms)\n",
+                sections, f.moved.wallMs, f.moved.cpuMs, f.moved.slowestMs);
     std::printf("%6d sections: load a hand %.3f ms\n", sections, f.loadMs);
-    withinGoal = withinGoal && f.added.wallMs < goal && f.overwritten.wallMs < goal;
-    ok = ok && f.added.wallMs < 10 * goal && f.overwritten.wallMs < 10 * goal;
+    withinGoal = withinGoal && f.added.wallMs < goal && f.overwritten.wallMs < goal && f.moved.wallMs < goal;
+    ok = ok && f.added.wallMs < 10 * goal && f.overwritten.wallMs < 10 * goal && f.moved.wallMs < 10 * goal;
   }
-  std::printf("%s\n", withinGoal ? "within the goals (a save under 5 ms up to 10,000 sections, under 50 ms at 100,000)"
-                                 : "over a goal (a save 5 ms up to 10,000 sections, 50 ms at 100,000): a loaded "
-                                   "machine, or a fault");
+  std::printf("%s\n", withinGoal ? "within the goals (every save, new or overwritten, under 5 ms at 10,000 "
+                                   "sections and under 50 ms at 100,000)"
+                                 : "over a goal (every save, new or overwritten, under 5 ms at 10,000 sections and "
+                                   "under 50 ms at 100,000): a loaded machine, or a fault");
   if (!ok) std::printf("FAR OVER A GOAL (ten times it)\n");
   return ok ? 0 : 1;
 }

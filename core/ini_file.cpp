@@ -89,7 +89,7 @@ std::u16string classIniFile::GetIniKey(std::u16string_view strSection, std::u16s
 
 void classIniFile::WriteIniKeys(std::u16string_view strSection,
                                 const std::vector<std::pair<std::u16string, std::u16string>>& keyValues,
-                                UnfinishedSection unfinished) {
+                                UnfinishedSection unfinished, SectionRoom room) {
   std::vector<std::pair<std::string, std::string>> gbk;
   gbk.reserve(keyValues.size());
   for (const auto& [key, value] : keyValues) gbk.emplace_back(Gbk(key), Gbk(value));
@@ -100,7 +100,7 @@ void classIniFile::WriteIniKeys(std::u16string_view strSection,
       s.keys_ = keys;
       return unfinished(GbkToText(section), s, lastLineEnded);
     };
-  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_), links_, check);
+  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_), links_, check, room);
 }
 
 classIniFile::Section classIniFile::GetIniSection(std::u16string_view strSection) {

@@ -47,10 +47,11 @@ class classIniFile {
   // Many keys of one section at once: the file ends as the same WriteIniKey
   // calls in this order would leave it, but only the section's own bytes are
   // edited. With `unfinished`, a last section it names unfinished is cut
-  // off first.
+  // off first, and `room` kPadded keeps blank room in each section so a
+  // section written over stays where it stands (platform/text/profile.h).
   void WriteIniKeys(std::u16string_view strSection,
                     const std::vector<std::pair<std::u16string, std::u16string>>& keyValues,
-                    UnfinishedSection unfinished = nullptr);
+                    UnfinishedSection unfinished = nullptr, SectionRoom room = SectionRoom::kExact);
   Section GetIniSection(std::u16string_view strSection);
 
   void INIFileName(std::u16string New_IniPath) { path_ = std::move(New_IniPath); }

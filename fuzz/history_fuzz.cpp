@@ -5,8 +5,11 @@
 // count cap. Then hands are saved into the file (over a section it has, or
 // as a new one, after an unfinished last round is cut off), twice, and each
 // loads back as it was saved; the rounds the saves did not touch and that
-// stood whole before them read as before.
+// stood whole before them read as before, or as the file's last section
+// when that repeats their name (the new text of a save ended in the middle
+// of an overwrite, which the next save finishes).
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -64,6 +67,34 @@ Sheet Loaded(qv::Client& c, int16_t n) {
   return Lists(s);
 }
 
+// The sections of the input that start at its last two header lines (a
+// line whose first character other than blanks is "["), each loaded alone
+// as hand 1 from a file of its own.
+std::vector<Sheet> LastSectionsAlone(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::vector<size_t> headers;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t first = bytes.find_first_not_of(" \t", at);
+    if (first != std::string::npos && bytes[first] == '[') headers.push_back(at);
+    const size_t nl = bytes.find('\n', at);
+    at = nl == std::string::npos ? bytes.size() : nl + 1;
+  }
+  static const std::string alone = [] {
+    std::string folder = Folder() + "/alone";
+    Check(mkdir(folder.c_str(), 0700) == 0, "cannot make a second folder");
+    return folder;
+  }();
+  std::vector<Sheet> out;
+  for (size_t i = headers.size() > 2 ? headers.size() - 2 : 0; i < headers.size(); ++i) {
+    std::ofstream(alone + "/info.dravik", std::ios::binary | std::ios::trunc) << bytes.substr(headers[i]);
+    qv::Client c;
+    c.process.SetAppPath(alone);
+    qv::FillPictureTables(c);
+    out.push_back(Loaded(c, 1));
+  }
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -114,7 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Sheet now = Loaded(c, 1);
     Sheet missing(6, std::vector<std::u16string>{u" "});
     missing.push_back({u"", u"", u""});
-    Check(now == before[1] || now == missing, "a save changed another hand");
+    bool asBefore = now == before[1] || now == missing;
+    if (!asBefore)
+      for (const Sheet& last : LastSectionsAlone(data, size)) asBefore = asBefore || now == last;
+    Check(asBefore, "a save changed another hand");
   } catch (const qv::RuntimeError& e) {
     std::fprintf(stderr, "history_fuzz: run-time error %d %s\n", e.number, e.description.c_str());
     abort();

@@ -91,7 +91,7 @@ void SaveRoundSheet(Client& c, int16_t n) {
     for (int k = 0; k < list.ListCount(); ++k) keys.emplace_back(LineKey(j, k), list.List(k));
   }
   for (int i = 0; i < 3; ++i) keys.emplace_back(ColourKey(i), AmountText(score.State(i).ForeColor()));
-  HistoryFile(c).WriteIniKeys(Section(n), keys, UnfinishedRound);
+  HistoryFile(c).WriteIniKeys(Section(n), keys, UnfinishedRound, SectionRoom::kPadded);
 }
 
 void LoadRoundSheet(Client& c, int16_t n) {

@@ -3,7 +3,10 @@
 // and the six sheet lists of the score window. A save edits only its own
 // section (a new one goes on the end of the file), after cutting off a last
 // round that a save killed in the middle of its write left unfinished; a
-// load reads its section once.
+// load reads its section once. Each section keeps blank lines of room after
+// its keys, so a round saved again (the hand numbers start at 1 every
+// session) stays in the bytes it has; one grown past them moves to the end
+// and leaves blanks behind.
 //
 // Any program of the user can write the file, so a load trusts nothing in
 // it: a count that is not a whole number from 0 to 1,000 ends the load, a

@@ -451,9 +451,14 @@ struct SectionIndex {
   void Resize(size_t i, size_t delta) {
     for (size_t k = i + 1; k < headers.size(); ++k) headers[k] += delta;
   }
-  void DropLast() {
+  // The name's first header is now the one at `to` (the one before it was
+  // blanked; its offset stays in the list and bounds the section before it).
+  void Moved(std::string_view name, size_t to) { first[Folded(name)] = to; }
+  // The last header, named `name`, is gone.
+  void DropLast(std::string_view name) {
     const size_t last = headers.size() - 1;
-    std::erase_if(first, [&](const auto& entry) { return entry.second == last; });
+    const auto it = first.find(Folded(name));
+    if (it != first.end() && it->second == last) first.erase(it);
     headers.pop_back();
   }
 };
@@ -767,6 +772,55 @@ bool IsHeaderOf(std::string_view bytes, std::string_view section) {
 
 }  // namespace
 
+// The text of a section: its lines up to its last one that is not blank,
+// ending in a line end (a blank line ends a section's text; the blank lines
+// after it are room that reads pass over).
+std::string SectionText(std::vector<Line> lines, const std::string& nl) {
+  while (lines.size() > 1 && Trim(lines.back().text).empty()) lines.pop_back();
+  std::string text = JoinLines(lines);
+  if (text.empty() || text.back() != '\n') text += !text.empty() && text.back() == '\r' ? std::string("\n") : nl;
+  return text;
+}
+
+// Where the text of a section's bytes ends: after its last line that is
+// not blank.
+size_t TextEnd(std::string_view bytes) {
+  size_t end = 0;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t next = NextLine(bytes, at);
+    std::string_view line = bytes.substr(at, next - at);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!Trim(line).empty()) end = next;
+    at = next;
+  }
+  return end;
+}
+
+// `n` bytes of blank lines: blanks and one line end (one LF when n is too
+// short for a CRLF).
+std::string Padding(size_t n, const std::string& nl) {
+  if (n == 0) return {};
+  if (n < nl.size()) return std::string(n, '\n');
+  return std::string(n - nl.size(), ' ') + nl;
+}
+
+// The room a padded section gets after its text when it is written at a
+// new place: an eighth of it, so an overwrite with values a little longer
+// still fits where the section stands.
+std::string Spare(const std::string& text, const std::string& nl) {
+  return Padding(std::max(text.size() / 8, nl.size()), nl);
+}
+
+// The bytes turned to blanks, their line ends kept: the same length, read
+// as blank lines, with no header or key left.
+std::string Blanked(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& ch : out)
+    if (ch != '\r' && ch != '\n') ch = ' ';
+  return out;
+}
+
 // The keys of a section's lines, as the section reads give them.
 struct ProfileAccess {
   static ProfileSection FromLines(std::string_view bytes, size_t size) {
@@ -794,26 +848,103 @@ bool CutUnfinishedTail(int fd, struct stat& st, const UnfinishedSection& unfinis
   std::string bytes;
   if (at >= size || !ReadAt(fd, at, size - at, bytes)) return false;
   const std::string name(Parse(LineAt(bytes, 0)).name);
-  if (!unfinished(name, ProfileAccess::FromLines(bytes, SIZE_MAX), bytes.back() == '\n')) return false;
+  // The blank lines of room after a section's keys do not count: a cut in
+  // them leaves the section whole.
+  const size_t textEnd = TextEnd(bytes);
+  const bool ended = textEnd == 0 ? bytes.back() == '\n' : bytes[textEnd - 1] == '\n';
+  if (!unfinished(name, ProfileAccess::FromLines(bytes, SIZE_MAX), ended)) return false;
   if (ftruncate(fd, static_cast<off_t>(at)) != 0 || fstat(fd, &st) != 0) {
     index.Forget();
     return false;
   }
-  index.DropLast();
+  index.DropLast(name);
   index.Written(fd);
   return true;
 }
 
-// A section written where the file has it already, or added to its end: the
-// same bytes the whole file's rewrite would leave, but only the section's
-// own lines are read and edited. A section the file has is replaced in a
-// copy of the file renamed over it (the rest copied in the kernel); a new
-// one is added in one write, cut off again when it does not go through
-// whole. Nothing when the file's index cannot be trusted: the caller
-// rewrites the whole file then.
+// What goes before a block added to the end of a file of `size` bytes: the
+// line end its last line lacks (a lone CR becomes CRLF); nothing when the
+// last byte cannot be read.
+std::optional<std::string> LastLineEnd(int fd, size_t size, const std::string& nl) {
+  if (size == 0) return std::string();
+  std::string last;
+  if (!ReadAt(fd, size - 1, 1, last)) return std::nullopt;
+  if (last[0] == '\r') return std::string("\n");
+  if (last[0] != '\n') return nl;
+  return std::string();
+}
+
+// The last step of moving a padded section. The file's last section holds
+// `text`, the new text of the earlier section `e` of the same name (whose
+// bytes, up to the next header, are `old`): added first, so that a process
+// ended at any byte of the step leaves either the old section whole or the
+// new one whole and the first of its name. When the text fits the old
+// section's bytes it is written over them (blanks after it up to where the
+// old text ended; the rest of its bytes are blank already) and the last
+// section is cut off again; a write stopped on the way is done again by the
+// next save. Else the old section is blanked, its header first, so a write
+// stopped on the way leaves the new one the first of its name, and the new
+// one stays at the end.
+bool SettleMove(int fd, SectionIndex& index, size_t e, std::string_view old, const std::string& text,
+                std::string_view name) {
+  const size_t last = index.headers.size() - 1;
+  const size_t begin = index.headers[e];
+  if (text.size() <= old.size()) {
+    const size_t oldEnd = TextEnd(old);
+    const std::string put = text + Padding(oldEnd > text.size() ? oldEnd - text.size() : 0, index.nl);
+    if (!WriteAt(fd, begin, put) || ftruncate(fd, static_cast<off_t>(index.headers[last])) != 0) {
+      index.Forget();
+      return false;
+    }
+    index.DropLast(name);
+  } else {
+    if (!WriteAt(fd, begin, Blanked(old))) {
+      index.Forget();
+      return false;
+    }
+    index.Moved(name, last);
+  }
+  index.Written(fd);
+  return true;
+}
+
+// A padded file whose last section repeats the name of an earlier one: a
+// save ended between adding a section's new text and settling it (the
+// unfinished check has passed it whole). The step is done again.
+void FinishMove(int fd, struct stat& st, SectionIndex& index) {
+  if (index.headers.size() < 2) return;
+  const size_t last = index.headers.size() - 1;
+  const size_t size = static_cast<size_t>(st.st_size);
+  std::string bytes;
+  if (index.headers[last] >= size || !ReadAt(fd, index.headers[last], size - index.headers[last], bytes)) return;
+  const std::string line = LineAt(bytes, 0);
+  const Parsed p = Parse(line);
+  if (p.kind != Kind::kHeader) return;
+  const std::string name(p.name);
+  const auto found = index.Find(name, size);
+  if (!found || found->at == last) return;
+  std::string old;
+  if (!ReadAt(fd, found->span.begin, found->span.end - found->span.begin, old) || !IsHeaderOf(old, name)) {
+    index.Forget();
+    return;
+  }
+  if (SettleMove(fd, index, found->at, old, SectionText(SplitLines(bytes), index.nl), name)) st = index.st;
+}
+
+// A section written where the file has it already, or added to its end,
+// with only the section's own lines read and edited. Exact: the same bytes
+// the whole file's rewrite would leave; a section the file has is replaced
+// in a copy of the file renamed over it (the rest copied in the kernel).
+// Padded: a section keeps the bytes it stands in (its new text, then
+// blanks), unless its text has grown past them: then it moves to the end
+// (SettleMove); a section added or moved gets spare room after its text.
+// A new section goes on the end in one write, cut off again when it does
+// not go through whole. Nothing when the file's index cannot be trusted:
+// the caller rewrites the whole file then.
 std::optional<bool> WriteSectionInPlace(std::string_view section,
                                         const std::vector<std::pair<std::string, std::string>>& keyValues,
-                                        const std::string& target, const UnfinishedSection& unfinished) {
+                                        const std::string& target, const UnfinishedSection& unfinished,
+                                        SectionRoom room) {
   if (!FolderWritable(target)) return false;
   const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -826,6 +957,9 @@ std::optional<bool> WriteSectionInPlace(std::string_view section,
   SectionIndex* index = Cache().Index(target, fd, st);
   if (index == nullptr) return std::nullopt;
   CutUnfinishedTail(fd, st, unfinished, *index);
+  const bool padded = room == SectionRoom::kPadded;
+  if (padded && index->valid) FinishMove(fd, st, *index);
+  if (!index->valid) return std::nullopt;
   const size_t size = static_cast<size_t>(st.st_size);
   const std::string_view name = Trim(section);
 
@@ -842,6 +976,22 @@ std::optional<bool> WriteSectionInPlace(std::string_view section,
     if (!any) return false;
     const std::string out = JoinLines(edit.lines);
     if (out == bytes) return true;
+    if (padded) {
+      const std::string text = SectionText(edit.lines, index->nl);
+      const auto before = LastLineEnd(fd, size, index->nl);
+      if (!before) return std::nullopt;
+      const size_t headerAt = size + before->size();
+      const std::string block = *before + text + (text.size() <= bytes.size() ? std::string() : Spare(text, index->nl));
+      if (!WriteAt(fd, size, block)) {
+        if (ftruncate(fd, st.st_size) != 0) {
+          // Nothing more can be done; the next save cuts off what was written.
+        }
+        index->Forget();
+        return false;
+      }
+      index->Add(headerAt, name);
+      return SettleMove(fd, *index, found->at, bytes, text, name);
+    }
     std::string temp;
     const int copy = CreateTemp(target, temp);
     if (copy < 0) return false;
@@ -867,16 +1017,11 @@ std::optional<bool> WriteSectionInPlace(std::string_view section,
   bool any = false;
   for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
   if (!any) return false;
-  // The last line gets its end first (a lone CR becomes CRLF).
-  std::string block;
-  if (size > 0) {
-    std::string last;
-    if (!ReadAt(fd, size - 1, 1, last)) return std::nullopt;
-    if (last[0] == '\r') block = "\n";
-    else if (last[0] != '\n') block = index->nl;
-  }
-  const size_t headerAt = size + block.size();
-  block += JoinLines(tail.lines);
+  const auto before = LastLineEnd(fd, size, index->nl);
+  if (!before) return std::nullopt;
+  const size_t headerAt = size + before->size();
+  const std::string text = JoinLines(tail.lines);
+  const std::string block = *before + text + (padded ? Spare(text, index->nl) : std::string());
   if (!WriteAt(fd, size, block)) {
     if (ftruncate(fd, st.st_size) != 0) {
       // Nothing more can be done; the file keeps what was written.
@@ -892,20 +1037,32 @@ std::optional<bool> WriteSectionInPlace(std::string_view section,
 }  // namespace
 
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-                         const std::string& path, ProfileLinks links, const UnfinishedSection& unfinished) {
+                         const std::string& path, ProfileLinks links, const UnfinishedSection& unfinished,
+                         SectionRoom room) {
   std::string target;
   struct stat st {};
   bool exists = false;
   if (!WriteTarget(path, links, target, st, exists)) return false;
   Cache().RemoveStaleTemps(target);
+  if (!unfinished) room = SectionRoom::kExact;
   if (exists)
-    if (const auto done = WriteSectionInPlace(section, keyValues, target, unfinished)) return *done;
+    if (const auto done = WriteSectionInPlace(section, keyValues, target, unfinished, room)) return *done;
   WriteSource w;
   if (!OpenForWrite(path, links, w)) return false;
   Edit edit(w.content);
   bool any = false;
   for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;
   if (!any) return false;
+  if (room == SectionRoom::kPadded && !FindSection(SplitLines(w.content), Trim(section))) {
+    // A new section of a new (or unindexed) file gets its room too.
+    std::string content = JoinLines(edit.lines);
+    const auto added = FindSectionBytes(content, Trim(section));
+    if (added) {
+      const std::string text = SectionText(SplitLines(content.substr(added->begin, added->end - added->begin)), edit.nl);
+      if (added->end == content.size()) content += Spare(text, edit.nl);
+    }
+    return ReplaceFile(w.target, content, w.Mode());
+  }
   return ReplaceFile(w.target, JoinLines(edit.lines), w.Mode());
 }
 

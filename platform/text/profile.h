@@ -96,9 +96,21 @@ using UnfinishedSection =
 // it names unfinished is cut off first. A key or value that cannot stand on
 // one line is left out, as its own write would fail; false when nothing
 // could be written or the file cannot be written.
+//
+// kPadded (with `unfinished` only; kExact without it): for a file that grows
+// by a section at a time and whose sections are written over again, as the
+// score history. A section added gets blank lines after its text (an eighth
+// of it), room that reads pass over; a section written over keeps the bytes
+// it stands in, its new text followed by blanks, so the rest of the file is
+// not moved. A text grown past those bytes moves to the end (with new room)
+// and its old bytes become blanks, which the section before it takes in as
+// room. Either is done through the new text added to the end first: a
+// process ended at any byte leaves the old section or the new one whole and
+// first of its name, and the next save finishes the step.
+enum class SectionRoom { kExact, kPadded };
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
                          const std::string& path, ProfileLinks links = ProfileLinks::kFollow,
-                         const UnfinishedSection& unfinished = {});
+                         const UnfinishedSection& unfinished = {}, SectionRoom room = SectionRoom::kExact);
 
 // A path as the client writes it ("\" or "/" between the parts) as a Linux
 // file name: "\" becomes "/", the text becomes UTF-8.

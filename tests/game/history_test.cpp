@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -63,7 +64,9 @@ TEST(History, TheBytesOfASmallSection) {
       u"count( 4 )=1\r\ncount( 4 )( 0 )=  最终分：5金币\r\n"
       u"count( 5 )=0\r\ncount( 6 )=0\r\n"
       u"count( 0 ) ForeColor=65280\r\ncount( 1 ) ForeColor=0\r\ncount( 2 ) ForeColor=255\r\n");
-  EXPECT_EQ(g.File(), expect);
+  // Then the room for a longer overwrite: an eighth of the text in blanks
+  // and a line end, which reads pass over.
+  EXPECT_EQ(g.File(), expect + std::string(expect.size() / 8 - 2, ' ') + "\r\n");
 }
 
 TEST(History, ARoundTripTrimsLinesAndShowsEmptyOnesAsABlank) {
@@ -228,7 +231,7 @@ TEST(History, AnUnfinishedLastRoundIsCutBeforeTheNextSave) {
       {"between CR and LF", whole.find("\r\n", third + 1500) + 1 - third},
       {"the header alone", std::string("[juNum:3]\r\n").size()},
       {"part of the header", 4},
-      {"the last line without its end", whole.size() - third - 2},
+      {"the last key line without its end", whole.find("\r\n", whole.rfind("ForeColor=")) - third},
   };
   for (const Case& k : cases) {
     for (int16_t next : {4, 3, 1}) {
@@ -257,43 +260,231 @@ TEST(History, AnUnfinishedLastRoundIsCutBeforeTheNextSave) {
   g.Put(whole);
   SaveRoundSheet(g.c, 4);
   EXPECT_EQ(g.File().substr(0, whole.size()), whole);
+  // A cut in the room after the keys leaves the round whole.
+  g.Put(whole.substr(0, whole.size() - 1));
+  SaveRoundSheet(g.c, 4);
+  EXPECT_EQ(g.File().substr(0, whole.size()), whole);
   g.Put(firstTwo + "[notes]\r\nmine=kept");
   SaveRoundSheet(g.c, 4);
   const std::string notes = firstTwo + "[notes]\r\nmine=kept\r\n[juNum:4]\r\n";
   EXPECT_EQ(g.File().substr(0, notes.size()), notes);
 }
 
+// A sheet of `lines` lines in each of the three sheets, its amounts of
+// `digits` digits, the hand's `tag` in its first line: a load shows whether
+// it is whole (every line of one sheet).
+void FillVaried(Score& s, int lines, int digits, int tag) {
+  const std::u16string amount(static_cast<size_t>(digits), u'8');
+  for (int j : {0, 1, 2, 4, 5, 6}) s.State(j).Clear();
+  for (int j : {0, 1, 2}) {
+    s.State(j).AddItem(u"局 " + AmountText(tag) + u" " + AmountText(lines) + u" " + AmountText(digits));
+    for (int k = 1; k < lines; ++k) s.State(j).AddItem(u"  房间底金：" + amount + u"金币");
+    s.State(j + 4).AddItem(u"  最终分：-" + amount + u"金币");
+    s.State(j).SetForeColor(static_cast<Colour>(100 + j));
+  }
+}
+
+// Whether hand n loads as a whole sheet of FillVaried (of hand `tag` when
+// given): the tag, line count and digits of its first line match the rest.
+::testing::AssertionResult LoadsWhole(HistoryTable& g, int16_t n, int tag = -1) {
+  Score& s = g.Sheets();
+  for (int j : {0, 1, 2, 4, 5, 6}) s.State(j).Clear();
+  LoadRoundSheet(g.c, n);
+  const std::u16string first = s.State(2).ListCount() > 0 ? s.State(2).List(0) : u"";
+  int t = 0, lines = 0, digits = 0;
+  if (std::sscanf(TextToUtf8(first).c_str(), "局 %d %d %d", &t, &lines, &digits) != 3)
+    return ::testing::AssertionFailure() << "hand " << n << ": no sheet (" << TextToUtf8(first) << ")";
+  const std::u16string amount(static_cast<size_t>(digits), u'8');
+  for (int j : {0, 1, 2}) {
+    const Lines& items = s.State(j).Items();
+    bool whole = static_cast<int>(items.size()) == lines && items[0] == first &&
+                 s.State(j).ForeColor() == static_cast<Colour>(100 + j) &&
+                 s.State(j + 4).Items() == Lines{u"最终分：-" + amount + u"金币"};
+    for (int k = 1; whole && k < lines; ++k) whole = items[static_cast<size_t>(k)] == u"房间底金：" + amount + u"金币";
+    if (!whole) return ::testing::AssertionFailure() << "hand " << n << ": sheet " << j << " is not of one save";
+  }
+  if (tag >= 0 && t != tag) return ::testing::AssertionFailure() << "hand " << n << ": tag " << t << ", not " << tag;
+  return ::testing::AssertionSuccess();
+}
+
+// The length of the text of the section whose header is at `at`: up to its
+// last line that is not blank.
+size_t TextSize(const std::string& file, size_t at) {
+  size_t end = file.find("\n[", at);
+  end = end == std::string::npos ? file.size() : end + 1;
+  return file.find_last_not_of(" \r\n", end - 1) + 3 - at;  // its CRLF
+}
+
+// Where the file's header of hand n is.
+size_t HeaderOf(const std::string& file, int n) { return file.find("[juNum:" + std::to_string(n) + "]"); }
+
 // From a player's second session on, a save overwrites the section of the
-// same hand number: its bytes are replaced and the rest of the file stays
-// byte for byte.
-TEST(History, AnOverwriteReplacesOnlyItsRound) {
+// same hand number. A shorter text, or one a little longer, stays in the
+// section's bytes (blanks after it) and no other byte of the file moves; a
+// text grown past its room moves to the end and its old bytes become
+// blanks, which no read takes for a header or a key.
+TEST(History, AnOverwriteStaysInItsBytesOrMovesToTheEnd) {
+  struct Case {
+    const char* label;
+    int lines, digits;
+    bool inPlace;
+  } cases[] = {
+      {"shorter: fewer lines, shorter amounts", 10, 2, true},
+      {"a little longer: amounts of one more digit", 20, 7, true},
+      {"longer than its room: more lines", 29, 6, false},
+      {"much longer: long amounts", 25, 40, false},
+  };
+  for (const Case& k : cases) {
+    HistoryTable g;
+    Score& s = g.Sheets();
+    for (int n = 1; n <= 4; ++n) {
+      FillVaried(s, 20, 6, n);
+      SaveRoundSheet(g.c, static_cast<int16_t>(n));
+    }
+    const std::string before = g.File();
+    const size_t at = HeaderOf(before, 2), next = HeaderOf(before, 3);
+    FillVaried(s, k.lines, k.digits, 22);
+    SaveRoundSheet(g.c, 2);
+    const std::string after = g.File();
+    EXPECT_EQ(after.substr(0, at), before.substr(0, at)) << k.label;
+    if (k.inPlace) {
+      EXPECT_EQ(after.size(), before.size()) << k.label;
+      EXPECT_EQ(HeaderOf(after, 2), at) << k.label;
+      EXPECT_EQ(after.substr(next), before.substr(next)) << k.label;
+    } else {
+      EXPECT_EQ(after.substr(at, next - at).find_first_not_of(" \r\n"), std::string::npos) << k.label;
+      EXPECT_EQ(after.substr(next, before.size() - next), before.substr(next)) << k.label;
+      EXPECT_EQ(HeaderOf(after, 2), before.size()) << k.label;
+      EXPECT_EQ(after.find("[juNum:2]", before.size() + 1), std::string::npos) << k.label;
+    }
+    for (int16_t n = 1; n <= 4; ++n) EXPECT_TRUE(LoadsWhole(g, n, n == 2 ? 22 : n)) << k.label;
+    // Stale lines of the longer sheet stay unread behind the count.
+    FillVaried(s, 3, 1, 23);
+    SaveRoundSheet(g.c, 2);
+    EXPECT_TRUE(LoadsWhole(g, 2, 23)) << k.label;
+    EXPECT_EQ(s.State(1).ListCount(), 3) << k.label;
+    for (int16_t n : {1, 3, 4}) EXPECT_TRUE(LoadsWhole(g, n, n)) << k.label;
+  }
+}
+
+// Many sessions, each starting again at hand 1 with sheets of any length
+// (5 to 29 lines, amounts of 1 to 9 digits): every round reads back as last
+// saved, and the file stops growing. A section moves only when its text
+// outgrows every room it had, the blanks it leaves become room of the
+// section before it, and the stale lines of a longer sheet stay in a
+// section, so its text soon keeps within its bytes: the file levels off
+// under two and a half times the sections' largest text (with its room).
+TEST(History, ManySessionsOfOverwritesStayBounded) {
   HistoryTable g;
   Score& s = g.Sheets();
-  for (int n = 1; n <= 4; ++n) {
-    FillSheets(s, n);
+  FillVaried(s, 29, 9, 0);
+  SaveRoundSheet(g.c, 1);
+  const size_t largest = g.File().size();
+  std::mt19937 rng(40);
+  constexpr int kHands = 40;
+  int last[kHands + 1] = {};
+  size_t halfway = 0;
+  for (int session = 0; session < 100; ++session) {
+    const int hands = 10 + static_cast<int>(rng() % (kHands - 9));
+    for (int n = 1; n <= hands; ++n) {
+      FillVaried(s, 5 + static_cast<int>(rng() % 25), 1 + static_cast<int>(rng() % 9), session * 100 + n);
+      SaveRoundSheet(g.c, static_cast<int16_t>(n));
+      last[n] = session * 100 + n;
+    }
+    if (session == 49) halfway = g.File().size();
+  }
+  const std::string file = g.File();
+  for (int n = 1; n <= kHands; ++n) {
+    if (last[n] == 0) continue;
+    ASSERT_TRUE(LoadsWhole(g, static_cast<int16_t>(n), last[n]));
+    // Every header is of one hand: the moved ones left no second.
+    EXPECT_EQ(file.find("[juNum:" + std::to_string(n) + "]", HeaderOf(file, n) + 1), std::string::npos) << n;
+  }
+  EXPECT_LT(file.size(), 5 * kHands * largest / 2) << "a section's largest text and room: " << largest;
+  EXPECT_LT(file.size(), halfway + halfway / 5) << "after 50 sessions " << halfway;
+}
+
+// A save killed in the middle of an overwrite: the new text was added to the
+// end first, then written over the old bytes (or the old bytes blanked), then
+// the added copy cut off. Whatever byte the kill stopped at, the next save
+// (of another hand) finishes the step: every round reads whole, the
+// overwritten one as its new sheet.
+TEST(History, AnOverwriteKilledOnTheWayIsFinishedByTheNextSave) {
+  for (const bool fits : {true, false}) {
+    HistoryTable g;
+    Score& s = g.Sheets();
+    for (int n = 1; n <= 4; ++n) {
+      FillVaried(s, 20, 6, n);
+      SaveRoundSheet(g.c, static_cast<int16_t>(n));
+    }
+    const std::string before = g.File();
+    const size_t at = HeaderOf(before, 2), next = HeaderOf(before, 3);
+    fits ? FillVaried(s, 12, 5, 22) : FillVaried(s, 29, 9, 22);
+    SaveRoundSheet(g.c, 2);
+    const std::string after = g.File();
+    // The copy added first: the new section's text (and room when it moves).
+    const std::string added = fits ? after.substr(at, TextSize(after, at)) : after.substr(before.size());
+    const size_t textSize = TextSize(added, 0);
+    const std::string old = before.substr(at, next - at);
+    const std::string now = after.substr(at, next - at);  // the new text and blanks, or blanks
+    struct State {
+      std::string label, bytes;
+      bool isNew;  // hand 2 reads as the new sheet
+    };
+    std::vector<State> states;
+    for (size_t cut : {size_t{0}, size_t{1}, size_t{9}, size_t{400}, old.size() / 2, old.size() - 1, old.size()})
+      states.push_back({"in place, " + std::to_string(cut) + " bytes written",
+                        before.substr(0, at) + now.substr(0, cut) + old.substr(cut) + before.substr(next) + added, true});
+    for (size_t cut : {size_t{5}, textSize / 2, textSize - 3})
+      states.push_back({"the copy cut at " + std::to_string(cut), before + added.substr(0, cut), false});
+    if (!fits) states.push_back({"the copy cut in its room", before + added.substr(0, textSize + 3), true});
+    for (const State& k : states) {
+      g.Put(k.bytes);
+      FillVaried(s, 15, 3, 5);
+      SaveRoundSheet(g.c, 5);
+      for (int16_t n = 1; n <= 5; ++n)
+        EXPECT_TRUE(LoadsWhole(g, n, n == 2 && k.isNew ? 22 : n)) << k.label << (fits ? " (fits)" : " (moves)");
+      const std::string file = g.File();
+      EXPECT_EQ(file.find("[juNum:2]", HeaderOf(file, 2) + 1), std::string::npos) << k.label;
+      if (k.isNew && fits) {
+        EXPECT_EQ(file.substr(0, before.size()), after) << k.label;
+      }
+    }
+  }
+}
+
+// Overwrites of random lengths killed at random moments: after each kill
+// one more save leaves every round whole, each as one of its sheets.
+TEST(History, OverwritesKilledAtRandomLeaveEveryRoundWhole) {
+  HistoryTable g;
+  Score& s = g.Sheets();
+  for (int n = 1; n <= 20; ++n) {
+    FillVaried(s, 20, 6, n);
     SaveRoundSheet(g.c, static_cast<int16_t>(n));
   }
-  const std::vector<std::string> before = SectionsOf(g.File());
-  ASSERT_EQ(before.size(), 4u);
-  FillSheets(s, 123456);  // longer amounts: the section grows
-  SaveRoundSheet(g.c, 2);
-  std::vector<std::string> after = SectionsOf(g.File());
-  ASSERT_EQ(after.size(), 4u);
-  EXPECT_EQ(after[0], before[0]);
-  EXPECT_NE(after[1], before[1]);
-  EXPECT_EQ(after[2], before[2]);
-  EXPECT_EQ(after[3], before[3]);
-  s.State(1).Clear();  // fewer lines: the stale ones stay unread
-  SaveRoundSheet(g.c, 2);
-  after = SectionsOf(g.File());
-  EXPECT_EQ(after[0], before[0]);
-  EXPECT_EQ(after[2], before[2]);
-  EXPECT_NE(after[1].find("count( 1 )=0\r\n"), std::string::npos);
-  EXPECT_NE(after[1].find("count( 1 )( 28 )="), std::string::npos);
-  FillSheets(s, 1);
-  LoadRoundSheet(g.c, 2);
-  EXPECT_EQ(s.State(1).ListCount(), 0);
-  EXPECT_EQ(s.State(0).List(0), u"房间底金：864192金币");
+  std::mt19937 rng(44);
+  for (int run = 0; run < 20; ++run) {
+    const unsigned seed = rng();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::mt19937 r(seed);
+      for (int i = 0;; ++i) {
+        FillVaried(s, 3 + static_cast<int>(r() % 27), 1 + static_cast<int>(r() % 12), 1000 + i);
+        SaveRoundSheet(g.c, static_cast<int16_t>(1 + r() % 20));
+      }
+    }
+    usleep(static_cast<useconds_t>(1000 + rng() % 30000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    FillVaried(s, 10, 3, 21);
+    SaveRoundSheet(g.c, 21);
+    for (int16_t n = 1; n <= 21; ++n) ASSERT_TRUE(LoadsWhole(g, n)) << "run " << run;
+    const std::string file = g.File();
+    for (int n = 1; n <= 21; ++n)
+      ASSERT_EQ(file.find("[juNum:" + std::to_string(n) + "]", HeaderOf(file, n) + 1), std::string::npos) << run;
+  }
 }
 
 // Saves killed at random moments, as a player's machine ends a client in
