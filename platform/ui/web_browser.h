@@ -72,6 +72,8 @@ class WebViewSink {
   virtual bool ViewContextMenu() = 0;
   // The engine's process for the view ended.
   virtual void ViewCrashed() = 0;
+  // The view's pixels changed (the next Pixels call has the new ones).
+  virtual void ViewPainted() = 0;
 };
 
 // One page view of the engine, owned by its pane.
@@ -153,6 +155,7 @@ class WebBrowser : public HostControl, private WebViewSink {
   void ViewFailed(uint64_t serial, int32_t status) override;
   bool ViewContextMenu() override;
   void ViewCrashed() override;
+  void ViewPainted() override { NoteChange(); }
 
   std::map<std::u16string, Outcome> scripted_;
   std::u16string location_;

@@ -106,6 +106,7 @@ void SdlDisplay::OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       rw->drawn = false;
+      stale_ = true;
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       if (rw->minimised) break;
@@ -114,6 +115,7 @@ void SdlDisplay::OnWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_RESTORED:
       rw->drawn = false;
+      stale_ = true;
       if (!rw->minimised) break;
       rw->minimised = false;
       if (w->WindowState() == vbMinimized) desktop_->SystemCommand(*w, static_cast<int32_t>(SC_RESTORE));

@@ -80,7 +80,10 @@ class SdlDisplay final : public DisplayBackend {
   ScreenInfo Screen() const override { return screen_; }
   void Attach(Desktop& desktop) override;
   void Detach() override;
-  void SetHostPainter(ControlKind kind, HostPainter painter) override { painters_[kind] = std::move(painter); }
+  void SetHostPainter(ControlKind kind, HostPainter painter) override {
+    painters_[kind] = std::move(painter);
+    stale_ = true;
+  }
   int Present() override;
   int PumpInput() override;
   std::optional<Pixels> ReadWindow(int32_t hWnd) override;
@@ -148,6 +151,11 @@ class SdlDisplay final : public DisplayBackend {
   std::vector<int32_t> stack_;  // back to front, as last raised
   uint64_t activationsSeen_ = 0;
   bool refocus_ = false;  // a window left the screen: the focus goes on
+  // The model's revision the windows were last presented at; a present
+  // with nothing new since (and no window the window system wants drawn
+  // again) builds no scene and draws nothing.
+  uint64_t presented_ = 0;
+  bool stale_ = true;
   HostPainters painters_;
   PictureDecoder decoder_;
   SurfacePtr DecodePicture(std::span<const uint8_t> bytes) const {

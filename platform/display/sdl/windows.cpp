@@ -149,6 +149,7 @@ SdlDisplay::~SdlDisplay() {
 void SdlDisplay::Attach(Desktop& desktop) {
   Detach();
   desktop_ = &desktop;
+  stale_ = true;
   EventLoop& loop = desktop.loop();
   loop.SetPassHook([this] {
     if (lost_ || !desktop_) return;
@@ -220,6 +221,10 @@ int SdlDisplay::Present() {
     Lost("the screen went away");
     return 0;
   }
+  const uint64_t revision = desktop_->Revision();
+  if (!stale_ && revision == presented_) return 0;
+  presented_ = revision;
+  stale_ = false;
   std::vector<WindowScene> scene = BuildScene(*desktop_, painters_);
   std::set<int32_t> present;
   std::vector<int32_t> order;
@@ -236,6 +241,7 @@ int SdlDisplay::Present() {
       if (!rw.win) {
         SayOnce(said_, std::string("cannot make a window: ") + SDL_GetError());
         windows_.erase(ws.hWnd);
+        stale_ = true;  // tried again at the next pass
         continue;
       }
       rw.bounds = ws.bounds;
@@ -415,6 +421,7 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
   SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
   if (!dst) {
     SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
+    stale_ = true;  // tried again at the next pass
     return;
   }
   const RectPx all{0, 0, dst->w, dst->h};
