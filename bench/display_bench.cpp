@@ -31,6 +31,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/event_loop.h"
 #include "platform/loop/timer.h"
 #include "platform/media/camera_pipeline.h"
 #include "platform/media/video_component.h"
@@ -123,8 +124,43 @@ std::string ReadScript(const std::string& name) {
 
 }  // namespace
 
+// The stand-in server in a process of its own (its pace timer is no part of
+// the client's CPU), playing seated.txt and then holding the connection;
+// returns its pid and the port it listens on.
+std::pair<pid_t, int> StartServer() {
+  int p[2];
+  if (pipe(p) != 0) return {-1, 0};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    qv::EventLoop loop(qv::Clock::Real());
+    qv::tools::TableServer server(loop, qv::tools::ParseScript(ReadScript("seated.txt") + "hold\n"), nullptr);
+    int port = server.Listen();
+    if (write(p[1], &port, sizeof port) != sizeof port) _exit(1);
+    loop.Run();
+    _exit(0);
+  }
+  close(p[1]);
+  int port = 0;
+  if (read(p[0], &port, sizeof port) != sizeof port) port = 0;
+  close(p[0]);
+  return {pid, port};
+}
+
 int main() {
   // The processes beside the client start before any thread does.
+  const auto [serverPid, port] = StartServer();
+  if (port <= 0) {
+    std::printf("display: the stand-in server did not start\n");
+    return 1;
+  }
+  struct EndServer {
+    pid_t pid;
+    ~EndServer() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } endServer{serverPid};
   Beside bare = Beside::Start([] { return 0; }, [](int) { BareTimer(); });
   struct CameraAlone {
     std::unique_ptr<qv::EventLoop> loop;
@@ -181,24 +217,17 @@ int main() {
     c.process.SetAppPath((dir / "app").string());
     c.process.SetInstanceLockPath((dir / "lock").string());
     static_cast<qv::FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
-    qv::tools::TableServer server(c.loop, qv::tools::ParseScript(ReadScript("seated.txt")), nullptr);
-    const int port = server.Listen();
     c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$9$");
     qv::MainForm& t = c.forms.MainForm();
     screen->Attach(c.desktop);
-    // Seated: the three players described and the ready sent after the
-    // countdown (about ten seconds).
-    auto readySent = [&] {
-      for (const qv::Frame& f : server.Received())
-        if (f[qv::kFrameMsgNo] == qv::MSG_PLAYER_STATE && f[15] == 1) return true;
-      return false;
-    };
-    if (!c.loop.RunUntil([&] { return readySent() || server.Failed(); }, c.loop.NowMicros() + 60'000'000) ||
-        server.Failed() || !t.TimerBong.Enabled()) {
-      std::printf("display: the client was not seated (%s)\n", server.Failed() ? "the script failed" : "no ready");
+    // Seated: the three players described, then the countdown to the ready
+    // (ten seconds) run out.
+    if (!c.loop.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; }, c.loop.NowMicros() + 60'000'000) ||
+        !t.TimerBong.Enabled()) {
+      std::printf("display: the client was not seated\n");
       return 1;
     }
-    c.loop.RunFor(500);
+    c.loop.RunFor(12000);
 
     // The seated table at rest, beside the bare timer.
     bare.Go();
