@@ -91,11 +91,11 @@ struct Beside {
   }
 };
 
-// Wakes every 50 ms and does nothing else, for `kIdleSeconds`.
-void BareTimer() {
+// Wakes every 50 ms and does nothing else, for `seconds`.
+void BareTimer(int seconds = kIdleSeconds) {
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
-  const double end = WallSeconds() + kIdleSeconds;
+  const double end = WallSeconds() + seconds;
   while (WallSeconds() < end) {
     next.tv_nsec += 50'000'000;
     if (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
@@ -147,7 +147,13 @@ std::pair<pid_t, int> StartServer() {
   return {pid, port};
 }
 
-int main() {
+int main(int argc, char** argv) {
+  // `--bare-timer SECONDS`: only the bare timer (bench/seated_cpu.sh runs it
+  // beside a real client).
+  if (argc == 3 && std::string(argv[1]) == "--bare-timer") {
+    BareTimer(std::atoi(argv[2]));
+    return 0;
+  }
   // The processes beside the client start before any thread does.
   const auto [serverPid, port] = StartServer();
   if (port <= 0) {
@@ -228,6 +234,10 @@ int main() {
       return 1;
     }
     c.loop.RunFor(12000);
+    // The camera opened over the own avatar at the seating: closed for the
+    // table at rest, opened again for the measure with the camera.
+    t.vcap1.StopCapture();
+    c.loop.RunFor(500);
 
     // The seated table at rest, beside the bare timer.
     bare.Go();

@@ -65,33 +65,33 @@ done
 sleep 20
 kill -0 "$client" 2>/dev/null || { echo "seated_cpu: the client ended"; cat "$work/lobby.log"; exit 1; }
 
-# The bare timer: a process that only wakes every 50 ms.
-python3 -c '
-import select, time
-p = select.poll()
-end = time.monotonic() + '"$((seconds + 30))"'
-nxt = time.monotonic()
-while time.monotonic() < end:
-    nxt += 0.05
-    p.poll(max(0, int((nxt - time.monotonic()) * 1000)))
-' &
+# The bare timer: a process that only wakes every 50 ms (bench_display's
+# own, so the build needs the measures: -DQV_BENCH=ON).
+"$build/bench/bench_display" --bare-timer $((seconds + 30)) &
 bare=$!
 pids+=($bare)
 sleep 1
 
 ticks=$(getconf CLK_TCK)
+# The process's user and system ticks (/proc/PID/stat), and, finer, the
+# nanoseconds its threads ran (their schedstat; a thread that ended
+# meanwhile is not counted there).
 cpu() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-c0=$(cpu "$client"); b0=$(cpu "$bare"); t0=$(date +%s.%N)
+ran() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'; }
+c0=$(cpu "$client"); b0=$(cpu "$bare"); n0=$(ran "$client"); m0=$(ran "$bare"); t0=$(date +%s.%N)
 sleep "$seconds"
-c1=$(cpu "$client"); b1=$(cpu "$bare"); t1=$(date +%s.%N)
+c1=$(cpu "$client"); b1=$(cpu "$bare"); n1=$(ran "$client"); m1=$(ran "$bare"); t1=$(date +%s.%N)
 threads=$(awk '/^Threads:/{print $2}' "/proc/$client/status")
 load=$(cut -d' ' -f1-3 /proc/loadavg)
-awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v hz="$ticks" -v t0="$t0" -v t1="$t1" -v cam="$camera" \
+awk -v c=$((c1 - c0)) -v b=$((b1 - b0)) -v n=$((n1 - n0)) -v m=$((m1 - m0)) -v hz="$ticks" -v t0="$t0" -v t1="$t1" -v cam="$camera" \
     -v threads="$threads" -v load="$load" 'BEGIN {
   wall = t1 - t0
   cp = 100 * c / hz / wall; bp = 100 * b / hz / wall
   printf "camera %s, %.1f s sampled, load %s, client threads %s\n", cam, wall, load, threads
-  printf "  the seated client: %.2f%% of one core\n", cp
-  printf "  a bare 50 ms timer: %.2f%% of one core\n", bp
-  if (bp > 0) printf "  ratio %.2f\n", cp / bp
+  np = n / 1e7 / wall; mp = m / 1e7 / wall
+  printf "  the seated client:  %.2f%% of one core (stat), %.3f%% (schedstat)\n", cp, np
+  printf "  a bare 50 ms timer: %.2f%% of one core (stat), %.3f%% (schedstat)\n", bp, mp
+  if (bp > 0) printf "  ratio %.2f (stat)", cp / bp
+  if (mp > 0) printf ", %.2f (schedstat)", np / mp
+  printf "\n"
 }'
