@@ -68,12 +68,12 @@ class WebViewSink {
   virtual void ViewLoaded(uint64_t serial, int frames, bool html) = 0;
   // Load `serial` failed with `status` (an HRESULT or an HTTP status).
   virtual void ViewFailed(uint64_t serial, int32_t status) = 0;
+  // The view's pixels changed (the next Pixels call has the new ones).
+  virtual void ViewPainted() = 0;
   // A right click asks for the engine's menu: whether it may show.
   virtual bool ViewContextMenu() = 0;
   // The engine's process for the view ended.
   virtual void ViewCrashed() = 0;
-  // The view's pixels changed (the next Pixels call has the new ones).
-  virtual void ViewPainted() = 0;
 };
 
 // One page view of the engine, owned by its pane.
@@ -152,10 +152,10 @@ class WebBrowser : public HostControl, private WebViewSink {
   void Finish(uint64_t generation);
   void Complete(uint64_t generation, Outcome outcome);
   void ViewLoaded(uint64_t serial, int frames, bool html) override;
+  void ViewPainted() override { NoteChange(); }
   void ViewFailed(uint64_t serial, int32_t status) override;
   bool ViewContextMenu() override;
   void ViewCrashed() override;
-  void ViewPainted() override { NoteChange(); }
 
   std::map<std::u16string, Outcome> scripted_;
   std::u16string location_;
