@@ -1,19 +1,28 @@
 // Measures the display on an X server of its own (Xvfb, 1024 × 768 × 24):
 // a full redraw of the table window with the controls of a dealt hand
 // shown (goal under 4 ms), a redraw after one card is raised (goal under
-// 1 ms), and the CPU of an idle client with the table shown over 10 s
-// (goal under 1% of one core), also with the test-pattern camera running in
-// its pane over the own avatar (ten frames a second). Prints the figures; exits 1 only far beyond
-// a goal (ten times it).
+// 1 ms), and the CPU of a seated table at rest, as after a login: the
+// client against the stand-in server playing tools/table-server/scripts/
+// seated.txt on loopback, its 50 ms heartbeat running, the table shown.
+// Beside it, over the same seconds, a bare process that only wakes every
+// 50 ms: goal, the seated table within 1.5 times the bare timer's CPU.
+// Then the same with the test-pattern camera capturing into its pane, beside
+// a process with the bare timer and the camera pipeline alone: goal, within
+// 1.5 times that. The goals are ratios of one run, as the machine's absolute
+// figures vary. Prints the figures; exits 1 only far beyond a goal (ten
+// times it).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,19 +31,169 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
+#include "platform/media/camera_pipeline.h"
 #include "platform/media/video_component.h"
+#include "table_server.h"
 #include "tests/support/xvfb.h"
-
-extern char** environ;
 
 namespace {
 
 using qv::bench::CpuSeconds;
 using qv::bench::WallSeconds;
 
+constexpr int kIdleSeconds = 20;
+
+// A process beside the client, forked before anything starts a thread: it
+// sets up, says so, waits for the go, then runs `kIdleSeconds` and reports
+// its own CPU seconds of that time.
+struct Beside {
+  pid_t pid = -1;
+  int go = -1;      // the parent writes a byte: start
+  int result = -1;  // the child writes its CPU seconds
+  int ready = -1;   // the child writes a byte once set up
+
+  template <class Setup, class Run>
+  static Beside Start(Setup setup, Run run) {
+    int g[2], r[2], y[2];
+    if (pipe(g) != 0 || pipe(r) != 0 || pipe(y) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(g[1]), close(r[0]), close(y[0]);
+      auto state = setup();
+      char b = 1;
+      if (write(y[1], &b, 1) != 1) _exit(1);
+      if (read(g[0], &b, 1) != 1) _exit(0);
+      double c0 = CpuSeconds();
+      run(state);
+      double cpu = CpuSeconds() - c0;
+      if (write(r[1], &cpu, sizeof cpu) != sizeof cpu) _exit(1);
+      _exit(0);
+    }
+    close(g[0]), close(r[1]), close(y[1]);
+    return {pid, g[1], r[0], y[0]};
+  }
+  bool WaitReady() {
+    char b = 0;
+    return ready >= 0 && read(ready, &b, 1) == 1;
+  }
+  void Go() {
+    char b = 1;
+    if (write(go, &b, 1) != 1) std::printf("display: a process beside did not start\n");
+  }
+  // Its CPU seconds over its run; negative when it failed.
+  double Finish() {
+    double cpu = -1;
+    if (result >= 0 && read(result, &cpu, sizeof cpu) != sizeof cpu) cpu = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return cpu;
+  }
+};
+
+// Wakes every 50 ms and does nothing else, for `seconds`.
+void BareTimer(int seconds = kIdleSeconds) {
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const double end = WallSeconds() + seconds;
+  while (WallSeconds() < end) {
+    next.tv_nsec += 50'000'000;
+    if (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int ms = static_cast<int>((next.tv_sec - now.tv_sec) * 1000 + (next.tv_nsec - now.tv_nsec) / 1'000'000);
+    poll(nullptr, 0, ms > 0 ? ms : 0);
+  }
+}
+
+// How many times this process's main thread went to sleep so far.
+long Sleeps() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return 0;
+}
+
+std::string ReadScript(const std::string& name) {
+  std::ifstream in(std::string(QV_TABLE_SCRIPTS) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
-int main() {
+// The stand-in server in a process of its own (its pace timer is no part of
+// the client's CPU), playing seated.txt and then holding the connection;
+// returns its pid and the port it listens on.
+std::pair<pid_t, int> StartServer() {
+  int p[2];
+  if (pipe(p) != 0) return {-1, 0};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(p[0]);
+    qv::EventLoop loop(qv::Clock::Real());
+    qv::tools::TableServer server(loop, qv::tools::ParseScript(ReadScript("seated.txt") + "hold\n"), nullptr);
+    int port = server.Listen();
+    if (write(p[1], &port, sizeof port) != sizeof port) _exit(1);
+    loop.Run();
+    _exit(0);
+  }
+  close(p[1]);
+  int port = 0;
+  if (read(p[0], &port, sizeof port) != sizeof port) port = 0;
+  close(p[0]);
+  return {pid, port};
+}
+
+int main(int argc, char** argv) {
+  // `--bare-timer SECONDS`: only the bare timer (bench/seated_cpu.sh runs it
+  // beside a real client).
+  if (argc == 3 && std::string(argv[1]) == "--bare-timer") {
+    BareTimer(std::atoi(argv[2]));
+    return 0;
+  }
+  // The processes beside the client start before any thread does.
+  const auto [serverPid, port] = StartServer();
+  if (port <= 0) {
+    std::printf("display: the stand-in server did not start\n");
+    return 1;
+  }
+  struct EndServer {
+    pid_t pid;
+    ~EndServer() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } endServer{serverPid};
+  Beside bare = Beside::Start([] { return 0; }, [](int) { BareTimer(); });
+  struct CameraAlone {
+    std::unique_ptr<qv::EventLoop> loop;
+    std::unique_ptr<qv::Timer> tick;
+    std::unique_ptr<qv::CameraPipeline> camera;
+    int frames = 0;
+  };
+  Beside cameraAlone = Beside::Start(
+      [] {
+        auto s = std::make_shared<CameraAlone>();
+        s->loop = std::make_unique<qv::EventLoop>(qv::Clock::Real());
+        s->tick = std::make_unique<qv::Timer>(*s->loop, 50);
+        s->tick->onTimer = [] {};
+        s->camera = std::make_unique<qv::CameraPipeline>(
+            *s->loop, [p = s.get()](int32_t, int32_t, std::vector<qv::Colour>) { ++p->frames; });
+        if (s->camera->Start(qv::CameraPipeline::Source::Pattern, "", qv::kPatternWidth, qv::kPatternHeight,
+                             qv::kCaptureFramesPerSecond) != qv::CameraPipeline::Result::Started)
+          std::fprintf(stderr, "display: the pattern camera did not start\n");
+        s->loop->RunFor(1000);
+        return s;
+      },
+      [](const std::shared_ptr<CameraAlone>& s) { s->loop->RunFor(kIdleSeconds * 1000); });
+  if (!bare.WaitReady() || !cameraAlone.WaitReady()) {
+    std::printf("display: the processes beside did not start\n");
+    return 1;
+  }
+
   qv::tools::Xvfb xvfb("1024x768x24");
   const std::string& display = xvfb.display();
   if (display.empty()) {
@@ -50,17 +209,74 @@ int main() {
       std::printf("display: SDL could not open the X server\n");
       return 1;
     }
+    // The client seated at a table of three, as after a login.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qv-display-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "app");
     qv::ClientOptions o;
     o.virtualClock = false;
+    o.runStartup = true;
+    o.workingFolder = dir.string();
     o.screen = screen->Screen();
+    o.camera = "pattern";
     qv::Client c{o};
+    c.process.SetAppPath((dir / "app").string());
+    c.process.SetInstanceLockPath((dir / "lock").string());
+    static_cast<qv::FakeWindowDirectory*>(c.windows.get())->Add(u"Dravik山庄");
+    c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$9$");
     qv::MainForm& t = c.forms.MainForm();
-    t.Move(0, 0, 1024 * 15, 768 * 15);
-    t.Pic1.Move(0, 0, 1024 * 15, 768 * 15);
+    screen->Attach(c.desktop);
+    // Seated: the three players described, then the countdown to the ready
+    // (ten seconds) run out.
+    if (!c.loop.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; }, c.loop.NowMicros() + 60'000'000) ||
+        !t.TimerBong.Enabled()) {
+      std::printf("display: the client was not seated\n");
+      return 1;
+    }
+    c.loop.RunFor(12000);
+    // The camera opened over the own avatar at the seating: closed for the
+    // table at rest, opened again for the measure with the camera.
+    t.vcap1.StopCapture();
+    c.loop.RunFor(500);
+
+    // The seated table at rest, beside the bare timer.
+    bare.Go();
+    const uint64_t revision0 = c.desktop.Revision();
+    const long sleeps0 = Sleeps();
+    double c0 = CpuSeconds();
+    double w0 = WallSeconds();
+    c.loop.RunFor(kIdleSeconds * 1000);
+    const double seatedCpu = CpuSeconds() - c0;
+    const double seatedWall = WallSeconds() - w0;
+    const double bareCpu = bare.Finish();
+    const uint64_t changes = c.desktop.Revision() - revision0;
+    const double wakesPerSecond = static_cast<double>(Sleeps() - sleeps0) / kIdleSeconds;
+
+    // The camera on, beside the bare timer with the camera pipeline alone.
+    t.vcap1.Move(40, 500, 160, 120);
+    t.vcap1.SetVisible(true);
+    t.vcap1.ZOrder(0);
+    t.vcap1.OpenDevice();
+    const bool cameraStarted = t.vcap1.StartCapture() == qv::kCaptureStarted;
+    c.loop.RunFor(1000);
+    const uint32_t frames0 = t.vcap1.FramesCaptured();
+    cameraAlone.Go();
+    c0 = CpuSeconds();
+    w0 = WallSeconds();
+    c.loop.RunFor(kIdleSeconds * 1000);
+    const double cameraCpu = CpuSeconds() - c0;
+    const double cameraWall = WallSeconds() - w0;
+    const uint32_t frames = t.vcap1.FramesCaptured() - frames0;
+    const double aloneCpu = cameraAlone.Finish();
+    t.vcap1.StopCapture();
+    t.vcap1.SetVisible(false);
+    t.TimerBong.SetEnabled(false);
 
     // A dealt hand's table: three hands of cards (17, 17 and 20), and every
     // other picture of the table shown with a picture of the set, laid out
     // over the surface.
+    t.Move(0, 0, 1024 * 15, 768 * 15);
+    t.Pic1.Move(0, 0, 1024 * 15, 768 * 15);
     std::vector<int32_t> ids = c.desktop.resources.Ids(u"GIF");
     size_t next = 0;
     auto picture = [&](qv::Image& im) {
@@ -72,7 +288,7 @@ int main() {
     const int counts[3] = {20, 17, 17};
     for (int h = 0; h < 3; ++h)
       for (int i = 0; i < counts[h]; ++i) {
-        qv::Image& card = i == 0 ? (*hands[h])(0) : hands[h]->Load(i);
+        qv::Image& card = i == 0 || hands[h]->Exists(i) ? (*hands[h])(i) : hands[h]->Load(i);
         picture(card);
         float x = h == 0 ? 3000 + i * 270 : (h == 1 ? 600 : 13000);
         float y = h == 0 ? 8700 : 1500 + i * 300;
@@ -92,20 +308,20 @@ int main() {
     shown = 0;
     for (qv::Control* ctl : t.Controls()) shown += ctl->Visible() && ctl->container().Shown();
     for (int i = 1; shown < 200 && i < 200; ++i, ++shown) {
-      qv::Image& played = t.imgDravik.Load(i);
+      qv::Image& played = t.imgDravik.Exists(i) ? t.imgDravik(i) : t.imgDravik.Load(i);
       picture(played);
       played.Move(static_cast<float>(2000 + (i % 30) * 300), static_cast<float>(4000 + (i / 30) * 600));
     }
     t.Show();
     shown = 0;
     for (qv::Control* ctl : t.Controls()) shown += ctl->Visible() && ctl->container().Shown();
-    screen->Attach(c.desktop);
     screen->Present();  // the first drawing decodes every picture
 
     const int fullRounds = 100;
-    double w0 = WallSeconds();
+    w0 = WallSeconds();
     for (int i = 0; i < fullRounds; ++i) {
       t.Pic1.style.backColor = (i & 1) ? 0x336633 : 0x335533;  // every pixel of the surface changes
+      c.desktop.Changed();
       screen->Present();
     }
     double fullMs = (WallSeconds() - w0) * 1000 / fullRounds;
@@ -119,40 +335,36 @@ int main() {
     }
     double raiseMs = (WallSeconds() - w0) * 1000 / raiseRounds;
 
-    double c0 = CpuSeconds();
-    w0 = WallSeconds();
-    c.loop.RunFor(10000);
-    double idleCpu = CpuSeconds() - c0;
-    double idleWall = WallSeconds() - w0;
-    double idlePercent = 100.0 * idleCpu / idleWall;
-
-    // The camera on: only its pane changes, ten times a second.
-    screen->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
-    t.vcap1.Move(40, 500, 160, 120);
-    t.vcap1.SetVisible(true);
-    t.vcap1.ZOrder(0);
-    t.vcap1.OpenDevice();
-    t.vcap1.StartCapture();
-    c.loop.RunFor(1000);
-    c0 = CpuSeconds();
-    w0 = WallSeconds();
-    c.loop.RunFor(10000);
-    double cameraPercent = 100.0 * (CpuSeconds() - c0) / (WallSeconds() - w0);
-    t.vcap1.StopCapture();
+    const double seatedPercent = 100.0 * seatedCpu / seatedWall;
+    const double barePercent = 100.0 * bareCpu / kIdleSeconds;
+    const double cameraPercent = 100.0 * cameraCpu / cameraWall;
+    const double alonePercent = 100.0 * aloneCpu / kIdleSeconds;
+    const double seatedRatio = bareCpu > 0 ? seatedPercent / barePercent : 1e9;
+    const double cameraRatio = aloneCpu > 0 ? cameraPercent / alonePercent : 1e9;
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
 
     std::printf("table at 1024 x 768 with %d controls shown\n", shown);
     std::printf("full redraw:             %.3f ms (goal under 4 ms)\n", fullMs);
     std::printf("redraw after a raise:    %.3f ms (goal under 1 ms)\n", raiseMs);
-    std::printf("idle with the table:     wall %.3f s, cpu %.4f s, %.3f%% of one core (goal under 1%%)\n", idleWall,
-                idleCpu, idlePercent);
-    std::printf("idle with the camera on:  %.3f%% of one core, %u frames (goal under 1%%)\n", cameraPercent,
-                t.vcap1.FramesCaptured());
-    bool within = fullMs < 4 && raiseMs < 1 && idlePercent < 1 && cameraPercent < 1;
+    std::printf("seated table at rest, %d s (load %.1f):\n", kIdleSeconds, load[0]);
+    std::printf("  the table, heartbeat on:      %.3f%% of one core\n", seatedPercent);
+    std::printf("  a bare 50 ms timer beside it: %.3f%% of one core\n", barePercent);
+    std::printf("  ratio %.2f (goal at most 1.5); %.1f wake-ups a second, %llu changes of the windows\n",
+                seatedRatio, wakesPerSecond, static_cast<unsigned long long>(changes));
+    std::printf("with the test-pattern camera (%s, %u frames):\n", cameraStarted ? "started" : "DID NOT START",
+                frames);
+    std::printf("  the table:                            %.3f%% of one core\n", cameraPercent);
+    std::printf("  the bare timer with the camera alone: %.3f%% of one core\n", alonePercent);
+    std::printf("  ratio %.2f (goal at most 1.5)\n", cameraRatio);
+    bool within = fullMs < 4 && raiseMs < 1 && seatedRatio <= 1.5 && cameraRatio <= 1.5;
     std::printf("%s\n", within ? "within the goals" : "over a goal: a loaded machine, or a fault");
-    bool ok = fullMs < 40 && raiseMs < 10 && idlePercent < 10 && cameraPercent < 10;
+    bool ok = fullMs < 40 && raiseMs < 10 && seatedRatio < 15 && cameraRatio < 15 && cameraStarted;
     if (!ok) std::printf("FAR OVER A GOAL (ten times it)\n");
     status = ok ? 0 : 1;
     screen->Detach();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
   }
   return status;
 }

@@ -136,6 +136,7 @@ int32_t ucAniGIF::LoadGif() {
 }
 
 void ucAniGIF::ClearGif() {
+  NoteChange();
   StartStopTimer(0);
   m_lPlayState = 0;
   m_lCurFrame = 0;
@@ -513,6 +514,7 @@ void ucAniGIF::UserControl_Resize() {
 }
 
 void ucAniGIF::UserControl_Paint() {
+  NoteChange();
   const int32_t w = RoundHalfEven(WidthPx()), h = RoundHalfEven(HeightPx());
   if (surface_.width != w || surface_.height != h) {
     if (!surface_.Create(w, h)) return;

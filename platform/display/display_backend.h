@@ -56,6 +56,9 @@ class DisplayBackend {
   virtual void SetHostPainter(ControlKind kind, HostPainter painter) = 0;
 
   // Redraws the windows whose scene changed; returns how many it redrew.
+  // When nothing in the model changed since the last present (its revision,
+  // see Desktop::Revision) and the window system asked for no window again,
+  // no scene is built and nothing is drawn.
   virtual int Present() = 0;
   // Delivers the input that has arrived; returns how many events it took.
   virtual int PumpInput() = 0;

@@ -614,6 +614,7 @@ class GtkWebView final : public WebView {
 
   static gboolean OnDamage(GtkWidget*, GdkEvent*, gpointer self) {
     static_cast<GtkWebView*>(self)->dirty_ = true;
+    static_cast<GtkWebView*>(self)->sink_.ViewPainted();
     return FALSE;
   }
 

@@ -119,6 +119,7 @@ void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> 
   ++framesCaptured_;
   VideoBytes frame = EncodeBmp24(width, height, pixels);
   frame_ = Picture::WithPixels(width, height, std::move(pixels));
+  NoteChange();
   Desktop::EventScope scope(window().desktop());
   if (auto h = FrameCaptured) h(frame);
 }
@@ -127,6 +128,7 @@ void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> 
 
 void VideoDisplay::ShowFrame(std::span<const uint8_t> frame) {
   ++framesShown_;
+  NoteChange();
   if (auto picture = DecodeBmp(frame))
     frame_ = std::move(*picture);
   else

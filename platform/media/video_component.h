@@ -158,7 +158,7 @@ class VideoDisplay : public HostControl {
   // Decodes the frame and keeps it; a frame that does not decode blanks the
   // display.
   void ShowFrame(std::span<const uint8_t> frame);
-  void Clear() { frame_ = Picture{}; }
+  void Clear() { frame_ = Picture{}, NoteChange(); }
   bool Setting0() const { return setting0_; }
   void SetSetting0(bool v) { setting0_ = v; }
   bool Setting1() const { return setting1_; }

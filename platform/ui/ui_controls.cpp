@@ -49,6 +49,7 @@ Control::Control(ControlKind kind, Container& parent, std::u16string name, Geome
       height_(g.height) {
   container_->Children().Add(this);
   window_.controls_.push_back(this);
+  NoteChange();
 }
 
 Control::~Control() {
@@ -65,6 +66,7 @@ std::u16string Control::DisplayName() const {
 }
 
 void Control::Move(float left, float top, float width, float height) {
+  NoteChange();
   left_ = left;
   top_ = top;
   SetWidth(width);
@@ -72,6 +74,7 @@ void Control::Move(float left, float top, float width, float height) {
 }
 
 void Control::ZOrder(int16_t position) {
+  NoteChange();
   if (position == 0)
     container_->Children().ToFront(this);
   else
@@ -81,6 +84,7 @@ void Control::ZOrder(int16_t position) {
 int Control::ZPosition() const { return container_->Children().Position(this); }
 
 void Control::SetContainer(Container& container) {
+  NoteChange();
   if (&container == container_) return;
   container_->Children().Remove(this);
   container_ = &container;
@@ -93,6 +97,7 @@ float Control::AbsLeftPx() const { return container_->InnerLeftPx() + left_ / co
 float Control::AbsTopPx() const { return container_->InnerTopPx() + top_ / container_->UnitsPerPixel(); }
 
 void Control::CopyFrom(const Control& o) {
+  NoteChange();
   SetContainer(*o.container_);
   left_ = o.left_;
   top_ = o.top_;
@@ -116,11 +121,13 @@ void Image::FitToPicture() {
 }
 
 void Image::SetPicture(const Picture& p) {
+  NoteChange();
   picture_ = p;
   FitToPicture();
 }
 
 void Image::SetStretch(bool v) {
+  NoteChange();
   stretch_ = v;
   FitToPicture();
 }
@@ -160,11 +167,13 @@ void PictureBox::FitToPicture() {
 }
 
 void PictureBox::SetPicture(const Picture& p) {
+  NoteChange();
   picture_ = p;
   FitToPicture();
 }
 
 void PictureBox::SetAutoSize(bool v) {
+  NoteChange();
   autoSize_ = v;
   FitToPicture();
 }
@@ -187,6 +196,7 @@ void PictureBox::CopyFrom(const Control& other) {
 // --- ListBox ---
 
 void ListBox::AddItem(std::u16string item, int index) {
+  NoteChange();
   if (index < 0) {
     if (index != -1) Raise(kErrInvalidCall, "AddItem: bad index");
     items_.push_back(std::move(item));
@@ -198,6 +208,7 @@ void ListBox::AddItem(std::u16string item, int index) {
 }
 
 void ListBox::RemoveItem(int index) {
+  NoteChange();
   if (index < 0 || index >= static_cast<int>(items_.size())) Raise(kErrInvalidCall, "RemoveItem: bad index");
   items_.erase(items_.begin() + index);
   if (listIndex_ == index)
@@ -208,6 +219,7 @@ void ListBox::RemoveItem(int index) {
 }
 
 void ListBox::Clear() {
+  NoteChange();
   items_.clear();
   listIndex_ = -1;
   topIndex_ = 0;
@@ -220,6 +232,7 @@ std::u16string ListBox::List(int index) const {
 }
 
 void ListBox::SetList(int index, std::u16string item) {
+  NoteChange();
   if (index < 0) Raise(kErrInvalidPropertyValue, "List: bad index");
   if (index >= static_cast<int>(items_.size())) {
     items_.push_back(std::move(item));
@@ -229,6 +242,7 @@ void ListBox::SetList(int index, std::u16string item) {
 }
 
 void ListBox::SetListIndex(int index) {
+  NoteChange();
   if (index < -1 || index >= static_cast<int>(items_.size()))
     Raise(kErrInvalidPropertyValue, "ListIndex out of range");
   if (index == listIndex_) return;
@@ -237,6 +251,7 @@ void ListBox::SetListIndex(int index) {
 }
 
 void ListBox::SetTopIndex(int index) {
+  NoteChange();
   if (index < 0 || (index >= static_cast<int>(items_.size()) && !items_.empty()))
     Raise(kErrInvalidPropertyValue, "TopIndex out of range");
   topIndex_ = static_cast<int16_t>(index);
@@ -250,6 +265,7 @@ void ListBox::CopyFrom(const Control& other) {
 // --- TextBox ---
 
 void TextBox::SetText(std::u16string v) {
+  NoteChange();
   if (maxLength_ > 0 && static_cast<int32_t>(v.size()) > maxLength_) v.resize(maxLength_);
   if (v == text_) return;
   text_ = std::move(v);
@@ -259,17 +275,20 @@ void TextBox::SetText(std::u16string v) {
 }
 
 void TextBox::SetSelStart(int32_t v) {
+  NoteChange();
   if (v < 0) Raise(kErrInvalidPropertyValue, "SelStart below 0");
   selStart_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()));
   selLength_ = 0;
 }
 
 void TextBox::SetSelLength(int32_t v) {
+  NoteChange();
   if (v < 0) Raise(kErrInvalidPropertyValue, "SelLength below 0");
   selLength_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()) - selStart_);
 }
 
 void TextBox::SetSelText(std::u16string_view v) {
+  NoteChange();
   std::u16string t = text_;
   t.replace(selStart_, selLength_, v);
   int32_t caret = selStart_ + static_cast<int32_t>(v.size());
@@ -286,6 +305,7 @@ void TextBox::SetSelText(std::u16string_view v) {
 }
 
 void TextBox::TakeCharacter(int16_t keyAscii) {
+  NoteChange();
   if (locked_ || keyAscii == 0) return;
   if (keyAscii == 8) {  // backspace
     if (selLength_ == 0 && selStart_ > 0) {

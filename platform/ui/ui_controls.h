@@ -109,16 +109,16 @@ class Control {
   float Top() const { return top_; }
   float Width() const { return width_; }
   float Height() const { return height_; }
-  void SetLeft(float v) { left_ = v; }
-  void SetTop(float v) { top_ = v; }
-  virtual void SetWidth(float v) { width_ = v; }
-  virtual void SetHeight(float v) { height_ = v; }
-  void Move(float left, float top) { left_ = left, top_ = top; }
+  void SetLeft(float v) { left_ = v, NoteChange(); }
+  void SetTop(float v) { top_ = v, NoteChange(); }
+  virtual void SetWidth(float v) { width_ = v, NoteChange(); }
+  virtual void SetHeight(float v) { height_ = v, NoteChange(); }
+  void Move(float left, float top) { left_ = left, top_ = top, NoteChange(); }
   void Move(float left, float top, float width, float height);
 
   bool Visible() const { return visible_; }
   // Controls with Show and Hide events of their own take them here.
-  virtual void SetVisible(bool v) { visible_ = v; }
+  virtual void SetVisible(bool v) { visible_ = v, NoteChange(); }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
   const std::u16string& Tag() const { return tag_; }
@@ -186,6 +186,10 @@ class Control {
   // Set by ControlArray.
   void JoinArray(ArrayBase* array, int16_t index) { array_ = array, index_ = index; }
 
+ protected:
+  // Tells the desktop that something a display shows changed.
+  void NoteChange() const { window_.desktop().Changed(); }
+
  private:
   friend class Container;
   template <class Own, class Arr, class... A>
@@ -229,7 +233,7 @@ class Image : public Control, public PictureTarget {
   bool Stretch() const { return stretch_; }
   void SetStretch(bool v);
   int16_t BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(int16_t v) { borderStyle_ = v; }
+  void SetBorderStyle(int16_t v) { borderStyle_ = v, NoteChange(); }
   void CopyFrom(const Control& other) override;
 
  private:
@@ -244,21 +248,21 @@ class Label : public Control {
   Label(Container& parent, std::u16string name, Geometry g = {})
       : Control(ControlKind::Label, parent, std::move(name), g) {}
   const std::u16string& Caption() const { return caption_; }
-  void SetCaption(std::u16string v) { caption_ = std::move(v); }
+  void SetCaption(std::u16string v) { caption_ = std::move(v), NoteChange(); }
   TextStyle style;
   const Font& GetFont() const { return style.font; }
   Colour ForeColor() const { return style.foreColor; }
-  void SetForeColor(Colour c) { style.foreColor = c; }
+  void SetForeColor(Colour c) { style.foreColor = c, NoteChange(); }
   Colour BackColor() const { return style.backColor; }
-  void SetBackColor(Colour c) { style.backColor = c; }
+  void SetBackColor(Colour c) { style.backColor = c, NoteChange(); }
   int16_t Alignment() const { return alignment_; }
-  void SetAlignment(int16_t v) { alignment_ = v; }
+  void SetAlignment(int16_t v) { alignment_ = v, NoteChange(); }
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool v) { autoSize_ = v; }
+  void SetAutoSize(bool v) { autoSize_ = v, NoteChange(); }
   int16_t BackStyle() const { return backStyle_; }
-  void SetBackStyle(int16_t v) { backStyle_ = v; }
+  void SetBackStyle(int16_t v) { backStyle_ = v, NoteChange(); }
   bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool v) { wordWrap_ = v; }
+  void SetWordWrap(bool v) { wordWrap_ = v, NoteChange(); }
   void CopyFrom(const Control& other) override;
 
  private:
@@ -280,13 +284,13 @@ class PictureBox : public Control, public Container, public PictureTarget {
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool v);
   int16_t ScaleMode() const { return scaleMode_; }
-  void SetScaleMode(int16_t mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips; }
+  void SetScaleMode(int16_t mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips, NoteChange(); }
   float ScaleWidth() const { return WidthPx() * UnitsPerPixel(); }
   float ScaleHeight() const { return HeightPx() * UnitsPerPixel(); }
   int16_t BorderStyle() const { return borderStyle_; }
-  void SetBorderStyle(int16_t v) { borderStyle_ = v; }
+  void SetBorderStyle(int16_t v) { borderStyle_ = v, NoteChange(); }
   bool AutoRedraw() const { return autoRedraw_; }
-  void SetAutoRedraw(bool v) { autoRedraw_ = v; }
+  void SetAutoRedraw(bool v) { autoRedraw_ = v, NoteChange(); }
   TextStyle style;
   void Cls() {}
   bool CanFocus() const override { return true; }
@@ -316,7 +320,7 @@ class ListBox : public Control {
   TextStyle style;
   const Font& GetFont() const { return style.font; }
   Colour ForeColor() const { return style.foreColor; }
-  void SetForeColor(Colour c) { style.foreColor = c; }
+  void SetForeColor(Colour c) { style.foreColor = c, NoteChange(); }
 
   // Adds at the end, or before `index` (0 .. ListCount; otherwise error 5).
   void AddItem(std::u16string item, int index = -1);
@@ -349,7 +353,7 @@ class TextBox : public Control {
   TextStyle style;
   const Font& GetFont() const { return style.font; }
   Colour ForeColor() const { return style.foreColor; }
-  void SetForeColor(Colour c) { style.foreColor = c; }
+  void SetForeColor(Colour c) { style.foreColor = c, NoteChange(); }
 
   const std::u16string& Text() const { return text_; }
   // Raises Change when the text differs.
@@ -364,11 +368,11 @@ class TextBox : public Control {
   int32_t MaxLength() const { return maxLength_; }
   void SetMaxLength(int32_t v) { maxLength_ = v < 0 ? 0 : v; }
   bool MultiLine() const { return multiLine_; }
-  void SetMultiLine(bool v) { multiLine_ = v; }
+  void SetMultiLine(bool v) { multiLine_ = v, NoteChange(); }
   bool Locked() const { return locked_; }
-  void SetLocked(bool v) { locked_ = v; }
+  void SetLocked(bool v) { locked_ = v, NoteChange(); }
   int16_t Alignment() const { return alignment_; }
-  void SetAlignment(int16_t v) { alignment_ = v; }
+  void SetAlignment(int16_t v) { alignment_ = v, NoteChange(); }
   bool CanFocus() const override { return true; }
   void TakeCharacter(int16_t keyAscii) override;
   void CopyFrom(const Control& other) override;

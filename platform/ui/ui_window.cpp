@@ -73,18 +73,21 @@ Window::~Window() {
 }
 
 void Window::SetWidth(float v) {
+  desktop_.Changed();
   if (v == width_) return;
   width_ = v;
   RaiseResize();
 }
 
 void Window::SetHeight(float v) {
+  desktop_.Changed();
   if (v == height_) return;
   height_ = v;
   RaiseResize();
 }
 
 void Window::Move(float left, float top, float width, float height) {
+  desktop_.Changed();
   left_ = left;
   top_ = top;
   bool sized = width != width_ || height != height_;
@@ -100,6 +103,7 @@ void Window::RaiseResize() {
 }
 
 void Window::SetVisible(bool v) {
+  desktop_.Changed();
   if (!loaded_) return;
   if (v == visible_) {
     if (v) desktop_.BringToFront(*this);
@@ -122,6 +126,7 @@ void Window::SetVisible(bool v) {
 bool Window::Unload() { return desktop_.Unload(*this); }
 
 void Window::SetFocus() {
+  desktop_.Changed();
   if (!loaded_ || !visible_ || !enabled_) Raise(kErrInvalidCall, "window cannot take the focus");
   desktop_.BringToFront(*this);
   desktop_.activeWindow_ = hWnd_;
@@ -138,6 +143,7 @@ bool Desktop::SystemCommand(Window& w, int32_t command) {
 }
 
 bool Desktop::SystemMove(Window& w, float left, float top) {
+  Changed();
   if (!w.loaded_) return false;
   w.left_ = left;
   w.top_ = top;
@@ -145,6 +151,7 @@ bool Desktop::SystemMove(Window& w, float left, float top) {
 }
 
 void Window::SetWindowState(int16_t state) {
+  desktop_.Changed();
   if (state != vbMinimized && state != vbMaximized) state = vbNormal;
   if (state == windowState_) return;
   windowState_ = state;
@@ -155,6 +162,7 @@ bool Window::Layered() const { return (exStyle_ & WS_EX_LAYERED) != 0; }
 
 void Window::PaintPicture(const Picture& picture, float x, float y, float width, float height, float srcX,
                           float srcY, float srcWidth, float srcHeight) {
+  desktop_.Changed();
   paintCalls_.push_back({picture, x, y, width, height, srcX, srcY, srcWidth, srcHeight});
 }
 
@@ -198,6 +206,7 @@ void Desktop::Sweep() {
 }
 
 void Desktop::Retire(std::unique_ptr<Control> control) {
+  Changed();
   if (!control) return;
   control->SetVisible(false);
   Window& w = control->window();
@@ -220,6 +229,7 @@ OsVersionInfo Desktop::GetVersionExA() const {
 }
 
 Window& Desktop::Load(std::unique_ptr<Window> window) {
+  Changed();
   Window& w = *window;
   if (w.loaded_) return w;
   w.loaded_ = true;
@@ -230,6 +240,7 @@ Window& Desktop::Load(std::unique_ptr<Window> window) {
 }
 
 bool Desktop::Unload(Window& w) {
+  Changed();
   if (!w.loaded_) return true;
   EventScope scope(*this);
   int16_t cancel = 0;
@@ -284,6 +295,7 @@ std::vector<int32_t> Desktop::StackingOrder() const {
 }
 
 void Desktop::BringToFront(Window& w) {
+  Changed();
   stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), w.hWnd_), stacking_.end());
   stacking_.insert(stacking_.begin(), w.hWnd_);
 }
@@ -304,6 +316,7 @@ int32_t Desktop::GetWindowLongA(int32_t hWnd, int32_t index) const {
 }
 
 int32_t Desktop::SetWindowLongA(int32_t hWnd, int32_t index, int32_t value) {
+  Changed();
   Window* w = Find(hWnd);
   if (!w) return 0;
   int32_t previous = GetWindowLongA(hWnd, index);
@@ -368,6 +381,7 @@ int32_t Desktop::RunDefault(int32_t hWnd, uint32_t msg, int32_t wParam, int32_t 
 
 bool Desktop::SetWindowPos(int32_t hWnd, int32_t insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy,
                            int32_t flags) {
+  Changed();
   Window* w = Find(hWnd);
   if (!w) return false;
   if (!(flags & SWP_NOZORDER)) {
@@ -397,6 +411,7 @@ bool Desktop::SetWindowPos(int32_t hWnd, int32_t insertAfter, int32_t x, int32_t
 }
 
 bool Desktop::SetLayeredWindowAttributes(int32_t hWnd, Colour key, int32_t alpha, int32_t flags) {
+  Changed();
   Window* w = Find(hWnd);
   if (!w || !w->Layered()) return false;
   w->layeredKey_ = key;
@@ -406,6 +421,7 @@ bool Desktop::SetLayeredWindowAttributes(int32_t hWnd, Colour key, int32_t alpha
 }
 
 bool Desktop::SetWindowRgn(int32_t hWnd, const Region* region, bool redraw) {
+  Changed();
   (void)redraw;
   Window* w = Find(hWnd);
   if (!w) return false;
@@ -421,6 +437,7 @@ bool Desktop::CanReceive(const Control& c) const {
 }
 
 bool Desktop::MouseDown(Control& c, int16_t button, int16_t shift, float x, float y) {
+  Changed();
   if (!CanReceive(c)) return false;
   EventScope scope(*this);
   activeWindow_ = c.window().hWnd_;
@@ -472,6 +489,7 @@ float ToScale(const Window& w, float twips) { return twips / kTwipsPerPixel * w.
 }  // namespace
 
 bool Desktop::FormMouseDown(Window& w, int16_t button, int16_t shift, float x, float y) {
+  Changed();
   if (!CanReceive(w)) return false;
   EventScope scope(*this);
   activeWindow_ = w.hWnd_;
@@ -538,6 +556,7 @@ bool Desktop::KeyPress(Window& w, int16_t keyAscii) {
 }
 
 void Desktop::SetFocus(Control& c) {
+  Changed();
   if (!c.CanFocus() || !CanReceive(c)) Raise(kErrInvalidCall, "control cannot take the focus");
   Window& w = c.window();
   Control* previous = w.activeControl_;

@@ -41,6 +41,10 @@ class EventLoop;
 class TimerControl;
 class Window;
 
+// Tells the desktop that something a display shows changed (see
+// Desktop::Revision).
+inline void NoteChange(Desktop& d);
+
 constexpr float kTwipsPerPixel = 15.0f;
 
 enum ScaleModeValue : int16_t { vbTwips = 1, vbPixels = 3 };
@@ -155,36 +159,36 @@ class Window : public Container, public PictureTarget {
   float Top() const { return top_; }
   float Width() const { return width_; }
   float Height() const { return height_; }
-  void SetLeft(float v) { left_ = v; }
-  void SetTop(float v) { top_ = v; }
+  void SetLeft(float v) { left_ = v, NoteChange(desktop_); }
+  void SetTop(float v) { top_ = v, NoteChange(desktop_); }
   void SetWidth(float v);
   void SetHeight(float v);
   void Move(float left, float top, float width, float height);
 
   int16_t ScaleMode() const { return scaleMode_; }
-  void SetScaleMode(int16_t mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips; }
+  void SetScaleMode(int16_t mode) { scaleMode_ = mode == vbPixels ? vbPixels : vbTwips, NoteChange(desktop_); }
   // The inner area in scale units (the windows have no border of their own).
   float ScaleWidth() const { return width_ / UnitsPerTwip(); }
   float ScaleHeight() const { return height_ / UnitsPerTwip(); }
 
   const std::u16string& Caption() const { return caption_; }
-  void SetCaption(std::u16string v) { caption_ = std::move(v); }
+  void SetCaption(std::u16string v) { caption_ = std::move(v), NoteChange(desktop_); }
   const std::u16string& Tag() const { return tag_; }
   void SetTag(std::u16string v) { tag_ = std::move(v); }
   const Picture& GetPicture() const { return picture_; }
-  void SetPicture(const Picture& p) override { picture_ = p; }
+  void SetPicture(const Picture& p) override { picture_ = p, NoteChange(desktop_); }
   const Picture& Icon() const { return icon_; }
-  void SetIcon(const Picture& p) { icon_ = p; }
+  void SetIcon(const Picture& p) { icon_ = p, NoteChange(desktop_); }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool v) { enabled_ = v; }
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool v) { keyPreview_ = v; }
   const Font& GetFont() const { return font_; }
-  Font& FontRef() { return font_; }
+  Font& FontRef() { return NoteChange(desktop_), font_; }
   Colour ForeColor() const { return foreColor_; }
-  void SetForeColor(Colour c) { foreColor_ = c; }
+  void SetForeColor(Colour c) { foreColor_ = c, NoteChange(desktop_); }
   Colour BackColor() const { return backColor_; }
-  void SetBackColor(Colour c) { backColor_ = c; }
+  void SetBackColor(Colour c) { backColor_ = c, NoteChange(desktop_); }
   bool AutoRedraw() const { return autoRedraw_; }
   void SetAutoRedraw(bool v) { autoRedraw_ = v; }
 
@@ -220,7 +224,7 @@ class Window : public Container, public PictureTarget {
   // Drawing on the window's surface (kept for the renderer).
   void PaintPicture(const Picture& picture, float x, float y, float width, float height, float srcX,
                     float srcY, float srcWidth, float srcHeight);
-  void Cls() { paintCalls_.clear(); }
+  void Cls() { paintCalls_.clear(), NoteChange(desktop_); }
   const std::vector<PaintCall>& PaintCalls() const { return paintCalls_; }
 
   // Every control of the window, nested ones included, in creation order.
@@ -386,6 +390,14 @@ class Desktop {
   int32_t ModalWindow() const { return Find(modal_) ? modal_ : 0; }
   void SetModalWindow(int32_t hWnd) { modal_ = hWnd; }
 
+  // The model's revision: raised by every change of what a display shows
+  // (a window loaded, shown, hidden, moved, restacked or activated, a
+  // property or picture of a window or control, the pixels of an outside
+  // control). A display whose last drawing saw this revision has nothing
+  // new to draw.
+  uint64_t Revision() const { return revision_; }
+  void Changed() { ++revision_; }
+
   // --- Window procedures and messages ---
   // Registers a procedure; the result is its address for SetWindowLongA and
   // CallWindowProcA.
@@ -474,6 +486,7 @@ class Desktop {
   std::vector<int32_t> stacking_;  // frontmost first
   int32_t activeWindow_ = 0;
   uint64_t activations_ = 0;
+  uint64_t revision_ = 0;
   int32_t modal_ = 0;
   std::map<int32_t, WndProc> procs_;
   int32_t nextProc_ = 0x10000;
@@ -482,5 +495,7 @@ class Desktop {
   std::vector<std::unique_ptr<Window>> deadWindows_;
   std::vector<std::unique_ptr<Control>> deadControls_;
 };
+
+inline void NoteChange(Desktop& d) { d.Changed(); }
 
 }  // namespace qv

@@ -71,6 +71,8 @@ class WebViewSink {
   virtual void ViewLoaded(uint64_t serial, int frames, bool html) = 0;
   // Load `serial` failed with `status` (an HRESULT or an HTTP status).
   virtual void ViewFailed(uint64_t serial, int32_t status) = 0;
+  // The view's pixels changed (the next Pixels call has the new ones).
+  virtual void ViewPainted() = 0;
   // A right click asks for the engine's menu: whether it may show.
   virtual bool ViewContextMenu() = 0;
   // The engine's process for the view ended.
@@ -156,6 +158,7 @@ class WebBrowser : public HostControl, private WebViewSink {
   void Finish(uint64_t generation);
   void Complete(uint64_t generation, Outcome outcome);
   void ViewLoaded(uint64_t serial, int frames, bool html) override;
+  void ViewPainted() override { NoteChange(); }
   void ViewFailed(uint64_t serial, int32_t status) override;
   bool ViewContextMenu() override;
   void ViewCrashed() override;

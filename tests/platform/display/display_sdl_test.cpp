@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "controls/anigif/gif_first_frame.h"
+#include "controls/anigif/uc_ani_gif.h"
 #include "platform/display/display_backend.h"
+#include "platform/loop/timer.h"
+#include "platform/media/bmp.h"
+#include "platform/media/video_component.h"
+#include "platform/ui/web_browser.h"
 #include "platform/ui/message_box.h"
 #include "tests/platform/ui/ui_test_form.h"
 
@@ -144,6 +149,116 @@ TEST_F(SdlDisplayTest, OnlyAWindowWhoseSceneChangedIsRedrawnAndNothingElse) {
   second.Unload();
   display->Present();
   EXPECT_FALSE(display->ReadWindow(h));
+}
+
+// A web view whose pixels the test changes, telling its pane as the engine
+// does.
+struct PaintedView : WebView {
+  WebViewSink* sink = nullptr;
+  Colour colour = 0x0000FF;
+  uint64_t Load(const std::u16string&) override { return 1; }
+  void Resize(int32_t, int32_t) override {}
+  std::optional<Picture> Pixels() override { return Picture::WithPixels(4, 4, std::vector<Colour>(16, colour)); }
+  void Pointer(Control::PointerAction, int16_t, int16_t, int32_t, int32_t, int32_t) override {}
+  void Key(int16_t, int16_t) override {}
+  void Character(char16_t) override {}
+};
+struct PaintedEngine : WebEngine {
+  PaintedView* last = nullptr;
+  std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t, int32_t) override {
+    auto v = std::make_unique<PaintedView>();
+    v->sink = &sink;
+    last = v.get();
+    return v;
+  }
+};
+
+// Every pass of the loop presents; a pass with nothing new builds no scene
+// (the painter of the outside controls is not asked) and draws nothing, and
+// each kind of change is drawn at the next pass.
+TEST_F(SdlDisplayTest, APassWithNothingNewDrawsNothingAndEveryKindOfChangeIsDrawn) {
+  PaintedEngine engine;
+  desktop.webEngine = &engine;
+  VideoDisplay camera{f->Board, u"Camera", {600, 20, 80, 60}};
+  ucAniGIF gif{f->Board, u"Gif", {700, 20, 40, 40}};
+  WebBrowser pane{f->Board, u"Pane", {760, 20, 100, 60}};
+  pane.Navigate(u"http://a/");
+  ASSERT_TRUE(engine.last);
+  int scenes = 0;  // the camera's painter is asked once per scene built
+  display->SetHostPainter(ControlKind::VideoDisplay, [&](const Control& c) {
+    ++scenes;
+    return VideoControlFrame(c);
+  });
+  display->SetHostPainter(ControlKind::WebBrowser, [](const Control& c) {
+    return static_cast<const WebBrowser&>(c).EnginePixels(100, 60);
+  });
+  TestForm& second = NewForm(true, u"Second");
+  second.Move(3000, 3000, 3000, 3000);
+  // A timer that changes nothing a display shows, as the table's heartbeat
+  // mostly does.
+  int ticks = 0;
+  Timer heartbeat(loop, 10, false);
+  heartbeat.onTimer = [&] { ++ticks; };
+  heartbeat.SetEnabled(true);
+
+  loop.RunUntil([&] { return ticks >= 1; });
+  ASSERT_GE(scenes, 1);
+  const int built = scenes;
+  loop.RunUntil([&] { return ticks >= 5; });
+  EXPECT_EQ(scenes, built) << "passes with nothing new built a scene";
+  EXPECT_EQ(display->Present(), 0);
+  EXPECT_EQ(scenes, built);
+
+  const std::vector<Colour> red(4, 0xFF0000);
+  const std::vector<uint8_t> frame = EncodeBmp24(2, 2, red);
+  Uint32 id = SdlId(*f);
+  ASSERT_NE(id, 0u);
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    bool redraws;  // the table window's pixels change
+  };
+  const Case cases[] = {
+      {"a label's caption", [&] { f->Note.SetCaption(u"叫地主"); }, true},
+      {"a picture loaded", [&] { LoadResourcePicture(desktop.resources, 7, u"GIF", f->Front); }, true},
+      {"a control moved", [&] { f->Front.Move(300, 300); }, true},
+      {"a control hidden", [&] { f->Front.SetVisible(false); }, true},
+      {"a control brought to the front", [&] { f->Cards(0).ZOrder(0); }, false},
+      {"a list's item", [&] { f->Items.AddItem(u"一"); }, true},
+      {"a text typed", [&] { f->Input.SetText(u"你好"); }, true},
+      {"the camera's new frame", [&] { camera.ShowFrame(frame); }, true},
+      {"the animated picture's frame", [&] { gif.Refresh(); }, false},
+      {"the web page's new pixels", [&] { engine.last->colour = 0x00FF00, engine.last->sink->ViewPainted(); }, true},
+      {"a window moved", [&] { second.Move(4500, 3000, 3000, 3000); }, false},
+      {"a window hidden", [&] { second.Hide(); }, false},
+      {"a window shown", [&] { second.Show(); }, false},
+      {"a window made topmost", [&] { desktop.SetWindowPos(f->hWnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }, false},
+      {"the window system exposes the window", [&] { PushWindowEvent(id, SDL_WINDOWEVENT_EXPOSED), display->PumpInput(); }, true},
+  };
+  for (const Case& c : cases) {
+    const int before = scenes;
+    c.change();
+    const int drawn = display->Present();
+    EXPECT_EQ(scenes, before + 1) << c.label;
+    if (c.redraws) {
+      EXPECT_GE(drawn, 1) << c.label;
+    }
+    EXPECT_EQ(display->Present(), 0) << c.label;
+    EXPECT_EQ(scenes, before + 1) << c.label << ": built again with nothing new";
+  }
+  // A message box is a window of its own, drawn by the pass that follows
+  // its opening.
+  MessageBoxes boxes;
+  boxes.ShowOn(&desktop);
+  bool boxShown = false;
+  loop.Post([&] {
+    for (Window* w : desktop.Windows())
+      if (w->Name() == u"MsgBox") boxShown = display->ReadWindow(w->hWnd()).has_value();
+    PushKey(0, SDLK_RETURN);
+  });
+  boxes.MsgBox(u"牌桌已关闭", vbOKOnly, u"警告");
+  EXPECT_TRUE(boxShown);
+  desktop.webEngine = nullptr;
 }
 
 TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {
