@@ -1,6 +1,7 @@
 #include "game/history.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -497,16 +498,25 @@ TEST(History, SavesKilledAtRandomLeaveEveryRoundWhole) {
   std::mt19937 rng(41);
   int16_t next = 1;
   for (int run = 0; run < 30; ++run) {
+    int saved[2];
+    ASSERT_EQ(pipe(saved), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // New rounds, and every fourth save an overwrite of an early one.
+      // New rounds, and every fourth save an overwrite of an early one; the
+      // first whole round is told, so that however slow the machine each
+      // run adds one.
       for (int16_t n = next;; ++n) {
         SaveRoundSheet(g.c, n);
+        if (n == next) [[maybe_unused]] ssize_t told = write(saved[1], "s", 1);
         if (n % 4 == 0) SaveRoundSheet(g.c, static_cast<int16_t>(n / 4));
       }
     }
-    usleep(static_cast<useconds_t>(2000 + rng() % 60000));
+    close(saved[1]);
+    pollfd first{saved[0], POLLIN, 0};
+    EXPECT_EQ(poll(&first, 1, 120000), 1) << "run " << run << ": no round saved";
+    close(saved[0]);
+    usleep(static_cast<useconds_t>(rng() % 60000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
