@@ -69,10 +69,12 @@ namespace {
 // A value as the client sees it from the platform's buffer: a buffer of
 // blanks, the value and its terminating NUL written over its start, the rest
 // staying blanks; the text without blanks around it and without NULs.
+// Only the value and its NUL are decoded: the blanks after them decode to
+// blanks whatever precedes them, and go with the trimming (decoding the
+// whole buffer for every key took most of the time of a round's load).
 std::u16string FromBuffer(const std::string& value) {
-  std::string buffer(kBufferSize, ' ');
-  buffer.replace(0, value.size(), value);
-  buffer[value.size()] = '\0';
+  std::string buffer = value;
+  if (buffer.size() < kBufferSize) buffer += '\0';
   std::u16string text = GbkToText(buffer);
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) return {};

@@ -3,8 +3,12 @@
 // them (frame 1 alone, mirrored and painted) and with every frame built at
 // once, every frame painted at scale 1.0 and scaled, mirrored, and the frame
 // on show encoded back into a GIF and loaded again. Bad bytes give fewer
-// frames or none; nothing reads or writes outside a buffer. Pictures above a
-// few megapixels skip the mirror and encode passes.
+// frames or none; nothing reads or writes outside a buffer. Pictures above
+// a quarter megapixel skip the designer's load and the mirror and encode
+// passes (the same paths as a smaller picture's, each a walk over every
+// pixel), and the frames painted at each scale are fewer the larger the
+// picture.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -13,7 +17,10 @@
 #include "controls/anigif/gif_picture.h"
 
 namespace {
-constexpr int64_t kExtraPassPixels = int64_t{4} << 20;
+constexpr int64_t kExtraPassPixels = int64_t{1} << 18;
+// The pixels painted at one scale: 40 frames of up to 160 by 160, fewer of a
+// larger picture, 2 at least.
+constexpr int64_t kPaintPixels = int64_t{1} << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -23,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     // As a designer's host loads it: frame 1 alone, no composite, mirrored.
     qv::GifPicture d;
-    if (qv::ScanGifBlocks(d, bytes) != 0 && qv::PrepareStrip(d, true)) {
+    if (qv::ScanGifBlocks(d, bytes) != 0 && int64_t{d.m_lWidth} * d.m_lHeight <= kExtraPassPixels &&
+        qv::PrepareStrip(d, true)) {
       qv::BuildFrames(d, bytes, 1, 1);
       d.m_sngScaleX = d.m_sngScaleY = 1;
       qv::ApplyMirror(d, 3, true, false);
@@ -34,14 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t n = qv::LoadGifPicture(p, bytes);
   if (n == 0) return 0;
   // Large pictures are painted a few frames deep: the paths are the same.
-  const int32_t frames = int64_t{p.m_lWidth} * p.m_lHeight > (1 << 18) ? 2 : 40;
+  const int64_t area = std::max<int64_t>(1, int64_t{p.m_lWidth} * p.m_lHeight);
+  const int32_t frames = static_cast<int32_t>(std::clamp<int64_t>(kPaintPixels / area, 2, 40));
   for (float scale : {1.0f, 0.37f, 1.6f}) {
     p.m_sngScaleX = scale;
     p.m_sngScaleY = scale == 1.0f ? 1.0f : scale * 1.1f;
     for (int32_t i = 1; i <= n && i <= frames; ++i) qv::PaintCurrentFrame(p, i, hdc);
   }
   // Mirroring, encoding and loading again walk every pixel of the strip
-  // once more without a new path: a picture above a few megapixels stops
+  // once more without a new path: a picture above a quarter megapixel stops
   // here, so the time goes to the inputs that take new paths.
   if (static_cast<int64_t>(p.strip.px.size()) > kExtraPassPixels || int64_t{p.m_lWidth} * p.m_lHeight > kExtraPassPixels)
     return 0;

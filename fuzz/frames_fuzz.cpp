@@ -16,8 +16,10 @@
 // chunk is preceded by a time byte, the half-seconds the loop runs before the
 // chunk arrives (0: chunks arrive back to back and can fill the receive
 // ring; many long pauses in a game reach the silence rule). One input runs
-// at most kMaxVirtualMs of the loop's clock in pauses; time bytes beyond it
-// count as 0. The virtual clock moves without real waits: nothing is awaited
+// at most kMaxVirtualMs of the loop's clock in pauses, and of those at most
+// kMaxQuietMs while no game runs (nothing then counts towards the silence
+// rule: the keep-alive, the watchdog and a reconnect's count are all the
+// clock moves, and each repeats within it); time bytes beyond count as 0. The virtual clock moves without real waits: nothing is awaited
 // from the peer (chunks arrive through the receive path directly), and on
 // loopback what the client sends and the peer's close are there at once.
 // Bit 0x80 then has the peer close the connection at once, for the watchdog
@@ -60,6 +62,9 @@ namespace {
 // The pauses one input may ask for in all: enough for the silence rule
 // (5,000 receive looks, about 500 s) and a watchdog after it.
 constexpr int64_t kMaxVirtualMs = 640'000;
+// The pauses outside a game: keep-alives, the watchdog's look and a
+// reconnect window's count to its giving up (21 tries 3 s apart).
+constexpr int64_t kMaxQuietMs = 90'000;
 
 // The plug-in of bit 0x01: it keeps the last chest information frame
 // (message 46) it is handed, and answers the score information with it:
@@ -255,10 +260,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c.loop.RunFor(1000);
       }
     }
-    int64_t pausedMs = 0;
+    int64_t pausedMs = 0, quietMs = 0;
     while (at < size) {
       if (overTime) {
-        const int64_t pause = std::min<int64_t>(int64_t{data[at++]} * 500, kMaxVirtualMs - pausedMs);
+        int64_t pause = std::min<int64_t>(int64_t{data[at++]} * 500, kMaxVirtualMs - pausedMs);
+        if (!c.game.g_bGameRunning) {
+          pause = std::min(pause, kMaxQuietMs - quietMs);
+          quietMs += pause;
+        }
         pausedMs += pause;
         c.loop.RunFor(pause);
       }

@@ -10,8 +10,12 @@
 // frames the dispatcher forwards (the plug-in may write into them through
 // Rec_MSG); the mouse over the video panes asks for its overlay
 // (ShowDravikVideo). A CheckSendBuff answer is kept to 64 outputs, so that
-// one input cannot poll for minutes. The only outcome besides going on is a
+// one input cannot poll for minutes, and the pauses of one input's steps
+// to kMaxPausesMs of the virtual clock in all (beyond it a pause step runs
+// nothing): the chest round's timers and the plug-in's polls repeat within
+// it. The only outcome besides going on is a
 // deliberate end of the process.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -76,6 +80,7 @@ struct Input {
 Input g_in;
 
 constexpr int kMaxOutputs = 64;  // outputs one CheckSendBuff answer may name
+constexpr int64_t kMaxPausesMs = 20'000;
 
 // A frame from the server: a player description of seat flag 1, 2 or 4
 // (coins above 0, props allowed) or a frame the dispatcher forwards to the
@@ -217,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.props.g_iSettlementStage = 1;
     c.props.g_bSettlementPending = -1;
     c.props.g_bAskScoreInfo = -1;
+    int64_t pausedMs = 0;
     while (g_in.size > 0) {
       const uint8_t step = g_in.Byte();
       switch (step % 8) {
@@ -233,7 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case 6: qv::vshow1_MouseMove(c, static_cast<int16_t>(1 + g_in.Byte() % 2), 0, 0, g_in.Small(), g_in.Small()); break;
-        default: c.loop.RunFor(50 * (1 + step / 8)); break;
+        default: {
+          const int64_t pause = std::min<int64_t>(50 * (1 + step / 8), kMaxPausesMs - pausedMs);
+          pausedMs += pause;
+          c.loop.RunFor(pause);
+          break;
+        }
       }
     }
     c.loop.RunFor(8000);

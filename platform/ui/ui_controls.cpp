@@ -1,6 +1,7 @@
 #include "platform/ui/ui_controls.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/loop/event_loop.h"
 #include "platform/text/gbk.h"
@@ -54,8 +55,9 @@ Control::Control(ControlKind kind, Container& parent, std::u16string name, Geome
 
 Control::~Control() {
   container_->Children().Remove(this);
+  // Found from the end: controls go in the reverse order of their making.
   auto& all = window_.controls_;
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (auto it = std::find(all.rbegin(), all.rend(), this); it != all.rend()) all.erase(std::next(it).base());
   if (window_.activeControl_ == this) window_.activeControl_ = nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_window.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/loop/errors.h"
 #include "platform/loop/event_loop.h"
@@ -21,8 +22,13 @@ std::vector<Control*>& ChildStack::LayerOf(const Control* c) { return c->Windowe
 void ChildStack::Add(Control* c) { LayerOf(c).push_back(c); }
 
 void ChildStack::Remove(const Control* c) {
+  // A control is in its layer once. The search runs from the top: a window
+  // going away destroys its controls in the reverse order of their making,
+  // so each is found at once and nothing after it moves (a scan of the whole
+  // layer for every control made the unload of the table window quadratic).
   auto& layer = LayerOf(c);
-  layer.erase(std::remove(layer.begin(), layer.end(), c), layer.end());
+  auto it = std::find(layer.rbegin(), layer.rend(), c);
+  if (it != layer.rend()) layer.erase(std::next(it).base());
 }
 
 void ChildStack::ToFront(Control* c) {
