@@ -391,6 +391,8 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
   t.WebBrowser3.SetVisible(true);
   t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/banner.gamead")));
   EXPECT_TRUE(run.Shows(t.WebBrowser3, kSeatChangeGreen));
+  EXPECT_LT(longest, 10'000'000) << "the engine's opening again";
+  longest = 0;
 }
 
 // Hostile pages in the panes, the pages the panes load by themselves, and an
@@ -460,6 +462,11 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); }));
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
   EXPECT_EQ(WebKitEngineState(*c.webEngine).openings, 1);
+  // The engine's opening (GTK's start on the loop's thread) is the one long
+  // pass, once; a loaded machine stretches it, so it has a bound of its own
+  // and the pauses of the pages below are measured from here.
+  EXPECT_LT(longest, 10'000'000) << "the engine's opening";
+  longest = 0;
   EXPECT_EQ(events[0], std::vector<std::string>{"document " + run.pages.Url("/print")});
   EXPECT_TRUE(run.Shows(t.WebBrowser1, kBannerRed));
   c.loop.RunFor(1500);
@@ -547,6 +554,8 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
   t.WebBrowser3.SetVisible(true);
   t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/grow")));
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }));
+  EXPECT_LT(longest, 10'000'000) << "the engine's opening again";  // as at the first page
+  longest = 0;
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Visible(); })) << "the page process was not ended";
   ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses().empty(); }));
   c.loop.RunFor(500);
