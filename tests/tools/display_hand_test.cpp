@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -41,12 +42,19 @@
 #include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
 #include "game/panel_forms.h"
+#include "support/ui_driver.h"
 #include "support/served_client.h"
 #include "table/layout/vos_set.h"
 #include "support/table_scripts.h"
 
 // The leak check's suppressions (the input method's bus library among them)
 // are built into every program: platform/media/lsan_suppressions.cpp.
+
+namespace qv {
+// From game/history.h, whose hand-count bound has the name of the chat
+// history's in chat/chat.h.
+void SaveRoundSheet(Client& c, int16_t n);
+}  // namespace qv
 
 namespace qv::tools {
 namespace {
@@ -147,7 +155,9 @@ struct XScreen {
 
 // The real clock, the server's log kept; the client drawn by the display.
 struct ScreenRun : XScreen, test::ServedClient {
-  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false)
+  // `prepare` writes what the start-up finds in the program's folder.
+  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false,
+            const std::function<void(const std::string& appFolder)>& prepare = nullptr)
       : XScreen(screen, withWindowManager),
         ServedClient({.realClock = true,
                       .script = ParseScript(script, QV_TABLE_SCRIPTS),
@@ -155,6 +165,7 @@ struct ScreenRun : XScreen, test::ServedClient {
                       .screen = display ? display->Screen() : ScreenInfo{}}) {
     if (!display) return;
     display->Attach(c->desktop);
+    if (prepare) prepare(tmp / "app");
     Launch();
   }
   ~ScreenRun() {
@@ -297,6 +308,15 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
          ++x)
       inked += shot.At(x, y) == ink;
   EXPECT_GT(inked, 0) << TextToUtf8(label->DisplayName());
+
+  // The title bar shows its caption, sized to its text, in white.
+  ASSERT_GT(t.lcaption.WidthPx(), 20);
+  int white = 0;
+  for (int y = static_cast<int>(t.lcaption.AbsTopPx()); y < static_cast<int>(t.lcaption.AbsTopPx() + t.lcaption.HeightPx()); ++y)
+    for (int x = static_cast<int>(t.lcaption.AbsLeftPx()); x < static_cast<int>(t.lcaption.AbsLeftPx() + t.lcaption.WidthPx());
+         ++x)
+      white += shot.At(x, y) == 0xFFFFFF;
+  EXPECT_GT(white, 30) << "the title bar shows no caption";
 
   // A card hidden: its place shows what lies behind it.
   Image& hidden = t.cardImage0(own.cards[0].slot);
@@ -779,6 +799,302 @@ TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePo
       << TextToUtf8(t.Chat.Text());
 }
 
+
+// The rows of a list on a screenshot: which item each row shows is read from
+// its ink, the items being CJK lines of different lengths.
+struct ListRows {
+  const Shot& shot;
+  const ListBox& list;
+  // The rightmost inked column of row `row` (0 = the top one), as pixels
+  // from the row's left edge; -1 when the row is empty.
+  int InkRight(int row) const {
+    const uint32_t paper = ResolveColour(list.style.backColor);
+    const int x0 = static_cast<int>(std::lround(list.AbsLeftPx())) + 1;
+    const int x1 = static_cast<int>(std::lround(list.AbsLeftPx() + list.WidthPx())) - 1 -
+                   (list.HasScrollBar() ? kScrollBarPx : 0);
+    const int y0 = static_cast<int>(std::lround(list.AbsTopPx())) + 1 + row * list.RowHeight();
+    const int y1 = std::min(y0 + list.RowHeight() - 1, static_cast<int>(std::lround(list.AbsTopPx() + list.HeightPx())) - 1);
+    int right = -1;
+    for (int y = y0 + 1; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (shot.At(x, y) != paper) right = std::max(right, x - x0);
+    return right;
+  }
+  // Pixels between the row's left edge and the scroll bar or the frame.
+  int Room() const {
+    return static_cast<int>(std::lround(list.WidthPx())) - 2 - (list.HasScrollBar() ? kScrollBarPx : 0);
+  }
+};
+
+// The height in pixels of the glyphs inside a list's or text box's frame:
+// the rows with a pixel of neither the paper nor the frame.
+int GlyphHeight(const Shot& shot, const Control& c, uint32_t paper) {
+  const int x0 = static_cast<int>(std::lround(c.AbsLeftPx())) + 1, y0 = static_cast<int>(std::lround(c.AbsTopPx())) + 1;
+  const int x1 = static_cast<int>(std::lround(c.AbsLeftPx() + c.WidthPx())) - 1;
+  const int y1 = static_cast<int>(std::lround(c.AbsTopPx() + c.HeightPx())) - 1;
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (uint32_t p = shot.At(x, y); p != paper && p != 0x7A7A7A) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A line of message 19 without a speaker: it goes to the history and the
+// ticker as it is.
+Frame NoticeFrame(const std::u16string& text) {
+  Frame f{};
+  f[kFrameMsgNo] = MSG_CHAT;
+  std::string gbk = TextToGbk(text);
+  std::copy(gbk.begin(), gbk.end(), f.begin() + 16);
+  return f;
+}
+
+void WriteGbkFile(const std::string& path, const std::u16string& text) {
+  std::ofstream(path, std::ios::binary) << TextToGbk(text);
+}
+
+// Three players described, then the connection stays open, taking what the
+// client sends.
+const char kSeatedHeldScript[] = R"(
+ignore KEEP_ALIVE
+expect LOGIN b14=1 within=10000
+send LOGIN b11=30 b15=1
+send PLAYER_INFO seat=1 text16="alice" text48="m1" u32le96=5000 text112="新手" text168="alice" b226=1
+send PLAYER_INFO seat=1 text16="bob" text48="m2" u32le96=25000 text112="新手" text168="bob" b208=1 b226=2
+send PLAYER_INFO seat=1 text16="carol" text48="w3" u32le96=70000 text112="新手" text168="carol" b226=4
+hold
+)";
+
+// The windows with lists and texts a player reads and picks from, with the
+// mouse and under a window manager: the quick phrases, the chat history, the
+// rounds, the dialect chooser and the player card, at both table sizes.
+TEST(DisplayHandTest, ListsSelectAndScrollAndTheirTextsReadAtBothTableSizes) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    ScreenRun run(screen, kSeatedHeldScript, true, [](const std::string& app) {
+      WriteGbkFile(app + "/chat.ini",
+                   u"[Phrase1]\r\nnum=3\r\n1=大家好\r\n2=快点吧\r\n3=再见\r\n[Phrase2]\r\nnum=1\r\n1=你好\r\n");
+      WriteGbkFile(app + "/dialect.ini",
+                   u"[dialect1]\r\nnum=3\r\n1=普通话\r\n2=四川话\r\n3=广东话\r\n[dialect2]\r\nnum=3\r\n1=10\r\n"
+                   u"2=21\r\n3=1234\r\n[default]\r\nnum=1\r\n");
+    });
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    const bool small = c.layout.g_dScaleX < 1.0f;
+    ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; })) << run.log.str();
+    run.Settle();
+    // A double-click, as a person makes it, at the middle of item `index`.
+    auto dblClickItem = [&](ListBox& list, int index) {
+      const float x = list.AbsLeftPx() + test::UiDriver::ItemX(list) / kTwipsPerPixel;
+      const float y = list.AbsTopPx() + test::UiDriver::ItemY(list, index) / kTwipsPerPixel;
+      return XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(list.window()) + " " +
+                                        std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)) +
+                                        " click --repeat 2 --delay 60 1");
+    };
+
+    // The quick phrases: the second phrase double-clicked goes to the table.
+    t.imgword1.RaiseClick();
+    huifu& phrases = c.forms.huifu();
+    ASSERT_TRUE(run.RunUntil([&] { return phrases.Visible() && run.Xid(phrases) != 0; }));
+    run.Settle(500);
+    run.SavePng(phrases, size + "-phrase-list");
+    ASSERT_EQ(phrases.List1.ListCount(), 3);
+    size_t chats = run.Count(MSG_CHAT);
+    ASSERT_TRUE(dblClickItem(phrases.List1, 1));
+    ASSERT_TRUE(run.RunUntil([&] { return run.Count(MSG_CHAT) > chats; }, 10))
+        << size << " no phrase was sent; selected " << phrases.List1.ListIndex() << ", shown " << phrases.Visible();
+    const Frame& phrase = run.server->Received().back();
+    EXPECT_EQ(phrase[9], 1) << size;
+    EXPECT_EQ(phrase[15], 2) << size;
+    EXPECT_FALSE(phrases.Visible());
+
+    // The chat history after twelve lines of 1 to 12 characters, and a row
+    // of Latin letters after them: the last full page, newest at the bottom.
+    for (int i = 1; i <= 12; ++i) ShowChat(c, NoticeFrame(std::u16string(static_cast<size_t>(i), u'国')));
+    // As many letters as a row holds: 44 columns less one, 31 less one on
+    // the small table.
+    const size_t letters = small ? 30 : 43;
+    const std::u16string latin = std::u16string(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq").substr(0, letters);
+    ShowChat(c, NoticeFrame(latin));
+    Talk& talk = c.forms.Talk();
+    ListBox& history = talk.Text1;
+    ASSERT_EQ(history.ListCount(), 13) << "the Latin row is one row";
+    ToggleTalkWindow(c);
+    ASSERT_TRUE(run.RunUntil([&] { return talk.Visible() && run.Xid(talk) != 0; }));
+    run.Settle(500);
+    run.SavePng(talk, size + "-chat-history");
+    const int page = history.PageRows();
+    ASSERT_LT(page, 13);
+    EXPECT_EQ(history.TopIndex(), 13 - page) << size;
+    const int glyph = FontPx(history.GetFont());
+    {
+      Shot shot = run.Screenshot(talk);
+      ASSERT_GT(shot.width, 0);
+      ListRows rows{shot, history};
+      // The newest row at the bottom of the page: 43 letters, none cut.
+      const int latinRight = rows.InkRight(page - 1);
+      EXPECT_GE(latinRight, static_cast<int>(letters) * glyph / 2 - glyph) << size;
+      EXPECT_LT(latinRight, rows.Room() - 1) << size << " the Latin row is cut";
+      // Above it the line of twelve characters.
+      EXPECT_NEAR(rows.InkRight(page - 2), 12 * glyph + 1, glyph / 2 + 1) << size;
+      EXPECT_EQ(rows.InkRight(page), -1) << size << " a row below the page";
+    }
+    // The wheel over the list reaches the first line.
+    const float midX = history.AbsLeftPx() + history.WidthPx() / 3, midY = history.AbsTopPx() + history.HeightPx() / 2;
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(talk) + " " +
+                                           std::to_string(std::lround(midX)) + " " + std::to_string(std::lround(midY)) +
+                                           " click --repeat 6 --delay 30 4"));
+    ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == 0; })) << size << " top " << history.TopIndex();
+    run.Settle(300);
+    {
+      Shot shot = run.Screenshot(talk);
+      ListRows rows{shot, history};
+      EXPECT_NEAR(rows.InkRight(0), glyph + 1, glyph / 2 + 1) << size << " the first line shows at the top";
+    }
+    // The scroll bar: its thumb dragged to the bottom, then a press above it.
+    {
+      const ListBox::BarPlace bar = history.ScrollBar();
+      const int bx = static_cast<int>(std::lround(history.AbsLeftPx())) + (bar.track.left + bar.track.right) / 2;
+      const int by = static_cast<int>(std::lround(history.AbsTopPx())) + (bar.thumb.top + bar.thumb.bottom) / 2;
+      ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(talk) + " " +
+                                             std::to_string(bx) + " " + std::to_string(by) +
+                                             " mousedown 1 mousemove_relative 0 40 mousemove_relative 0 200 mouseup 1"));
+      ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == 13 - page; })) << size << " the thumb did not move";
+      const ListBox::BarPlace down = history.ScrollBar();
+      ASSERT_TRUE(run.ClickAt(talk, history.AbsLeftPx() + static_cast<float>(bx) - history.AbsLeftPx(),
+                              history.AbsTopPx() + static_cast<float>(down.thumb.top) / 2));
+      ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == std::max(0, 13 - 2 * page); })) << size;
+    }
+    ToggleTalkWindow(c);
+
+    // The ticker and the chat input draw at their fonts' sizes (11 and 12
+    // pixels on the small table, 12 at full size) and their boxes cut what
+    // does not fit: the small table's boxes, lower than a line, are filled
+    // by the cut line (nothing is drawn smaller).
+    t.Chat.SetFocus();
+    t.Chat.SetText(u"国国国");
+    t.Sysmsg(1).Clear();
+    t.Sysmsg(1).AddItem(u"国国国");
+    run.Settle(400);
+    {
+      Shot shot = run.Screenshot(t);
+      run.SavePng(t, size + "-ticker-and-input");
+      EXPECT_EQ(FontPx(t.Sysmsg(1).GetFont()), small ? 11 : 12) << size;
+      EXPECT_EQ(FontPx(t.Chat.GetFont()), 12) << size;
+      for (const Control* box : {static_cast<const Control*>(&t.Sysmsg(1)), static_cast<const Control*>(&t.Chat)}) {
+        const uint32_t paper = box == &t.Chat ? ResolveColour(t.Chat.style.backColor)
+                                              : ResolveColour(t.Sysmsg(1).style.backColor);
+        const int glyphs = GlyphHeight(shot, *box, paper);
+        const int inside = static_cast<int>(std::lround(box->AbsTopPx() + box->HeightPx())) - 1 -
+                           (static_cast<int>(std::lround(box->AbsTopPx())) + 1);
+        // At full size the 12-pixel ticker keeps 8 rows of a character and
+        // the chat box all of it.
+        const int least = small ? inside - 2 : box == &t.Chat ? 10 : 8;
+        EXPECT_GE(glyphs, least) << size << " " << TextToUtf8(box->Name());
+      }
+    }
+    // Typing past the input's width keeps the caret and the end in the box.
+    ASSERT_TRUE(run.ClickAt(t, MidX(t.Chat), MidY(t.Chat)));
+    ASSERT_TRUE(run.RunUntil([&] { return t.ActiveControl() == &t.Chat; }));
+    t.Chat.SetText(u"");
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool type --delay 5 'the quick brown fox jumps over the lazy dog again and again'"));
+    ASSERT_TRUE(run.RunUntil([&] { return t.Chat.Text().size() >= 40; })) << TextToUtf8(t.Chat.Text());
+    run.Settle(400);
+    EXPECT_GT(t.Chat.ScrollStart(), 0) << size;
+    {
+      Shot shot = run.Screenshot(t);
+      run.SavePng(t, size + "-chat-input");
+      ScreenRun::Ink ink = ScreenRun::InkIn(shot, t.Chat, ResolveColour(t.Chat.style.backColor));
+      // The text (and the caret after it) reaches the box's right side.
+      int right = -1;
+      for (size_t x = 0; x < ink.columns.size(); ++x)
+        if (ink.columns[x]) right = static_cast<int>(x);
+      EXPECT_GT(right, static_cast<int>(t.Chat.WidthPx()) - 2 - FontPx(t.Chat.GetFont())) << size;
+    }
+
+    // The rounds: a double-click on the first past hand shows its sheet.
+    Score& score = c.forms.Score();
+    Hero& hero = c.forms.Hero();
+    for (int n = 1; n <= 2; ++n) {
+      score.State(0).Clear();
+      score.State(0).AddItem(n == 1 ? u"第一手" : u"第二手");
+      SaveRoundSheet(c, static_cast<int16_t>(n));
+      hero.Num.AddItem(std::u16string(u"        ") + static_cast<char16_t>(u'0' + n));
+    }
+    score.State(0).Clear();
+    hero.SetLeft(t.Left() + 1500);
+    hero.SetTop(t.Top() + 1500);
+    hero.Show();
+    ASSERT_TRUE(run.RunUntil([&] { return run.Xid(hero) != 0; }));
+    run.Settle(500);
+    ASSERT_TRUE(dblClickItem(hero.Num, 0));
+    ASSERT_TRUE(run.RunUntil([&] { return score.Visible() && score.State(0).ListCount() == 1; })) << size;
+    EXPECT_EQ(score.State(0).List(0), u"第一手") << size;
+    EXPECT_EQ(hero.Num.ListIndex(), 0);
+    hero.Hide();
+    score.Hide();
+
+    // The dialect chooser: its rows, and a click marks one.
+    c.forms.VosSet().Command2(SETTINGS_ROW_DIALECT).RaiseClick();
+    FrmDialect& chooser = c.forms.FrmDialect();
+    ASSERT_TRUE(run.RunUntil([&] { return chooser.Visible() && run.Xid(chooser) != 0; }));
+    run.Settle(500);
+    EXPECT_GE(chooser.Width(), 100 * kTwipsPerPixel);
+    EXPECT_GE(chooser.Height(), 100 * kTwipsPerPixel);
+    ASSERT_EQ(c.chat.g_iDialectCount, 3);
+    Label& sichuan = chooser.Lbl_dialect(1);
+    ASSERT_TRUE(sichuan.Visible());
+    ASSERT_TRUE(run.ClickAt(chooser, MidX(sichuan), MidY(sichuan)));
+    ASSERT_TRUE(run.RunUntil([&] { return sichuan.ForeColor() == 255; })) << size;
+    run.Settle(400);
+    {
+      Shot shot = run.Screenshot(chooser);
+      run.SavePng(chooser, size + "-dialect-chooser");
+      for (int i = 0; i < 3; ++i)
+        EXPECT_GT(ScreenRun::InkIn(shot, chooser.Lbl_dialect(i), ResolveColour(chooser.Lbl_dialect(i).BackColor())).count,
+                  30)
+            << size << " dialect row " << i;
+      int red = 0;
+      for (int y = static_cast<int>(sichuan.AbsTopPx()); y < static_cast<int>(sichuan.AbsTopPx() + sichuan.HeightPx()); ++y)
+        for (int x = static_cast<int>(sichuan.AbsLeftPx()); x < static_cast<int>(sichuan.AbsLeftPx() + sichuan.WidthPx()); ++x)
+          red += shot.At(x, y) == 0xFF0000;
+      EXPECT_GT(red, 10) << size << " the chosen dialect is red";
+    }
+    chooser.Hide();
+    c.forms.frmTiShi().Hide();
+
+    // The player card of the left seat, by the pointer over its avatar.
+    Image& avatar = t.Tou(1);
+    ASSERT_TRUE(avatar.Visible());
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(t) + " " +
+                                           std::to_string(std::lround(MidX(avatar))) + " " +
+                                           std::to_string(std::lround(MidY(avatar)))));
+    Information& card = c.forms.Information();
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Information") && card.Visible() && run.Xid(card) != 0; }))
+        << size;
+    run.Settle(500);
+    {
+      Shot shot = run.Screenshot(card);
+      run.SavePng(card, size + "-player-card");
+      EXPECT_FALSE(card.Inf(0).Caption().empty());
+      Label* captions[] = {&card.Label1, &card.Label2, &card.Label3, &card.Label4, &card.Label5,
+                           &card.Label6, &card.Label7, &card.Label8, &card.Label9};
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_GT(ScreenRun::InkIn(shot, *captions[i], ScreenRun::Paper(shot, *captions[i])).count, 20)
+            << size << " caption " << i;
+        if (!card.Inf(i).Caption().empty()) {
+          EXPECT_GT(ScreenRun::InkIn(shot, card.Inf(i), ScreenRun::Paper(shot, card.Inf(i))).count, 10)
+              << size << " value " << i;
+        }
+        EXPECT_LE(captions[i]->AbsLeftPx() + captions[i]->WidthPx(), card.Inf(i).AbsLeftPx()) << size << i;
+      }
+    }
+  }
+}
 
 // Last: the lost screen leaves SDL's video with a dead connection for the
 // rest of the process.
