@@ -1,8 +1,11 @@
 // The animated picture's measures. Every file of a set that covers what GIFs
-// are is decoded and every frame composited and shown, by our code and by
-// giflib's DGifSlurp with a plain compositor that does the same work (the
-// same disposal, transparency and mask rules, the background filled once per
-// frame on both sides, both built with the same flags). The two run
+// are (the table's own animations, large single frames, hundreds of
+// sub-rectangle frames with every disposal, a 320-frame screen recording of
+// the card table that ImageMagick writes at build time, and GIFs of Debian
+// packages) is decoded and every frame composited and shown, by our code and
+// by giflib's DGifSlurp with a plain row-pointer compositor that does the
+// same work (the same disposal, transparency and mask rules, the background
+// filled once per frame on both sides, both built with the same flags). The two run
 // interleaved, several rounds each, and the median is kept; giflib's time
 // over ours is the figure, per file and overall (goal: 2.0 or more on every
 // file). Both sides' pictures are compared frame by frame, so the giflib
@@ -161,6 +164,31 @@ std::vector<Input> FileSet() {
   set.push_back({"100x100 x50 small rects", smallRects(100, 100, 50, false)});
   set.push_back({"200x150 x50 rects disp 2", smallRects(200, 150, 50, true)});
 
+  // Hundreds of sub-rectangles over a large picture, every disposal in turn,
+  // two of three transparent; once over an opaque first frame, once over a
+  // transparent one (some pixels stay uncovered: the mask).
+  auto manyRects = [&](int w, int h, int count, bool transparentFirst) {
+    std::vector<GFrame> frames;
+    frames.push_back(Frame(0, 0, w, h, [](int x, int y) { return (x / 16 + y / 16) % 8 + 40; }));
+    if (transparentFirst) frames.back().transparent = 41;
+    std::mt19937 q(17);
+    for (int f = 1; f < count; ++f) {
+      const int fw = 16 + static_cast<int>(q() % 120), fh = 12 + static_cast<int>(q() % 90);
+      const int left = static_cast<int>(q() % static_cast<uint32_t>(w - fw)), top = static_cast<int>(q() % static_cast<uint32_t>(h - fh));
+      const int colour = static_cast<int>(q() % 200);
+      frames.push_back(Frame(left, top, fw, fh, [&](int x, int y) { return (x + y) % 7 == 0 ? 5 : colour + (x / 6 + y / 5) % 8; }));
+      frames.back().disposal = f % 4;
+      frames.back().transparent = f % 3 ? 5 : NO_TRANSPARENT_COLOR;
+    }
+    return GiflibGif(w, h, frames);
+  };
+  set.push_back({"480x360 x400 rects, every disposal", manyRects(480, 360, 400, false)});
+  set.push_back({"480x360 x400 rects, clear first", manyRects(480, 360, 400, true)});
+
+  // A long real animation: a screen recording of the card table made by
+  // ImageMagick at build time.
+  if (std::filesystem::exists(QV_RECORDING_GIF)) set.push_back({"table recording (ImageMagick)", qv::test::ReadFile(QV_RECORDING_GIF)});
+
   // Interlaced frames, each with a local colour table, transparent.
   {
     std::vector<GFrame> frames;
@@ -210,11 +238,11 @@ uint64_t Ours(const std::vector<uint8_t>& bytes, bool hash) {
   return h + s.px.size();
 }
 
-// giflib: DGifSlurp, then a plain compositor with the same rules: a picture
-// the size the frames reach; one frame alone, or frames that all clear
-// their area, drawn straight over the background; otherwise a canvas (and a
-// mask when some pixel may stay uncovered) the frames build on, shown over
-// the background after each frame.
+// giflib: DGifSlurp, then a plain compositor with row pointers and the same
+// rules: a picture the size the frames reach; one frame alone, or frames
+// that all clear their area, drawn straight over the background; otherwise
+// a canvas (and a mask when some pixel may stay uncovered) the frames build
+// on, shown over the background after each frame.
 uint64_t Giflib(const std::vector<uint8_t>& bytes, bool hash) {
   qv::test::GifMemory mem{&bytes};
   int err = 0;
@@ -254,21 +282,25 @@ uint64_t Giflib(const std::vector<uint8_t>& bytes, bool hash) {
   }
   const bool comp = n > 1 && !allTwo;
   if (comp) needMask |= fr[0].transparent >= 0 || (anyTransparent && (fr[0].width != W || fr[0].height != H));
-  std::vector<Rgb> out(static_cast<size_t>(W) * H), canvas(comp ? out.size() : 0), saved;
-  std::vector<uint8_t> mask(comp && needMask ? out.size() : 0), savedMask;
+  const size_t size = static_cast<size_t>(W) * H;
+  std::vector<Rgb> out(size), canvas(comp ? size : 0), saved;
+  std::vector<uint8_t> mask(comp && needMask ? size : 0), savedMask;
+  auto at = [W](auto& v, int x, int y) { return v.data() + static_cast<size_t>(y) * W + x; };
   uint64_t h = 1469598103934665603ull;
   for (int i = 0; i < n; ++i) {
     const F& f = fr[static_cast<size_t>(i)];
     Rgb pal[256] = {};
     for (int k = 0; f.map && k < f.map->ColorCount && k < 256; ++k)
       pal[k] = static_cast<Rgb>(f.map->Colors[k].Red) << 16 | f.map->Colors[k].Green << 8 | f.map->Colors[k].Blue;
+    const int t = f.transparent;
     std::fill(out.begin(), out.end(), kBackground);
     if (!comp) {
-      for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) {
-          const int idx = f.px[y * f.width + x];
-          if (idx != f.transparent) out[static_cast<size_t>((f.top + y) * W + f.left + x)] = pal[idx];
-        }
+      for (int y = 0; y < f.height; ++y) {
+        const uint8_t* s = f.px + static_cast<size_t>(y) * f.width;
+        Rgb* o = at(out, f.left, f.top + y);
+        for (int x = 0; x < f.width; ++x)
+          if (s[x] != t) o[x] = pal[s[x]];
+      }
     } else {
       if (i == 0) {
         std::fill(canvas.begin(), canvas.end(), 0u);
@@ -278,33 +310,40 @@ uint64_t Giflib(const std::vector<uint8_t>& bytes, bool hash) {
         saved.clear();
         savedMask.clear();
         for (int y = f.top; y < f.top + f.height; ++y) {
-          saved.insert(saved.end(), canvas.begin() + y * W + f.left, canvas.begin() + y * W + f.left + f.width);
-          if (needMask) savedMask.insert(savedMask.end(), mask.begin() + y * W + f.left, mask.begin() + y * W + f.left + f.width);
+          saved.insert(saved.end(), at(canvas, f.left, y), at(canvas, f.left + f.width, y));
+          if (needMask) savedMask.insert(savedMask.end(), at(mask, f.left, y), at(mask, f.left + f.width, y));
         }
       }
-      for (int y = 0; y < f.height; ++y)
-        for (int x = 0; x < f.width; ++x) {
-          const int idx = f.px[y * f.width + x];
-          if (idx == f.transparent) continue;
-          const size_t k = static_cast<size_t>((f.top + y) * W + f.left + x);
-          canvas[k] = pal[idx];
-          if (needMask) mask[k] = 0;
-        }
+      for (int y = 0; y < f.height; ++y) {
+        const uint8_t* s = f.px + static_cast<size_t>(y) * f.width;
+        Rgb* c = at(canvas, f.left, f.top + y);
+        uint8_t* m = needMask ? at(mask, f.left, f.top + y) : nullptr;
+        for (int x = 0; x < f.width; ++x)
+          if (s[x] != t) {
+            c[x] = pal[s[x]];
+            if (m) m[x] = 0;
+          }
+      }
       if (needMask) {
-        for (size_t k = 0; k < out.size(); ++k)
-          if (!mask[k]) out[k] = canvas[k];
+        for (int y = 0; y < H; ++y) {
+          const Rgb* c = at(canvas, 0, y);
+          const uint8_t* m = at(mask, 0, y);
+          Rgb* o = at(out, 0, y);
+          for (int x = 0; x < W; ++x)
+            if (!m[x]) o[x] = c[x];
+        }
       } else {
         std::copy(canvas.begin(), canvas.end(), out.begin());
       }
       for (int y = 0; y < f.height; ++y) {
-        const size_t row = static_cast<size_t>((f.top + y) * W + f.left);
+        Rgb* c = at(canvas, f.left, f.top + y);
+        uint8_t* m = needMask ? at(mask, f.left, f.top + y) : nullptr;
         if (f.disposal == 2) {
-          std::fill_n(canvas.begin() + static_cast<std::ptrdiff_t>(row), f.width, 0u);
-          if (needMask) std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(row), f.width, uint8_t{1});
+          std::fill_n(c, f.width, 0u);
+          if (m) std::fill_n(m, f.width, uint8_t{1});
         } else if (f.disposal == 3) {
-          std::copy_n(saved.begin() + static_cast<std::ptrdiff_t>(y) * f.width, f.width, canvas.begin() + static_cast<std::ptrdiff_t>(row));
-          if (needMask)
-            std::copy_n(savedMask.begin() + static_cast<std::ptrdiff_t>(y) * f.width, f.width, mask.begin() + static_cast<std::ptrdiff_t>(row));
+          std::copy_n(saved.data() + static_cast<size_t>(y) * f.width, f.width, c);
+          if (m) std::copy_n(savedMask.data() + static_cast<size_t>(y) * f.width, f.width, m);
         }
       }
     }
@@ -335,10 +374,10 @@ int main() {
   bool agree = true;
   double ourTotal = 0, theirTotal = 0, worst = 1e9;
   std::string worstName;
-  std::printf("%-30s %10s %10s %8s\n", "file", "ours ms", "giflib ms", "ratio");
+  std::printf("%-36s %10s %10s %8s\n", "file", "ours ms", "giflib ms", "ratio");
   for (const Input& in : set) {
     if (Ours(in.bytes, true) != Giflib(in.bytes, true)) {
-      std::printf("%-30s THE PICTURES DIFFER\n", in.name.c_str());
+      std::printf("%-36s THE PICTURES DIFFER\n", in.name.c_str());
       agree = false;
       continue;
     }
@@ -354,9 +393,9 @@ int main() {
     ourTotal += o;
     theirTotal += t;
     if (t / o < worst) worst = t / o, worstName = in.name;
-    std::printf("%-30s %10.4f %10.4f %8.2f\n", in.name.c_str(), o * 1e3, t * 1e3, t / o);
+    std::printf("%-36s %10.4f %10.4f %8.2f\n", in.name.c_str(), o * 1e3, t * 1e3, t / o);
   }
-  std::printf("%-30s %10.4f %10.4f %8.2f\n", "all", ourTotal * 1e3, theirTotal * 1e3, theirTotal / ourTotal);
+  std::printf("%-36s %10.4f %10.4f %8.2f\n", "all", ourTotal * 1e3, theirTotal * 1e3, theirTotal / ourTotal);
   std::printf("worst file: %s, giflib/ours %.2f (goal 2.0 or more on every file)\n", worstName.c_str(), worst);
 
   // One paint: 225 x 225, a mask (transparent frames), disposal 3, 176 x 176.

@@ -4,8 +4,8 @@
 //
 // A line leaves as message 19 through SendFrame, which writes the pending
 // text g_sChatText into the frame. Every message 19 the dispatcher does not
-// hand to the props plug-in comes back through ShowChat: it decodes the
-// text, shows a quick phrase in the speaker's bubble and plays it in the
+// hand to the props plug-in comes back, decoded, through ShowChat: it takes
+// the text, shows a quick phrase in the speaker's bubble and plays it in the
 // speaker's voice, builds the whisper form, filters the words, adds the line
 // to the history and the ticker and lets the history button flash. A dialect
 // notice only changes the speaker's voice pack.
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/frame.h"
+#include "core/session_messages.h"
 #include "platform/ui/ui_picture.h"
 
 namespace qv {
@@ -31,7 +32,8 @@ class frmSpeakBox;
 class Window;
 
 // Message 19 from the client: bytes 9, 11, 13 and 15, and the body of the
-// dialect notice.
+// dialect notice. A received message 19 is read by DecodeChat
+// (core/session_messages.h).
 inline constexpr int kFramePhraseList = 9;
 inline constexpr int kFrameWhisperSeat = 11;
 inline constexpr int kFramePhraseMark = 13;
@@ -64,7 +66,7 @@ void SendChatLine(Client& c, Frame& frame);
 
 // ---- Incoming -------------------------------------------------------------
 
-void ShowChat(Client& c, const Frame& frame);
+void ShowChat(Client& c, const ChatMessage& chat);
 // Removes the fixed word list, one left-to-right pass per entry in order.
 std::u16string FilterChatText(std::u16string text);
 // The same rule over any list of entries.

@@ -18,12 +18,7 @@ constexpr int kMaxPhrases = 255;  // a phrase's number travels in one byte
 // not a number or out of range gives 0, and more than a byte can number is
 // cut to 255.
 int PhraseCount(const std::u16string& value) {
-  double n = 0;
-  try {
-    n = Val(value);
-  } catch (const RuntimeError&) {
-    return 0;
-  }
+  const double n = TryVal(value).value_or(0);
   if (!(n > 0)) return 0;
   if (n > kMaxPhrases) return kMaxPhrases;
   return CInt(n);

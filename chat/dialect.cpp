@@ -32,12 +32,8 @@ std::u16string Digits(int v) {
 
 // Val of a key as a whole number; a value past 16 bits or no number is 0.
 int ValueOf(classIniFile& ini, const char16_t* section, const char16_t* key) {
-  try {
-    double v = Val(ini.GetIniKey(section, key));
-    return v >= -32768 && v <= 32767 ? CInt(v) : 0;
-  } catch (const RuntimeError&) {
-    return 0;
-  }
+  const double v = TryVal(ini.GetIniKey(section, key)).value_or(0);
+  return v >= -32768 && v <= 32767 ? CInt(v) : 0;
 }
 
 bool IsFile(const std::u16string& path) {

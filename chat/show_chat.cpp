@@ -19,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kTextLast = 215;
 constexpr size_t kTickerChars = 45;
 
 // Longer entries stand before the entries they contain.
@@ -64,9 +63,9 @@ std::u16string VoiceCodeForDialect(uint32_t id, const std::u16string& current) {
   return current;
 }
 
-void ShowPhrase(Client& c, const Frame& frame, int16_t s) {
-  uint8_t list = FrameU8(frame, kFramePhraseList);
-  uint8_t number = FrameU8(frame, kFramePhraseNo);
+void ShowPhrase(Client& c, const ChatMessage& chat, int16_t s) {
+  uint8_t list = chat.phraseList;
+  uint8_t number = chat.phraseNo;
   std::u16string phrase;
   SkipOnError([&] {
     huifu& h = c.forms.huifu();
@@ -121,27 +120,27 @@ std::u16string PhraseVoiceFile(Client& c, uint8_t list, uint8_t phraseNo, const 
   return IsFile(pack) ? pack : standard;
 }
 
-void ShowChat(Client& c, const Frame& frame) {
+void ShowChat(Client& c, const ChatMessage& chat) {
   const uint8_t ownFlag = c.game.custom[0].seatFlag;
-  if (FrameU32BE(frame, kFrameChatKind) == static_cast<uint32_t>(CHAT_KIND_DIALECT)) {
-    int16_t s = RelSeatOfFlag(FrameU8(frame, kFrameSeatFlag) & 15, ownFlag);
+  if (chat.chatKind == static_cast<uint32_t>(CHAT_KIND_DIALECT)) {
+    int16_t s = RelSeatOfFlag(chat.seatFlag & 15, ownFlag);
     std::u16string& code = c.players.g_aPlayerInfo[s].voiceCode;
-    code = VoiceCodeForDialect(FrameU32BE(frame, kFrameDialectId), code);
+    code = VoiceCodeForDialect(chat.dialectId, code);
     return;
   }
 
-  std::u16string text = FrameText(frame, kFrameChatText, kTextLast);
-  const int speakerFlag = FrameU8(frame, kFrameSeatFlag) & 15;
+  std::u16string text = chat.chatText;
+  const int speakerFlag = chat.seatFlag & 15;
   int16_t s = -1;
   if (speakerFlag != 0) {
     s = RelSeatOfFlag(speakerFlag, ownFlag);
-    uint8_t list = FrameU8(frame, kFramePhraseList);
-    if (list == PHRASE_LIST_1 || list == PHRASE_LIST_2) ShowPhrase(c, frame, s);
+    uint8_t list = chat.phraseList;
+    if (list == PHRASE_LIST_1 || list == PHRASE_LIST_2) ShowPhrase(c, chat, s);
 
     const auto& players = c.players.g_aPlayerInfo;
     const std::u16string& own = players[0].nickname;
-    if (FrameU8(frame, kFrameWhisperSeat) != 0) {
-      int16_t t = RelSeatOfFlag(FrameU8(frame, kFrameWhisperSeat), ownFlag);
+    if (chat.whisperSeat != 0) {
+      int16_t t = RelSeatOfFlag(chat.whisperSeat, ownFlag);
       text = players[s].nickname + u"对" + players[t].nickname + kPublicLineMark + text;
       if (s == 0 || t == 0) text = ReplaceAll(std::move(text), own, u"你");
     } else if (s == 0) {

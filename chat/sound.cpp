@@ -13,11 +13,6 @@ constexpr int32_t kVoiceVolume = -800;
 constexpr int32_t kHandTypeVoiceVolume = -1200;
 constexpr int kEffectChannel = 0;
 
-bool TableMinimised(Client& c) {
-  Window* t = c.forms.Loaded(u"MainForm");
-  return t && t->WindowState() == vbMinimized;
-}
-
 std::unique_ptr<SoundBuffer> Create(Client& c, int channel, const std::u16string& fileName,
                                     const SoundBufferDesc& desc) {
   if (!c.sound.g_oDirectSound) return nullptr;
@@ -49,7 +44,7 @@ void InitSound(Client& c, Window& owner) {
 void PlaySoundFile(Client& c, const std::u16string& fileName, bool looping, int16_t) {
   SoundState& s = c.sound;
   KeepRequest(s, fileName);
-  if (TableMinimised(c)) return;
+  if (c.forms.TableMinimised()) return;
   if (s.g_oEffectBuffer) s.g_oEffectBuffer->Stop();
   s.g_oEffectBuffer.reset();
   // One creation with the final description stands for the design's two:
@@ -72,7 +67,7 @@ void StopSound(Client& c) {
 
 void PlayVoice(Client& c, const std::u16string& fileName, int16_t channel) {
   KeepRequest(c.sound, fileName);
-  if (TableMinimised(c)) return;
+  if (c.forms.TableMinimised()) return;
   if (channel < 0 || channel > 3) return;
   std::unique_ptr<SoundBuffer>& slot = c.sound.g_aVoiceBuffer[channel];
   if (slot) slot->Stop();

@@ -15,7 +15,7 @@
 #include "core/launch_args.h"
 #include "core/lobby_link.h"
 #include "core/login_task.h"
-#include "core/main_tick.h"
+#include "core/scheduler.h"
 #include "core/player_info.h"
 #include "core/socks5.h"
 #include "core/transport.h"

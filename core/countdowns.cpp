@@ -20,6 +20,7 @@
 #include "game/play.h"
 #include "game/seats.h"
 #include "platform/text/gbk.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/hand_cards.h"
 #include "table/layout/picture_tables.h"
 #include "table/interaction/clock.h"

@@ -14,6 +14,7 @@
 #include "game/clear_table.h"
 #include "game/seats.h"
 #include "props/prop_plugin.h"
+#include "table/layout/dialog_faces.h"
 #include "table/layout/picture_tables.h"
 
 namespace qv {
@@ -81,12 +82,12 @@ void ShowOtherExitNotice(Client& c) {
 frmExit::frmExit(Client& c) : Window(c.desktop, u"frmExit"), client(c) {
   SetCaption(u"退出");
   SetScaleMode(vbPixels);
-  Move(0, 0, 295 * 15, 164 * 15);
+  Move(0, 0, dialog_face::kWidth * 15, dialog_face::kHeight * 15);
   const char16_t* pictures[] = {u"leave: sure?", u"leave: game runs", u"leave: seat change"};
   PictureBox* boxes[] = {&Pic1, &Pic2, &Pic3};
   for (int i = 0; i < 3; ++i) {
     boxes[i]->SetVisible(false);
-    boxes[i]->SetPicture(Picture::FromDesign(pictures[i], 295, 164));
+    boxes[i]->SetPicture(Picture::FromDesign(pictures[i], dialog_face::kWidth, dialog_face::kHeight));
   }
   SetPicture(Pic2.GetPicture());
   pbCloseMe.SetStretch(true);
@@ -106,8 +107,8 @@ void frmExit::Form_Load() {
   LoadResourcePicture(c, c.layout.g_aDialogButtonPicIds[2], u"GIF", pbCancel);
   // Under the question on the dialog's picture, confirm left of cancel, the
   // pair centred (dialog pixels).
-  pbCloseMe.Move(67, 116);
-  pbCancel.Move(162, 116);
+  pbCloseMe.Move(67, dialog_face::kButtonTop);
+  pbCancel.Move(162, dialog_face::kButtonTop);
   ChooseLeaveDialogPicture(c, *this);
 }
 
@@ -135,8 +136,8 @@ void frmExit::pbCloseMe_Click() {
 
 frmOtherExit::frmOtherExit(Client& c) : Window(c.desktop, u"frmOtherExit"), client(c) {
   SetCaption(u"退出");
-  Move(0, 0, 295 * 15, 164 * 15);
-  SetPicture(Picture::FromDesign(u"notice", 295, 164));
+  Move(0, 0, dialog_face::kWidth * 15, dialog_face::kHeight * 15);
+  SetPicture(Picture::FromDesign(u"notice", dialog_face::kWidth, dialog_face::kHeight));
   // The notice's words fill the upper part of the picture; the two choices
   // stand side by side under them, back to the lobby on the left.
   Label1.SetBackStyle(vbTransparent);
@@ -145,8 +146,8 @@ frmOtherExit::frmOtherExit(Client& c) : Window(c.desktop, u"frmOtherExit"), clie
   Label1.Move(20 * 15, 36 * 15, 255 * 15, 64 * 15);
   imgOK.SetPicture(Picture::FromDesign(u"返回大厅", 94, 28));
   imgCancel.SetPicture(Picture::FromDesign(u"查看牌局", 94, 28));
-  imgOK.Move(43 * 15, 116 * 15, 94 * 15, 28 * 15);
-  imgCancel.Move(158 * 15, 116 * 15, 94 * 15, 28 * 15);
+  imgOK.Move(43 * 15, dialog_face::kButtonTop * 15, 94 * 15, 28 * 15);
+  imgCancel.Move(158 * 15, dialog_face::kButtonTop * 15, 94 * 15, 28 * 15);
   imgOK.on.Click = [this] { imgOK_Click(); };
   imgCancel.on.Click = [this] { imgCancel_Click(); };
 }

@@ -57,4 +57,9 @@ void Forms::HideIfLoaded(std::u16string_view name) const {
   if (Window* w = Loaded(name)) w->Hide();
 }
 
+bool Forms::TableMinimised() const {
+  Window* t = Loaded(u"MainForm");
+  return t && t->WindowState() == vbMinimized;
+}
+
 }  // namespace qv

@@ -41,21 +41,24 @@ class Forms {
   Forms(const Forms&) = delete;
   Forms& operator=(const Forms&) = delete;
 
-  class MainForm& MainForm();
-  class frmExit& frmExit();
+  class MainForm& MainForm();  // the table itself (core/main_form.h)
+  class frmExit& frmExit();  // the leave dialog: is the player sure to leave (core/exit_forms.h)
+  // The notice that the table ended: back to the lobby or look at the table (core/exit_forms.h).
   class frmOtherExit& frmOtherExit();
+  // The reconnect countdown after a lost link, loaded hidden (core/exit_forms.h).
   class frmReconnect& frmReconnect();
-  class frmSelect& frmSelect();
-  class ChuPai& ChuPai();
-  class Score& Score();
-  class Hero& Hero();
-  class Information& Information();
-  class Talk& Talk();
-  class huifu& huifu();
-  class VosSet& VosSet();
-  class FrmDialect& FrmDialect();
-  class frmTiShi& frmTiShi();
-  class frmSpeakBox& frmSpeakBox();
+  class frmSelect& frmSelect();  // the chooser of how the wild cards of a selection are read (game/play_forms.h)
+  class ChuPai& ChuPai();  // the illegal-play notice "出牌非法" (game/play_forms.h)
+  class Score& Score();  // the score sheet after a hand (game/panel_forms.h)
+  class Hero& Hero();  // the list of the rounds played (game/panel_forms.h)
+  class Information& Information();  // the player card of a seat (game/panel_forms.h)
+  class Talk& Talk();  // the chat history (chat/chat_forms.h)
+  class huifu& huifu();  // the quick phrases 短语一 and 短语二 (chat/chat_forms.h)
+  class VosSet& VosSet();  // the settings: dialect, music, sound, table colour (table/layout/vos_set.h)
+  class FrmDialect& FrmDialect();  // the dialect chooser (chat/chat_forms.h)
+  class frmTiShi& frmTiShi();  // the hint beside the dialect chooser (chat/chat_forms.h)
+  class frmSpeakBox& frmSpeakBox();  // a seat's speech bubble (chat/chat_forms.h)
+  // The three video windows, own and the two other seats' (video/frm_video.h).
   frm_Video& frm_Local();
   frm_Video& frm_Remote1();
   frm_Video& frm_Remote2();
@@ -74,6 +77,8 @@ class Forms {
   bool Shown(std::u16string_view name) const;
   // Hides the window of this name when it is loaded; never loads it.
   void HideIfLoaded(std::u16string_view name) const;
+  // Whether the table window is loaded and minimised; never loads it.
+  bool TableMinimised() const;
 
  private:
   template <class W, class... A>

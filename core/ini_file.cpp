@@ -88,11 +88,19 @@ std::u16string classIniFile::GetIniKey(std::u16string_view strSection, std::u16s
 }
 
 void classIniFile::WriteIniKeys(std::u16string_view strSection,
-                                const std::vector<std::pair<std::u16string, std::u16string>>& keyValues) {
+                                const std::vector<std::pair<std::u16string, std::u16string>>& keyValues,
+                                UnfinishedSection unfinished) {
   std::vector<std::pair<std::string, std::string>> gbk;
   gbk.reserve(keyValues.size());
   for (const auto& [key, value] : keyValues) gbk.emplace_back(Gbk(key), Gbk(value));
-  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_), links_);
+  qv::UnfinishedSection check;
+  if (unfinished != nullptr)
+    check = [unfinished](std::string_view section, const ProfileSection& keys, bool lastLineEnded) {
+      Section s;
+      s.keys_ = keys;
+      return unfinished(GbkToText(section), s, lastLineEnded);
+    };
+  WriteProfileStrings(Gbk(strSection), gbk, FilePath(path_), links_, check);
 }
 
 classIniFile::Section classIniFile::GetIniSection(std::u16string_view strSection) {
@@ -104,6 +112,8 @@ classIniFile::Section classIniFile::GetIniSection(std::u16string_view strSection
 std::u16string classIniFile::Section::GetIniKey(std::u16string_view strKey) const {
   return FromBuffer(keys_.Get(Gbk(strKey), ""));
 }
+
+bool classIniFile::Section::HasIniKey(std::u16string_view strKey) const { return keys_.Has(Gbk(strKey)); }
 
 void classIniFile::DelIniKey(std::u16string_view SectionName, std::u16string_view KeyWord) {
   WriteProfileString(Gbk(SectionName), std::string_view(Gbk(KeyWord)), std::nullopt, FilePath(path_), links_);

@@ -26,21 +26,31 @@ class classIniFile {
   // missing.
   std::u16string GetIniKey(std::u16string_view strSection, std::u16string_view strKey);
 
-  // Many keys of one section at once: the file ends as the same WriteIniKey
-  // calls in this order would leave it, but is replaced only once.
-  void WriteIniKeys(std::u16string_view strSection,
-                    const std::vector<std::pair<std::u16string, std::u16string>>& keyValues);
-
   // A section read from the file at once; its GetIniKey answers as the
   // class's own would have for the file as it was read.
   class Section {
    public:
     std::u16string GetIniKey(std::u16string_view strKey) const;
+    // Whether the section has the key, with an empty value or not.
+    bool HasIniKey(std::u16string_view strKey) const;
 
    private:
     friend class classIniFile;
     ProfileSection keys_;
   };
+
+  // Whether the file's last section (its name, its keys, whether its last
+  // line has its end) is one of the writer's own left unfinished by a
+  // process ended in the middle of adding it.
+  using UnfinishedSection = bool (*)(std::u16string_view section, const Section& keys, bool lastLineEnded);
+
+  // Many keys of one section at once: the file ends as the same WriteIniKey
+  // calls in this order would leave it, but only the section's own bytes are
+  // edited. With `unfinished`, a last section it names unfinished is cut
+  // off first.
+  void WriteIniKeys(std::u16string_view strSection,
+                    const std::vector<std::pair<std::u16string, std::u16string>>& keyValues,
+                    UnfinishedSection unfinished = nullptr);
   Section GetIniSection(std::u16string_view strSection);
 
   void INIFileName(std::u16string New_IniPath) { path_ = std::move(New_IniPath); }

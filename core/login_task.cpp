@@ -12,7 +12,7 @@
 #include "core/ini_file.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
-#include "core/main_tick.h"
+#include "core/scheduler.h"
 #include "core/transport.h"
 #include "platform/text/gbk.h"
 #include "platform/text/vb.h"
@@ -94,12 +94,9 @@ bool CreateAppFile(const std::u16string& path, const std::string& bytes) {
 // A number read from the leading digits of a text as a 16-bit integer; none
 // when it does not fit, also when it is beyond any number.
 std::optional<int16_t> Number16(const std::u16string& text) {
-  double v;
-  try {
-    v = std::nearbyint(Val(text));
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
+  const std::optional<double> read = TryVal(text);
+  if (!read) return std::nullopt;
+  const double v = std::nearbyint(*read);
   if (!(v >= -32768 && v <= 32767)) return std::nullopt;
   return static_cast<int16_t>(v);
 }
@@ -126,12 +123,7 @@ DialectChoice ReadDialectFile(const std::u16string& path) {
   std::u16string key;
   for (char ch : std::to_string(*n)) key += static_cast<char16_t>(ch);
   std::u16string entry = ini.GetIniKey(u"dialect2", key);
-  double v;
-  try {
-    v = std::nearbyint(Val(entry));
-  } catch (const RuntimeError&) {
-    v = 0;
-  }
+  const double v = std::nearbyint(TryVal(entry).value_or(0));
   if (!(v >= 1 && v <= 2147483647.0)) {
     d.tickerLine = kTickerDialectFileError;
     return d;

@@ -1,10 +1,6 @@
 // The table client. The lobby starts it with the fifteen-field command line;
 // loading the table window runs the start-up, and the event loop runs until
 // the process ends.
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +14,7 @@
 #include "platform/display/display_backend.h"
 #include "platform/display/web_engine_gtk.h"
 #include "platform/text/gbk.h"
+#include "platform/os/end_signals.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/unix_window_directory.h"
 #include "platform/media/video_component.h"
@@ -40,6 +37,8 @@ std::optional<qv::Picture> AnimatedFrame(const qv::Control& control) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The end asked from outside waits for the loop from here on.
+  qv::EndSignals endSignals;
   // The windows go on the screen when there is one, unless --headless or
   // QUONVALE_HEADLESS says otherwise (the switch is not part of the launch
   // line).
@@ -68,51 +67,43 @@ int main(int argc, char** argv) {
   c.process.SetInstanceLockPath(folder.path + "/quonvale-table.lock");
 
   // Message boxes are printed; with no display they are answered with their
-  // first button, on a screen they wait for the player (below).
+  // first button, on a screen they wait for the player (below). Their texts
+  // may come from the server: control characters are printed escaped.
   c.msgbox.onShow = [](const qv::MessageBoxRecord& box) {
-    std::fprintf(stderr, "[%s] %s\n", qv::TextToUtf8(box.title).c_str(), qv::TextToUtf8(box.text).c_str());
+    std::fprintf(stderr, "[%s] %s\n", qv::TextToTerminal(box.title).c_str(), qv::TextToTerminal(box.text).c_str());
   };
   // So is the notice after another player's exit, a closed table or a
   // failed reconnection, each time it is shown.
   c.core.onNoticeShown = [](const std::u16string& text) {
-    std::fprintf(stderr, "[notice] %s\n", qv::TextToUtf8(text).c_str());
+    std::fprintf(stderr, "[notice] %s\n", qv::TextToTerminal(text).c_str());
   };
   c.process.onEnd = [](int code, const std::string& reason) {
     if (!reason.empty()) std::fprintf(stderr, "quonvale: %s (exit %d)\n", reason.c_str(), code);
   };
 
-  // A close from outside unloads the table window, which ends the process.
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, SIGTERM);
-  sigaddset(&mask, SIGINT);
-  sigaddset(&mask, SIGHUP);
-  sigprocmask(SIG_BLOCK, &mask, nullptr);
-  int sfd = signalfd(-1, &mask, SFD_CLOEXEC | SFD_NONBLOCK);
-  c.loop.WatchFd(sfd, POLLIN, [&](short) {
-    signalfd_siginfo info{};
-    while (read(sfd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    }
-    c.forms.MainForm().Unload();
-  });
+  // A close from outside (TERM, INT, HUP, on whatever thread the kernel gives
+  // it) unloads the table window, which ends the process.
+  endSignals.Watch(c.loop, [&c](int) { c.forms.MainForm().Unload(); });
 
   if (display) {
     display->SetHostPainter(qv::ControlKind::AnimatedPicture, AnimatedFrame);
     display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
     display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
-    // The web panes show real pages through the browser engine; a link that
-    // asks for a new window opens in the desktop's browser.
+    // The web panes show real pages through the browser engine, which opens
+    // at the first page a pane loads; a link that asks for a new window
+    // opens in the desktop's browser.
     qv::WebEngineOptions web;
     web.openExternal = [&c](const std::u16string& url) { c.shell.ShellExecuteA(0, u"Open", url, u"", u"", 1); };
     c.webEngine = qv::OpenWebKitEngine(c.loop, std::move(web));
     c.desktop.webEngine = c.webEngine.get();
-    if (c.webEngine) display->SetHostPainter(qv::ControlKind::WebBrowser, qv::WebPanePainter());
+    display->SetHostPainter(qv::ControlKind::WebBrowser, qv::WebPanePainter());
     display->Attach(c.desktop);
     c.msgbox.ShowOn(&c.desktop);
   }
 
   c.forms.MainForm();  // the start-up
   c.loop.Run();
+  endSignals.Unwatch();
   if (display) display->Detach();
   return 0;
 }

@@ -3,48 +3,10 @@
 #include <cmath>
 
 #include "core/client.h"
-#include "platform/text/gbk.h"
 
 namespace qv {
 
 namespace {
-
-// Two bytes per character, up to a pair whose first byte is zero or the
-// field's end. A pair whose first byte is below 0x80 holds single-byte
-// characters.
-std::u16string TwoByteText(const Frame& f, int from, int last) {
-  std::u16string out;
-  for (int i = from; i + 1 <= last && FrameU8(f, i) != 0; i += 2) {
-    const uint8_t first = FrameU8(f, i), second = FrameU8(f, i + 1);
-    if (first >= 0x80) {
-      char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
-      out += GbkToText(std::string_view(pair, 2));
-    } else {
-      out += static_cast<char16_t>(first);
-      if (second != 0) out += static_cast<char16_t>(second < 0x80 ? second : 0xFFFD);
-    }
-  }
-  return out;
-}
-
-// The nickname: a byte of 0x80 or more before the field's last byte starts a
-// pair with the byte after it; in the last byte it stands alone and ends the
-// text.
-std::u16string Nickname(const Frame& f, int from, int last) {
-  std::string bytes;
-  for (int i = from; i <= last && FrameU8(f, i) != 0; ++i) {
-    if (FrameU8(f, i) >= 0x80 && i < last) {
-      bytes += static_cast<char>(FrameU8(f, i));
-      bytes += static_cast<char>(FrameU8(f, ++i));
-    } else {
-      bytes += static_cast<char>(FrameU8(f, i));
-    }
-  }
-  return GbkToText(bytes);
-}
-
-// A counter: four bytes little-endian, as a signed 32-bit number.
-int32_t Counter(const Frame& f, int at) { return FrameI32LE(f, at); }
 
 void PickVoiceSlot(Client& c, PlayerInfo& player) {
   auto& used = c.players.g_aVoiceSlotUsed;
@@ -90,8 +52,7 @@ void PickVoiceSlot(Client& c, PlayerInfo& player) {
   }
 }
 
-std::u16string VoiceCode(const Frame& f, std::u16string text) {
-  uint32_t w = FrameU32BE(f, 214);
+std::u16string VoiceCode(uint32_t w, const std::u16string& text) {
   auto digits = [](uint32_t v, size_t width) {
     std::u16string s;
     for (char ch : std::to_string(v)) s += static_cast<char16_t>(ch);
@@ -105,30 +66,28 @@ std::u16string VoiceCode(const Frame& f, std::u16string text) {
 
 }  // namespace
 
-void ParsePlayerInfo(Client& c, PlayerInfo& player, const Frame& frame) {
-  player.account = FrameSingleByteText(frame, 168, 183);
-  player.nickname = Nickname(frame, 16, 47);
-  player.avatar = FrameSingleByteText(frame, 48, 63);
-  if (player.avatar.empty()) player.avatar = u"m1";
-  player.gender = FrameU8(frame, 64);
-  player.location = TwoByteText(frame, 72, 79);
-  player.score = FrameAmount64LE(frame, 80);
-  player.credit = FrameAmount64LE(frame, 88);
-  player.coins = FrameAmount64LE(frame, 96);
-  player.extraAmount = FrameAmount64LE(frame, 104);
-  player.extraValue1 = FrameAmount64LE(frame, 128);
-  player.extraValue2 = FrameAmount64LE(frame, 136);
-  player.extraValue3 = FrameAmount64LE(frame, 144);
-  player.level = TwoByteText(frame, 112, 127);
-  player.loginCount = Counter(frame, 152);
-  player.dropCount = Counter(frame, 156);
-  player.wins = Counter(frame, 160);
-  player.losses = Counter(frame, 164);
-  player.extraText = TwoByteText(frame, 184, 207);
-  std::u16string voiceText = FrameSingleByteText(frame, 210, 217);
+void ParsePlayerInfo(Client& c, PlayerInfo& player, const PlayerInfoMessage& m) {
+  player.account = m.account;
+  player.nickname = m.nickname;
+  player.avatar = m.avatar.empty() ? u"m1" : m.avatar;
+  player.gender = m.gender;
+  player.location = m.location;
+  player.score = m.score;
+  player.credit = m.credit;
+  player.coins = m.coins;
+  player.extraAmount = m.extraAmount;
+  player.extraValue1 = m.extraValue1;
+  player.extraValue2 = m.extraValue2;
+  player.extraValue3 = m.extraValue3;
+  player.level = m.level;
+  player.loginCount = m.loginCount;
+  player.dropCount = m.dropCount;
+  player.wins = m.wins;
+  player.losses = m.losses;
+  player.extraText = m.extraText;
   PickVoiceSlot(c, player);
-  player.seatValue = FrameAmount64LE(frame, 226);
-  player.voiceCode = VoiceCode(frame, voiceText);
+  player.seatValue = m.seatValue;
+  player.voiceCode = VoiceCode(m.voiceNumber, m.voiceText);
 }
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/frame.h"
+#include "core/session_messages.h"
 
 namespace qv {
 
@@ -42,8 +42,8 @@ struct PlayerState {
   std::array<int16_t, 4> g_aVoiceSlotUsed{};        // slots 1-3; -1 when given
 };
 
-// Decodes the player block of a message-20 frame into `player`, one of the
-// three records, and picks its voice slot.
-void ParsePlayerInfo(Client& c, PlayerInfo& player, const Frame& frame);
+// Takes the player block of a message 20 into `player`, one of the three
+// records, and picks its voice slot.
+void ParsePlayerInfo(Client& c, PlayerInfo& player, const PlayerInfoMessage& message);
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include "core/client.h"
 #include "core/lobby_link.h"
 #include "core/main_form.h"
-#include "core/main_tick.h"
+#include "core/scheduler.h"
 #include "platform/text/gbk.h"
 
 namespace qv {

@@ -138,11 +138,7 @@ void ReadVideoSetting(Client& c) {
   ini.RefuseLinks();
   if (Is_File_Exist(path, u"vidiosetting.ini")) {
     std::u16string value = ini.GetIniKey(u"vidiosetting", u"vidiovalue");
-    try {
-      c.core.g_bVideoOn = CDbl(value) != 0 ? -1 : 0;
-    } catch (const RuntimeError&) {
-      c.core.g_bVideoOn = 0;
-    }
+    c.core.g_bVideoOn = TryVal(value).value_or(0) != 0 ? -1 : 0;
   } else {
     ini.WriteIniKey(u"vidiosetting", u"vidiovalue", u"1");
     c.core.g_bVideoOn = -1;

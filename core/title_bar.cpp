@@ -137,9 +137,9 @@ void TitleBar_FormMouseMove(Client& c) { ResetTitleButtons(c); }
 void MainForm::Form_MouseMove(int16_t, int16_t, float, float) { TitleBar_FormMouseMove(client); }
 
 void MainForm::Form_SystemCommand(int32_t command) {
-  if (command == SC_CLOSE) {
-    ImgClose_Click(client, 0);
-  } else if (command == SC_MINIMIZE) {
+  // The window manager's close (SC_CLOSE) takes the default: the window
+  // unloads, and its unload ends the program, as any close from outside.
+  if (command == SC_MINIMIZE) {
     ImgMin_Click(client, 0);
   } else {
     Window::Form_SystemCommand(command);

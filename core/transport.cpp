@@ -5,7 +5,7 @@
 #include "core/client.h"
 #include "core/client_frames.h"
 #include "core/lobby_link.h"
-#include "core/main_tick.h"
+#include "core/scheduler.h"
 #include "core/socks5.h"
 #include "platform/text/gbk.h"
 

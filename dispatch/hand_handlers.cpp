@@ -23,7 +23,9 @@
 #include "game/show_play.h"
 #include "platform/text/gbk.h"
 #include "props/chest_round.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/hand_cards.h"
+#include "table/interaction/played_cards.h"
 #include "table/layout/picture_tables.h"
 #include "video/frm_video.h"
 #include "video/video.h"
@@ -33,44 +35,8 @@ namespace qv {
 
 namespace {
 
-// Bytes of message 2.
-constexpr int kBidSeat = 6;
-constexpr int kBidAnswered = 11;
-constexpr int kBidKind = 12;
-constexpr int kBidNextSeat = 15;
-constexpr int kBidBottomCards = 16;    // two little-endian CardCodes
-constexpr int kBidCountSeats = 116;    // three seat flags
-constexpr int kBidCounts = 119;        // the card count of each
-
-enum BidKind : uint8_t { BID_CALL = 1, BID_GRAB = 2, BID_KICK = 3 };
-
 constexpr int32_t kMarkerFemale = 197;
 constexpr int32_t kMarkerMale = 196;
-constexpr int kShownRoom = 20;   // card images of one play
-constexpr int kFrameRoom = 5;    // wild-card frames of one play
-constexpr int kWildFrames = 4;   // imgDravikkuang(0..3)
-
-ControlArray<Image>& SeatImages(MainForm& t, int seat) {
-  return seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
-}
-
-// Hides the card images a shown list names: at most 20 entries, those in
-// 0-25 only.
-void HideShown(MainForm& t, int seat, const std::array<int16_t, 21>& list) {
-  ControlArray<Image>& images = SeatImages(t, seat);
-  const int n = std::min<int>(list[20], kShownRoom);
-  for (int k = 0; k < n; ++k)
-    if (list[k] >= 0 && list[k] <= 25 && images.Exists(list[k])) images(list[k]).SetVisible(false);
-}
-
-// Hides a seat's wild-card frames: at most five, those naming a frame only.
-void HideFrames(MainForm& t, const std::array<int16_t, 6>& slots) {
-  const int n = std::min<int>(slots[5], kFrameRoom);
-  for (int k = 0; k < n; ++k)
-    if (slots[k] >= 0 && slots[k] < kWildFrames && t.imgDravikkuang.Exists(slots[k]))
-      t.imgDravikkuang(slots[k]).SetVisible(false);
-}
-
 void ShowButton(Image& button) {
   button.SetEnabled(true);
   button.SetVisible(true);
@@ -80,7 +46,7 @@ void ShowButton(Image& button) {
 // A call by the own seat: the two bottom cards join the hand raised, beside
 // entry 0's picture, and the hand is sorted again. Cards that would not fit
 // the hand's 27 entries, or a hand with no picture yet (no deal), take none.
-void TakeBottomCards(Client& c, const Frame& message) {
+void TakeBottomCards(Client& c, const BidMessage& bid) {
   MainForm& t = c.forms.MainForm();
   SeatRecord& own = c.game.custom[REL_SEAT_SELF];
   if (own.cardCount < 0 || own.cardCount + 2 > kSeatCardCapacity) return;
@@ -93,7 +59,7 @@ void TakeBottomCards(Client& c, const Frame& message) {
   const float left0 = t.cardImage0(own.cards[0].slot).Left();
   for (int m = 0; m < 2; ++m) {
     const int n = own.cardCount + m;
-    own.cards[n].code = static_cast<int32_t>(FrameU32LE(message, kBidBottomCards + 4 * m));
+    own.cards[n].code = bid.bottomCards[m];
     own.cards[n].slot = static_cast<int16_t>(n);
     ShowCardPicture(c, 0, own.cards[n].slot, CardPicCode(own.cards[n].code));
     Image& image = t.cardImage0(n);
@@ -107,17 +73,17 @@ void TakeBottomCards(Client& c, const Frame& message) {
 }
 
 // The landlord decided by a call of `seat`.
-void SetLandlord(Client& c, const Frame& message, int seat) {
+void SetLandlord(Client& c, const BidMessage& bid, int seat) {
   MainForm& t = c.forms.MainForm();
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
   const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
   c.game.custom[seat].isLandlord = -1;
   PlayerInfo& info = c.players.g_aPlayerInfo[seat];
   info.genderTag = info.gender == 0 ? 2 : 3;
-  if (seat == REL_SEAT_SELF) TakeBottomCards(c, message);
+  if (seat == REL_SEAT_SELF) TakeBottomCards(c, bid);
   for (int m = 0; m < 3; ++m) {
-    const int s = RelSeatOfFlag(FrameU8(message, kBidCountSeats + m) & 7, own);
-    const int count = FrameU8(message, kBidCounts + m);
+    const int s = RelSeatOfFlag(bid.countSeatFlags[m] & 7, own);
+    const int count = bid.seatCardCounts[m];
     if (count <= kSeatCardCapacity) c.game.custom[s].cardCount = static_cast<int16_t>(count);
   }
   c.game.g_iNextCardImage = c.game.custom[REL_SEAT_SELF].cardCount;
@@ -143,10 +109,7 @@ void SetLandlord(Client& c, const Frame& message, int seat) {
 
 // ---- Message 1: the hand starts ------------------------------------------------
 
-void HandleDeal(Client& c, Frame& message) {
-  DealMessage deal;
-  if (BodyFault fault = DecodeDeal(message, deal); fault != BodyFault::kNone)
-    Raise(kErrSubscript, std::string("deal refused: ") + BodyFaultText(fault));
+void HandleDeal(Client& c, const DealMessage& deal) {
   DispatchState& d = c.dispatch;
   SchedulerState& s = c.sched;
   MainForm& t = c.forms.MainForm();
@@ -224,7 +187,7 @@ void HandleDeal(Client& c, Frame& message) {
 
 // ---- Message 2: a bid answered, the next offer ------------------------------
 
-void HandleBid(Client& c, Frame& message) {
+void HandleBid(Client& c, const BidMessage& bid) {
   MainForm& t = c.forms.MainForm();
   SchedulerState& s = c.sched;
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
@@ -236,15 +199,15 @@ void HandleBid(Client& c, Frame& message) {
   c.dispatch.g_bBiddingPhase = -1;
   if (!t.Timer1.Enabled()) t.Timer1.SetEnabled(true);
 
-  if (FrameU8(message, kBidAnswered) != 0) {
+  if (bid.bidAnswered != 0) {
     ArmTask(s, TASK_BUBBLE);
-    const int seat = RelSeatOfFlag(FrameU8(message, kBidSeat) & 7, own);
+    const int seat = RelSeatOfFlag(bid.seatFlag & 7, own);
     if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
       t.Speak(s.g_iSpeakSeat).SetVisible(false);
     s.g_iSpeakSeat = static_cast<int16_t>(seat);
-    int kind = FrameU8(message, kBidKind);
-    if (kind == BID_CALL) SetLandlord(c, message, seat);
-    if (FrameU8(message, kBidNextSeat) != 0 && kind == BID_KICK) kind = BID_GRAB;
+    int kind = bid.bidKind;
+    if (kind == BID_CALL) SetLandlord(c, bid, seat);
+    if (bid.nextSeatFlag != 0 && kind == BID_KICK) kind = BID_GRAB;
     // A kind the table has no bubble for shows none.
     if (seat != REL_SEAT_SELF && kind >= BID_CALL && kind <= BID_KICK) {
       const int index = (seat - 1) * 3 + (kind - 1) + (c.layout.g_bAltTableColour ? 8 : 0);
@@ -256,17 +219,15 @@ void HandleBid(Client& c, Frame& message) {
     }
   }
 
-  if (FrameU8(message, kBidNextSeat) == 0) return;
-  const int next = RelSeatOfFlag(FrameU8(message, kBidNextSeat) & 15, own);
+  if (bid.nextSeatFlag == 0) return;
+  const int next = RelSeatOfFlag(bid.nextSeatFlag & 15, own);
   c.core.g_iCountdown = c.core.g_bFastBid ? 1 : 10;
-  const int kind = FrameU8(message, kBidKind);
+  const int kind = bid.bidKind;
   if (next == REL_SEAT_SELF) {
     // A kind without a button offers the decline alone; the time-out
     // declines as ever.
-    const float w = t.Operation(2).Width();
     const bool offered = kind >= BID_CALL && kind <= BID_KICK;
-    if (offered) t.btnJiaofen(kind - 1).SetLeft(400 * sx + 0.5f * w);
-    t.btnJiaofen(3).SetLeft(400 * sx + 2.1f * w);
+    PlaceBidButtons(c, offered ? kind - 1 : -1);
     if (offered) {
       t.btnJiaofen(kind - 1).SetVisible(true);
       t.btnJiaofen(kind - 1).SetEnabled(true);
@@ -286,125 +247,131 @@ void HandleBid(Client& c, Frame& message) {
 
 // ---- Message 6: a play or a pass, and the next turn --------------------------
 
-void HandlePlay(Client& c, Frame& message) {
-  PlayMessage play;
-  if (BodyFault fault = DecodePlay(message, play); fault != BodyFault::kNone)
-    Raise(kErrSubscript, std::string("play refused: ") + BodyFaultText(fault));
-  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+namespace {
+
+// A new lead: every seat's play and its wild-card frames leave the table.
+void ClearPlaysForLead(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  InteractionState& in = c.interaction;
+  for (int seat = 0; seat < 3; ++seat) {
+    HideShown(t, seat, in.g_aShownCards[seat]);
+    HideFrames(t, in.g_aSeatSlots6[seat]);
+  }
+}
+
+// The play of the seat that emptied its hand leaves before the next play
+// shows.
+void ClearEmptiedSeatsPlay(Client& c) {
+  GameState& g = c.game;
+  if (g.g_iLastPlaySeat < 0) return;
+  if (g.g_iLastPlaySeat <= 2)
+    HideShown(c.forms.MainForm(), g.g_iLastPlaySeat, c.interaction.g_aShownCards[g.g_iLastPlaySeat]);
+  g.g_iLastPlaySeat = -1;
+}
+
+// A pass: the seat's bubble and sound (none for the own seat, and none at
+// all for the hand's first pass), and the seat's play off the table.
+void ShowPass(Client& c, const PlayMessage& play) {
+  MainForm& t = c.forms.MainForm();
+  SchedulerState& s = c.sched;
+  const int seat = RelSeatOfFlag(play.seatFlag & 15, c.game.custom[REL_SEAT_SELF].seatFlag);
+  if (c.dispatch.g_bFirstPlayMsg == 0) {
+    if (seat != REL_SEAT_SELF) {
+      const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
+      Image& speak = t.Speak(seat);
+      LoadResourcePicture(c, c.layout.g_aSpeakPicIds[static_cast<size_t>(index)], u"GIF", speak);
+      c.game.g_iSpeakPicIndex = static_cast<int16_t>(index);
+      speak.ZOrder(0);
+      speak.SetVisible(true);
+      if (c.sound.g_bSoundOn) {
+        c.sound.g_aSoundPath[0] = c.sound.g_sPokerSoundDir + u"sys080.wav";
+        PlaySoundFile(c, c.sound.g_aSoundPath[0], false, static_cast<int16_t>(seat));
+        SetSoundVolume(c, 3000);
+      }
+    }
+  } else {
+    c.dispatch.g_bFirstPlayMsg = 0;  // the hand's first pass is silent
+  }
+  ArmTask(s, TASK_BUBBLE);
+  if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
+    t.Speak(s.g_iSpeakSeat).SetVisible(false);
+  s.g_iSpeakSeat = static_cast<int16_t>(seat);
+  RetireSeatPlay(c, seat);
+  c.interaction.g_aShownCards[seat][20] = 0;  // a pass shows no play
+}
+
+// The seconds of the next turn: 1 under the auto-play, 20 when the server
+// gives less than 2.
+int16_t TurnSeconds(const Client& c, const PlayMessage& play) {
+  if (c.core.g_bAutoPlay) return 1;
+  return play.turnSeconds < 2 ? int16_t{20} : play.turnSeconds;
+}
+
+// The own turn: the own plays leave, the pause lets the table repaint, then
+// the turn's buttons, the clock beside the hand and its countdown. A leave
+// confirmed in the pause gives no buttons, clock or turn.
+void GiveOwnTurn(Client& c, const PlayMessage& play) {
   MainForm& t = c.forms.MainForm();
   InteractionState& in = c.interaction;
   GameState& g = c.game;
-  SchedulerState& s = c.sched;
-  const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
-  const uint8_t own = g.custom[REL_SEAT_SELF].seatFlag;
   const bool newLead = play.newLead == 1;
+  in.g_bCardHoverOn = -1;
+  HideShown(t, 0, in.g_aShownCardsB[0]);
+  HideShown(t, 0, in.g_aShownCards[0]);
+  HideFrames(t, in.g_aSeatSlots6[0]);
+  c.loop.DoEvents();
+  if (c.core.g_bLeaving == -1) return;
+  if (newLead) g.g_vLastPlayType = HAND_NONE;
+  PlaceTurnButtons(c, newLead);
+  for (int i = 0; i < (newLead ? 2 : 3); ++i) ShowButton(t.Operation(i));
+  g.g_iHintIndex = 0;
+  g.g_bHintSearched = 0;
+  PlaceClock(c, 800 * c.layout.g_dScaleX, 550 * c.layout.g_dScaleY);
+  c.core.g_bCountIdleTurns = -1;
+  c.core.g_iCountdown = TurnSeconds(c, play);
+  ShowClock(c);
+  ArmTask(c.sched, TASK_TURN_COUNTDOWN);
+  in.g_bAwaitingPlay = -1;
+  in.g_bMyTurn = -1;
+}
 
-  RequestPeerVideo(c);
-  c.dispatch.g_bBiddingPhase = 0;
-  if (newLead) {
-    for (int seat = 0; seat < 3; ++seat) {
-      HideShown(t, seat, in.g_aShownCards[seat]);
-      HideFrames(t, in.g_aSeatSlots6[seat]);
-    }
-  }
-
-  if (play.cardCount > 0) {
-    if (g.g_iLastPlaySeat >= 0) {
-      if (g.g_iLastPlaySeat <= 2) HideShown(t, g.g_iLastPlaySeat, in.g_aShownCards[g.g_iLastPlaySeat]);
-      g.g_iLastPlaySeat = -1;
-    }
-    // A player who left during the display's waits is back at the lobby.
-    if (!ShowPlay(c, play)) return;
-  } else {
-    const int seat = RelSeatOfFlag(play.seatFlag & 15, own);
-    if (c.dispatch.g_bFirstPlayMsg == 0) {
-      if (seat != REL_SEAT_SELF) {
-        const int index = (seat == REL_SEAT_LEFT ? 3 : 7) + (c.layout.g_bAltTableColour ? 8 : 0);
-        Image& speak = t.Speak(seat);
-        LoadResourcePicture(c, c.layout.g_aSpeakPicIds[static_cast<size_t>(index)], u"GIF", speak);
-        g.g_iSpeakPicIndex = static_cast<int16_t>(index);
-        speak.ZOrder(0);
-        speak.SetVisible(true);
-        if (c.sound.g_bSoundOn) {
-          c.sound.g_aSoundPath[0] = c.sound.g_sPokerSoundDir + u"sys080.wav";
-          PlaySoundFile(c, c.sound.g_aSoundPath[0], false, static_cast<int16_t>(seat));
-          SetSoundVolume(c, 3000);
-        }
-      }
-    } else {
-      c.dispatch.g_bFirstPlayMsg = 0;  // the hand's first pass is silent
-    }
-    ArmTask(s, TASK_BUBBLE);
-    if (s.g_iSpeakSeat > 0 && s.g_iSpeakSeat != seat && t.Speak.Exists(s.g_iSpeakSeat))
-      t.Speak(s.g_iSpeakSeat).SetVisible(false);
-    s.g_iSpeakSeat = static_cast<int16_t>(seat);
-    HideShown(t, seat, in.g_aShownCardsB[seat]);
-    // The seat's play becomes its previous one, off the table.
-    auto& shown = in.g_aShownCards[seat];
-    auto& before = in.g_aShownCardsB[seat];
-    before[20] = shown[20];
-    ControlArray<Image>& images = SeatImages(t, seat);
-    const int n = std::min<int>(shown[20], kShownRoom);
-    for (int k = 0; k < n; ++k) {
-      if (shown[k] < 0 || shown[k] > 25) continue;
-      if (images.Exists(shown[k])) images(shown[k]).SetVisible(false);
-      before[k] = shown[k];
-    }
-    HideFrames(t, in.g_aSeatSlots6[seat]);
-    shown[20] = 0;
-  }
-
-  auto turnSeconds = [&] {
-    if (c.core.g_bAutoPlay) return int16_t{1};
-    const int16_t v = play.turnSeconds;
-    return v < 2 ? int16_t{20} : v;
-  };
-
-  if (play.nextSeatFlag == own) {
-    in.g_bCardHoverOn = -1;
-    HideShown(t, 0, in.g_aShownCardsB[0]);
-    HideShown(t, 0, in.g_aShownCards[0]);
-    HideFrames(t, in.g_aSeatSlots6[0]);
-    c.loop.DoEvents();
-    // A leave confirmed in the pause: no buttons, clock or turn.
-    if (c.core.g_bLeaving == -1) return;
-    if (newLead) g.g_vLastPlayType = HAND_NONE;
-    const float w0 = t.Operation(0).Width();
-    const float w2 = t.Operation(2).Width();
-    if (newLead) {
-      t.Operation(0).SetLeft(400 * sx + 0.5f * w2);
-      t.Operation(1).SetLeft(400 * sx + 2.1f * w2);
-      ShowButton(t.Operation(0));
-      ShowButton(t.Operation(1));
-    } else {
-      t.Operation(0).SetLeft(400 * sx);
-      t.Operation(1).SetLeft(t.Operation(0).Left() + 1.3f * w0);
-      t.Operation(2).SetLeft(t.Operation(1).Left() + 1.3f * w0);
-      for (int i = 0; i < 3; ++i) ShowButton(t.Operation(i));
-    }
-    g.g_iHintIndex = 0;
-    g.g_bHintSearched = 0;
-    PlaceClock(c, 800 * sx, 550 * sy);
-    c.core.g_bCountIdleTurns = -1;
-    c.core.g_iCountdown = turnSeconds();
-    ShowClock(c);
-    ArmTask(s, TASK_TURN_COUNTDOWN);
-    in.g_bAwaitingPlay = -1;
-    in.g_bMyTurn = -1;
-    return;
-  }
-  in.g_bCardHoverOn = 0;
+// Another seat's turn: the clock beside it and its countdown. `own`: the
+// own seat flag as the message found it.
+void GiveOtherTurn(Client& c, const PlayMessage& play, uint8_t own) {
+  c.interaction.g_bCardHoverOn = 0;
   c.core.g_bCountIdleTurns = 0;
   const int seat = RelSeatOfFlag(play.nextSeatFlag & 7, own);
   if (seat != REL_SEAT_SELF) PlaceClockAtSeat(c, seat);
-  c.core.g_iCountdown = turnSeconds();
+  c.core.g_iCountdown = TurnSeconds(c, play);
   ShowClock(c);
-  ArmTask(s, TASK_TURN_COUNTDOWN);
+  ArmTask(c.sched, TASK_TURN_COUNTDOWN);
+}
+
+}  // namespace
+
+void HandlePlay(Client& c, const PlayMessage& play) {
+  if (!PlayFits(c, play)) Raise(kErrSubscript, "play refused: the own hand has no room for the cards taken");
+  const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
+
+  RequestPeerVideo(c);
+  c.dispatch.g_bBiddingPhase = 0;
+  if (play.newLead == 1) ClearPlaysForLead(c);
+  if (play.cardCount > 0) {
+    ClearEmptiedSeatsPlay(c);
+    // A player who left during the display's waits is back at the lobby.
+    if (!ShowPlay(c, play)) return;
+  } else {
+    ShowPass(c, play);
+  }
+  if (play.nextSeatFlag == own)
+    GiveOwnTurn(c, play);
+  else
+    GiveOtherTurn(c, play, own);
 }
 
 // ---- Message 9: the hand's end ----------------------------------------------
 
-void HandleSettlement(Client& c, Frame& message) {
+void HandleSettlement(Client& c, const SettlementMessage& settlement, const Frame& message) {
   SchedulerState& s = c.sched;
   PropsState& p = c.props;
   s.g_bParkMsg45A = -1;
@@ -429,8 +396,9 @@ void HandleSettlement(Client& c, Frame& message) {
     if (p.g_oPropDll) p.g_oPropDll->InitShowEnd();
     p.g_bSettlementPending = -1;
   } else {
-    ShowSettlement(c, message);
+    ShowSettlement(c, settlement);
   }
+  // Kept whole for a settlement the chest round holds back.
   p.g_aPendingSettlement = message;
   c.dispatch.g_iPlayersPresent = 0;
   ExitVideo(c);

@@ -12,10 +12,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kReplyResult = 15;
-constexpr int kTurnSeconds = 11;
-constexpr int kPageFirst = 16, kPageLast = 115;
-
 constexpr char16_t kConnected[] = u"连接服务器成功！";
 constexpr char16_t kWelcome[] = u"欢迎进入www.quonvale.example";
 constexpr char16_t kStartFailed[] = u"启动游戏失败，请重新在大厅就座后进入游戏！";
@@ -32,18 +28,14 @@ void HideMembers(Array& array, int first, int last) {
     if (array.Exists(i)) array(i).SetVisible(false);
 }
 
-void HideLoaded(Client& c, const char16_t* name) {
-  if (Window* w = c.forms.Loaded(name)) w->Hide();
-}
-
-void OpenTable(Client& c, const Frame& reply) {
+void OpenTable(Client& c, const LoginReplyMessage& reply) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
   c.sched.g_bCountdownsOn = -1;
   c.core.g_bLeaving = 0;
   HideMembers(t.ImgReplace, 0, 1);
-  HideLoaded(c, u"frmExit");
-  HideLoaded(c, u"frmOtherExit");
+  c.forms.HideIfLoaded(u"frmExit");
+  c.forms.HideIfLoaded(u"frmOtherExit");
   HideMembers(t.ImgKuang, 1, 2);
 
   t.Sysmsg(1).Clear();
@@ -62,10 +54,10 @@ void OpenTable(Client& c, const Frame& reply) {
   for (int voice = 1; voice <= 3; ++voice) c.players.g_aVoiceSlotUsed[voice] = 0;
   PostToHall(c, HALLMSG_CONNECTED);
   c.core.g_iIdleTurnLimit = 2;
-  c.core.g_iTurnSeconds = FrameU8(reply, kTurnSeconds);
+  c.core.g_iTurnSeconds = reply.turnSeconds;
   if (c.core.g_bAutoPlay == -1) c.core.g_iTurnSeconds = 2;
 
-  d.g_sAdName = FrameSingleByteText(reply, kPageFirst, kPageLast);
+  d.g_sAdName = reply.adName;
   if (!d.g_sAdName.empty()) {
     d.g_sShufflePage = d.g_sAdName + kShufflePageSuffix;
     t.WebBrowser1.Navigate(d.g_sAdName);
@@ -82,7 +74,7 @@ void OpenTable(Client& c, const Frame& reply) {
 
 }  // namespace
 
-void HandleLoginReply(Client& c, Frame& message) {
+void HandleLoginReply(Client& c, const LoginReplyMessage& reply) {
   MainForm& t = c.forms.MainForm();
   SchedulerState& s = c.sched;
   t.TimerKeepAlive.SetEnabled(true);
@@ -97,8 +89,8 @@ void HandleLoginReply(Client& c, Frame& message) {
   c.core.g_bFastBid = 0;
   c.login.g_bSocketConnected = 0;
 
-  const uint8_t result = FrameU8(message, kReplyResult);
-  if (result == LOGIN_OK) return OpenTable(c, message);
+  const uint8_t result = reply.loginResult;
+  if (result == LOGIN_OK) return OpenTable(c, reply);
   PostToHall(c, HALLMSG_CONNECT);
   t.Sysmsg(0).Clear();
   t.Sysmsg(0).AddItem(result == LOGIN_START_FAILED ? kStartFailed : kRefused);
@@ -106,9 +98,9 @@ void HandleLoginReply(Client& c, Frame& message) {
   c.process.End(0, "the server refused the login");
 }
 
-void HandleReconnectReply(Client& c, Frame& message) {
+void HandleReconnectReply(Client& c, const LoginReplyMessage& reply) {
   MainForm& t = c.forms.MainForm();
-  if (FrameU8(message, kReplyResult) == 1) {
+  if (reply.loginResult == 1) {
     c.sched.g_bCountdownsOn = -1;
     c.core.g_bReconnected = -1;
     t.Sysmsg(0).Clear();

@@ -22,15 +22,6 @@ namespace qv {
 
 namespace {
 
-constexpr int kAccount = 168, kAccountLast = 183;
-constexpr int kSubjectReady = 208;
-constexpr int kSubjectSeatFlag = 226;
-constexpr int kWealthMultiple = 234;
-constexpr int kPluginPermission = 255;
-constexpr int kAntiCheatRoom = 8;
-constexpr int kShortCountdown = 11;
-constexpr int kRemovedName = 16, kRemovedNameLast = 31;
-
 constexpr char16_t kHandSoon[] = u"游戏将在15秒内开始";
 constexpr char16_t kDepartureLine[] = u"退出了游戏 ";
 
@@ -114,7 +105,7 @@ void ClearTableWhenOthersReady(Client& c) {
   if (t.OK(1).Visible() && t.OK(2).Visible() && c.dispatch.g_iInHand == 0) ClearForNextHand(c);
 }
 
-void HandlePlayerInfo(Client& c, Frame& message) {
+void HandlePlayerInfo(Client& c, const PlayerInfoMessage& message) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
   GameState& g = c.game;
@@ -129,10 +120,9 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   }
   t.WebBrowser3.SetVisible(false);
   g.g_bGameOverPending = 0;
-  const std::u16string account = FrameSingleByteText(message, kAccount, kAccountLast);
   ++g.g_iPlayerInfoMsgs;
-  if (g.custom[REL_SEAT_SELF].seatFlag == 0) g.custom[REL_SEAT_SELF].seatFlag = FrameU8(message, kFrameSeatFlag) & 15;
-  const uint8_t subjectFlag = FrameU8(message, kSubjectSeatFlag) & 15;
+  if (g.custom[REL_SEAT_SELF].seatFlag == 0) g.custom[REL_SEAT_SELF].seatFlag = message.seatFlag & 15;
+  const uint8_t subjectFlag = message.subjectSeatFlag & 15;
   const int16_t seat = RelSeatOfFlag(subjectFlag, g.custom[REL_SEAT_SELF].seatFlag);
   if (seat == REL_SEAT_SELF) c.interaction.g_aAnNiuState[2] = 0;
 
@@ -145,7 +135,7 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   if (seat > 0 && p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->ClearUser(seat);
 
   // A multiple beyond the valid range changes nothing.
-  const int32_t multiple = FrameI32LE(message, kWealthMultiple);
+  const int32_t multiple = message.wealthMultiple;
   if (multiple >= 0) {
     d.isWealthMutiple = multiple;
     if (multiple != 0) {
@@ -156,13 +146,13 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   }
 
   SeatRecord& record = g.custom[seat];
-  record.name = account;
+  record.name = message.account;
   if (seat != REL_SEAT_SELF) record.seatFlag = subjectFlag;
   PlayerInfo& info = c.players.g_aPlayerInfo[seat];
   ParsePlayerInfo(c, info, message);
   const int tier = info.coins < 20000 ? 0 : info.coins < 60000 ? 1 : 2;
 
-  if (FrameU8(message, kPluginPermission) == 0 && c.launch.Prop_swicth == 1) {
+  if (message.pluginPermission == 0 && c.launch.Prop_swicth == 1) {
     if (p.Prop_GameDllState == PROP_STATE_OFF) StartPropPlugin(c);
   } else {
     p.Prop_GameDllState = PROP_STATE_UNAVAILABLE;
@@ -178,7 +168,7 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   }
 
   LoadResourcePicture(c, c.layout.g_aPicIds280[tier], u"GIF", t.OK(seat));
-  if (FrameU8(message, kSubjectReady) == 1) {
+  if (message.subjectReady == 1) {
     t.OK(seat).SetVisible(true);
     t.OK(seat).ZOrder(0);
   }
@@ -217,7 +207,7 @@ void HandlePlayerInfo(Client& c, Frame& message) {
   if (seat == REL_SEAT_SELF) OpenLocalVideo(c);
 }
 
-void HandlePlayerRemoved(Client& c, Frame& message) {
+void HandlePlayerRemoved(Client& c, const PlayerRemovedMessage& removed) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
   GameState& g = c.game;
@@ -227,15 +217,9 @@ void HandlePlayerRemoved(Client& c, Frame& message) {
   d.g_bShuffling = 0;
   t.WebBrowser3.SetVisible(false);
 
-  // Byte 16 always counts, a zero too; in an anti-cheat room it comes one
-  // higher than its character, so there a 0 stands for no character and
-  // the name matches nobody.
-  uint8_t first = FrameU8(message, kRemovedName);
-  const bool antiCheat = FrameU8(message, kAntiCheatRoom) == 1;
-  if (!(antiCheat && first == 0)) {
-    if (antiCheat) --first;
-    const std::u16string name =
-        SingleByteChar(first) + FrameSingleByteText(message, kRemovedName + 1, kRemovedNameLast);
+  // In an anti-cheat room a name byte of 0 names nobody.
+  if (removed.namesPlayer) {
+    const std::u16string& name = removed.playerName;
     if (name == g.custom[REL_SEAT_SELF].name) c.process.End(0, "the server removed the player");
     for (int i = 1; i <= 2; ++i) {
       if (!name.empty() && name == g.custom[i].name) EmptyRemovedSeat(c, i);
@@ -252,7 +236,7 @@ void HandlePlayerRemoved(Client& c, Frame& message) {
     g.g_bTableCleared = 0;
     if (!c.launch.g_bSpectator) {
       ArmTask(c.sched, TASK_BID_COUNTDOWN);
-      c.core.g_iCountdown = FrameU8(message, kShortCountdown) == 1 ? 10 : 15;
+      c.core.g_iCountdown = removed.shortCountdown == 1 ? 10 : 15;
       if (c.core.g_bFastBid) c.core.g_iCountdown = 1;
       ShowClock(c);
       t.lblBeishu.SetVisible(false);

@@ -16,22 +16,12 @@
 #include "game/seats.h"
 #include "platform/text/gbk.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
 #include "video/video.h"
 
 namespace qv {
 
 namespace {
-
-constexpr int kStateKind = 15;
-constexpr int kSeatChangeAllowed = 11;
-constexpr int kSeatChangeStart = 13;
-constexpr int kWealthMultiple = 16;
-constexpr int kSmallerRoomSeats = 11;
-constexpr int kReadyFlag = 15;
-constexpr int kPlayerName = 16, kPlayerNameLast = 31;
-constexpr int kCoinSign = 16, kCoinAmount = 17;
-constexpr int kCoinAccount = 25, kCoinAccountLast = 41;
-constexpr int kClosingTextLast = 215;
 
 constexpr char16_t kQuitLine[] = u"退出了游戏！ ";
 constexpr char16_t kQuitPromptHead[] = u"玩家";
@@ -39,8 +29,6 @@ constexpr char16_t kQuitPromptTail[] = u"退出了游戏！游戏结束！";
 constexpr char16_t kShortLineTail[] = u"金币不够，退出游戏！";
 constexpr char16_t kSmallerRoom[] = u"您的金币不够，请重新进入底金较小的房间或充值后继续游戏！";
 constexpr char16_t kAllowance[] = u"您的金币不够，请重新入座领取低保或充值后继续游戏！";
-
-bool TableMinimised(Client& c) { return c.forms.MainForm().WindowState() == vbMinimized; }
 
 void SetNotice(Client& c, const std::u16string& text) { c.forms.frmOtherExit().Label1.SetCaption(text); }
 
@@ -58,10 +46,7 @@ void StopSeatChangeDisplay(Client& c) {
 void LayOutSeatChange(Client& c) {
   MainForm& t = c.forms.MainForm();
   const float x = c.layout.g_dScaleX, y = c.layout.g_dScaleY;
-  t.Time_Img.SetLeft(t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x);
-  t.Time_Img.SetTop(t.Imgwealth.Top() - 120 * y);
-  t.Number.SetLeft(t.Time_Img.Left() + 26 * x);
-  t.Number.SetTop(t.Time_Img.Top() + 26 * y);
+  PlaceClock(c, t.Imgwealth.Left() + t.Imgwealth.Width() - 50 * x, t.Imgwealth.Top() - 120 * y);
   t.ImgShuffle.SetLeft(t.Time_Img.Left() + t.Time_Img.Width() + 6 * x);
   t.ImgShuffle.SetTop(t.Number.Top() + 2 * y);
   t.LblShuffle.SetLeft(t.ImgShuffle.Left());
@@ -74,14 +59,14 @@ void LayOutSeatChange(Client& c) {
 }
 
 
-void TableInformation(Client& c, const Frame& m) {
+void TableInformation(Client& c, const PlayerStateMessage& m) {
   MainForm& t = c.forms.MainForm();
   DispatchState& d = c.dispatch;
-  const bool startNow = FrameU8(m, kSeatChangeStart) == 1;
+  const bool startNow = m.seatChangeStart == 1;
   if (d.g_bTimeLimit) {
     d.g_bTimeLimit = 0;
     if (!c.launch.g_bSpectator) {
-      if (FrameU8(m, kSeatChangeAllowed) == 1) d.g_bShuffleAllowed = -1;
+      if (m.seatChangeAllowed == 1) d.g_bShuffleAllowed = -1;
       LayOutSeatChange(c);
       if (startNow) {
         StartSeatChangeDisplay(c);
@@ -92,7 +77,7 @@ void TableInformation(Client& c, const Frame& m) {
     }
   }
   if (!startNow && d.isWealthMutiple != 0) {
-    const int32_t multiple = FrameI32LE(m, kWealthMultiple);
+    const int32_t multiple = m.wealthMultiple;
     // Beyond the valid range the badge keeps what it shows.
     if (multiple < 0) return;
     d.isWealthMutiple = multiple;
@@ -103,8 +88,8 @@ void TableInformation(Client& c, const Frame& m) {
   }
 }
 
-void PlayerQuit(Client& c, const Frame& m) {
-  uint8_t flag = FrameU8(m, kFrameSeatFlag);
+void PlayerQuit(Client& c, const PlayerStateMessage& m) {
+  uint8_t flag = m.seatFlag;
   if (flag == 0) flag = 1;
   MainForm& t = c.forms.MainForm();
   const int16_t s = RelSeatOfFlag(flag, c.game.custom[REL_SEAT_SELF].seatFlag);
@@ -131,7 +116,7 @@ void PlayerQuit(Client& c, const Frame& m) {
   ShowOverTable(c, c.forms.Hero());
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, kQuitPromptHead + nickname + kQuitPromptTail);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   StopPluginWithTable(c);
   LeaveTable(c);
   CloseTableOnExit(c);
@@ -163,11 +148,11 @@ void ClearShortSeat(Client& c, int j) {
     if (!name.empty() && t.P2PSocket1.UserID(ch) == name) t.P2PSocket1.CloseChannel(ch);
 }
 
-void CoinShortage(Client& c, const Frame& m) {
+void CoinShortage(Client& c, const PlayerStateMessage& m) {
   MainForm& t = c.forms.MainForm();
   StopSeatChangeDisplay(c);
-  const uint8_t flags = FrameU8(m, kFrameSeatFlag);
-  const uint8_t smaller = FrameU8(m, kSmallerRoomSeats);
+  const uint8_t flags = m.seatFlag;
+  const uint8_t smaller = m.smallerRoomSeats;
   for (uint8_t flag : {1, 2, 4}) {
     if (!(flags & flag)) continue;
     const uint8_t own = c.game.custom[REL_SEAT_SELF].seatFlag;
@@ -180,7 +165,7 @@ void CoinShortage(Client& c, const Frame& m) {
     c.dispatch.g_iSmallerRoomSeats = smaller;
     ShowOverTable(c, c.forms.Score());
     SetNotice(c, (own & smaller) != 0 ? kSmallerRoom : kAllowance);
-    if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+    if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
     for (int j = 1; j <= 2; ++j)
       if (!c.game.custom[j].name.empty()) ClearShortSeat(c, j);
     CloseTableOnExit(c);
@@ -191,21 +176,9 @@ void CoinShortage(Client& c, const Frame& m) {
 
 }  // namespace
 
-void HandleChat(Client& c, Frame& message) {
-  // The kind read unsigned: a top byte of 0x80 or more is a kind like any other.
-  const uint32_t kind = FrameU32BE(message, kFrameChatKind);
-  if (kind == CHAT_KIND_PLUGIN_260 || kind == CHAT_KIND_PLUGIN_272) {
-    if (c.props.Prop_GameDllState > 0 && c.props.g_oPropDll) c.props.g_oPropDll->Rec_MSG(message);
-    return;
-  }
-  ShowChat(c, message);
-}
+void HandleChat(Client& c, const ChatMessage& chat) { ShowChat(c, chat); }
 
 namespace {
-double CoinChange(const Frame& m) {
-  const double amount = FrameAmount64LE(m, kCoinAmount);
-  return FrameU8(m, kCoinSign) != 0 ? -amount : amount;
-}
 void ChangeCoins(Client& c, int seat, double change) {
   double& coins = c.players.g_aPlayerInfo[seat].coins;
   coins += change;
@@ -214,11 +187,11 @@ void ChangeCoins(Client& c, int seat, double change) {
 }
 }  // namespace
 
-void HandleCoinsSelf(Client& c, Frame& message) { ChangeCoins(c, REL_SEAT_SELF, CoinChange(message)); }
+void HandleCoinsSelf(Client& c, const CoinsMessage& coins) { ChangeCoins(c, REL_SEAT_SELF, coins.coinDelta); }
 
-void HandleCoinsOther(Client& c, Frame& message) {
-  const double change = CoinChange(message);
-  const std::u16string account = FrameText(message, kCoinAccount, kCoinAccountLast);
+void HandleCoinsOther(Client& c, const CoinsMessage& coins) {
+  const double change = coins.coinDelta;
+  const std::u16string& account = coins.coinAccount;
   for (int seat = 1; seat <= 2; ++seat) {
     // Only a described seat holds a player; an emptied one keeps its account.
     if (c.game.custom[seat].name.empty() || c.players.g_aPlayerInfo[seat].account != account) continue;
@@ -227,10 +200,10 @@ void HandleCoinsOther(Client& c, Frame& message) {
   }
 }
 
-void HandleReady(Client& c, Frame& message) {
+void HandleReady(Client& c, const ReadyMessage& ready) {
   MainForm& t = c.forms.MainForm();
-  const std::u16string name = FrameSingleByteText(message, kPlayerName, kPlayerNameLast);
-  if (FrameU8(message, kReadyFlag) == 1) {
+  const std::u16string& name = ready.playerName;
+  if (ready.readyFlag == 1) {
     for (int seat = 0; seat < 3; ++seat) {
       if (t.Nid(seat).Caption().empty() || c.game.custom[seat].name != name) continue;
       t.OK(seat).SetVisible(true);
@@ -240,16 +213,16 @@ void HandleReady(Client& c, Frame& message) {
   ClearTableWhenOthersReady(c);
 }
 
-void HandleTableClosed(Client& c, Frame& message) {
-  if (!TableMinimised(c)) {
+void HandleTableClosed(Client& c, const TableClosedMessage& closed) {
+  if (!c.forms.TableMinimised()) {
     ShowOverTable(c, c.forms.Hero());
     SleepSeconds(c.loop, 2.0f);
   }
-  const std::u16string text = FrameText(message, kFrameChatText, kClosingTextLast);
+  const std::u16string& text = closed.chatText;
   StopPluginWithTable(c);
   // A minimised table's prompt gets its text too, for when it is restored.
   SetNotice(c, text);
-  if (!TableMinimised(c)) PlaceNoticeOverTable(c);
+  if (!c.forms.TableMinimised()) PlaceNoticeOverTable(c);
   DisarmTask(c.sched, TASK_BID_COUNTDOWN);
   DisarmTask(c.sched, TASK_WATCHDOG);
   c.sched.g_aTaskTicks[TASK_WATCHDOG] = 0;
@@ -259,16 +232,16 @@ void HandleTableClosed(Client& c, Frame& message) {
   LeaveTable(c);
 }
 
-void HandlePlayerState(Client& c, Frame& message) {
-  const uint8_t kind = FrameU8(message, kStateKind);
-  if (kind == PLAYER_STATE_TABLE_INFO) return TableInformation(c, message);
+void HandlePlayerState(Client& c, const PlayerStateMessage& state) {
+  const uint8_t kind = state.stateKind;
+  if (kind == PLAYER_STATE_TABLE_INFO) return TableInformation(c, state);
   if (kind == PLAYER_STATE_HIDE_PAGE) return c.forms.MainForm().WebBrowser3.SetVisible(false);
   if (kind == PLAYER_STATE_QUIT) {
     // A quit for seat flags of 15 and up is no quit at all.
-    if (FrameU8(message, kFrameSeatFlag) >= 15) return;
-    PlayerQuit(c, message);
+    if (state.seatFlag >= 15) return;
+    PlayerQuit(c, state);
   } else {
-    CoinShortage(c, message);
+    CoinShortage(c, state);
   }
   if (c.launch.g_bSpectator) EndWatching(c);
 }

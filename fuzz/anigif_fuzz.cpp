@@ -1,5 +1,6 @@
 // Fuzz target for the animated picture: GIF bytes from anywhere (resources,
-// files, remote reads, the saved property) loaded with every frame built at
+// files, remote reads, the saved property) loaded as a designer's host loads
+// them (frame 1 alone, mirrored and painted) and with every frame built at
 // once, every frame painted at scale 1.0 and scaled, mirrored, and the frame
 // on show encoded back into a GIF and loaded again. Bad bytes give fewer
 // frames or none; nothing reads or writes outside a buffer. Pictures above a
@@ -16,11 +17,22 @@ constexpr int64_t kExtraPassPixels = int64_t{4} << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qv::GifPicture p;
-  const int32_t n = qv::LoadGifPicture(p, std::span<const uint8_t>(data, size));
-  if (n == 0) return 0;
+  const std::span<const uint8_t> bytes(data, size);
   qv::RgbSurface hdc;
   hdc.Create(97, 83);
+  {
+    // As a designer's host loads it: frame 1 alone, no composite, mirrored.
+    qv::GifPicture d;
+    if (qv::ScanGifBlocks(d, bytes) != 0 && qv::PrepareStrip(d, true)) {
+      qv::BuildFrames(d, bytes, 1, 1);
+      d.m_sngScaleX = d.m_sngScaleY = 1;
+      qv::ApplyMirror(d, 3, true, false);
+      qv::PaintCurrentFrame(d, 1, hdc);
+    }
+  }
+  qv::GifPicture p;
+  const int32_t n = qv::LoadGifPicture(p, bytes);
+  if (n == 0) return 0;
   // Large pictures are painted a few frames deep: the paths are the same.
   const int32_t frames = int64_t{p.m_lWidth} * p.m_lHeight > (1 << 18) ? 2 : 40;
   for (float scale : {1.0f, 0.37f, 1.6f}) {

@@ -166,11 +166,20 @@ int ProxyListener(int& port) {
   return fd;
 }
 
+// The client of one input has no camera: the model camera's frames, each
+// encoded as a BMP file on the loop's timer, took most of this target's time
+// and are the video target's subject, not this one's.
+qv::ClientOptions WithoutCamera() {
+  qv::ClientOptions o;
+  o.camera = "none";
+  return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  qv::Client c;
+  qv::Client c{WithoutCamera()};
   auto* dir = static_cast<qv::FakeWindowDirectory*>(c.windows.get());
   dir->Add(u"Dravik山庄");
   c.lobby.g_sLobbyTitle = u"Dravik山庄";

@@ -5,7 +5,8 @@
 // on: a read never returns more than its buffer allows, a write that succeeds
 // is read back, a write never changes any other key, a write that fails leaves
 // the file's bytes as they were, and text decoded from the bytes survives
-// being encoded and decoded again.
+// being encoded and decoded again, and keys of a section written at once
+// leave the bytes that the same writes one at a time leave.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -126,6 +127,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t size) {
         ++i;
       }
     }
+  }
+
+  // Keys of a section written at once leave the bytes the same writes leave
+  // one at a time, on the input as it came (a new file, as another program
+  // replacing it leaves it) and again on the result.
+  const std::string twin = path + ".twin", next = path + ".next";
+  for (const std::string* file : {&twin, &next}) std::ofstream(*file, std::ios::binary | std::ios::trunc) << data;
+  Check(std::rename(next.c_str(), path.c_str()) == 0, "cannot put the input in place");
+  const std::vector<std::pair<std::string, std::string>> many = {{keys[0], "a"}, {"k", " b "}, {keys.back(), ""}};
+  for (int round = 0; round < 2; ++round) {
+    const std::string& section = sections[static_cast<size_t>(round) % sections.size()];
+    qv::WriteProfileStrings(section, many, path);
+    for (const auto& [key, v] : many) qv::WriteProfileString(section, key, v, twin);
+    Check(FileBytes(path) == FileBytes(twin), "a section written at once differs from its keys written one by one");
   }
 
   qv::WriteProfileString(sections[0], std::string_view(keys[0]), std::nullopt, path);

@@ -181,12 +181,21 @@ QvPropDllTable FuzzTable() {
   return t;
 }
 
+// The client of one input has no camera: the model camera's frames, each
+// encoded as a BMP file on the loop's timer, took most of this target's time
+// and are the video target's subject, not this one's.
+qv::ClientOptions WithoutCamera() {
+  qv::ClientOptions o;
+  o.camera = "none";
+  return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const QvPropDllTable table = FuzzTable();
   g_in = {data, size};
-  qv::Client c;
+  qv::Client c{WithoutCamera()};
   try {
     auto* dir = static_cast<qv::FakeWindowDirectory*>(c.windows.get());
     dir->Add(u"Dravik山庄");

@@ -16,7 +16,10 @@ runs=$4
 shift 4
 mkdir -p "$work"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Allocation stacks by the fast unwinder: the full one, the default of the
+# programs over the client library (platform/media/lsan_suppressions.cpp),
+# would take most of a fuzzer's speed.
+export ASAN_OPTIONS=fast_unwind_on_malloc=1:${ASAN_OPTIONS:-detect_leaks=1}
 if [ -n "${QV_FUZZ_SECONDS:-}" ]; then
   mkdir -p "$work/campaign"
   exec "$fuzzer" -max_total_time="$QV_FUZZ_SECONDS" "$@" -artifact_prefix="$work/" -print_final_stats=1 \

@@ -78,7 +78,7 @@ int16_t RelSeatOfFlag(int32_t flag, int32_t ownFlag) {
 int16_t RankOrder(int16_t rank) {
   if (rank >= RANK_4 && rank <= RANK_2) return static_cast<int16_t>(rank - RANK_4);
   if (rank == RANK_3) return 12;
-  if (rank == RANK_SMALL_JOKER || rank == RANK_BIG_JOKER) return static_cast<int16_t>(rank - 3);
+  if (IsJokerRank(rank)) return static_cast<int16_t>(rank - 3);
   return -1;
 }
 

@@ -61,6 +61,8 @@ constexpr int16_t CardKindOf(CardCode code) { return static_cast<int16_t>((code 
 // The server's id of the physical card (byte 3).
 constexpr int16_t CardId(CardCode code) { return static_cast<int16_t>((code >> 24) & 0xFF); }
 constexpr bool IsWildCard(CardCode code) { return CardKindOf(code) == CARD_KIND_WILD; }
+// Whether a rank is one of the two jokers.
+constexpr bool IsJokerRank(int rank) { return rank == RANK_SMALL_JOKER || rank == RANK_BIG_JOKER; }
 
 // Builds a code from its four fields.
 constexpr CardCode MakeCardCode(int suit, int rank, int kind = CARD_KIND_NORMAL, int id = 0) {

@@ -5,6 +5,7 @@
 #include "core/main_form.h"
 #include "game/panel_forms.h"
 #include "platform/text/vb.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/clock.h"
 
 namespace qv {
@@ -28,10 +29,7 @@ void ClearTable(Client& c) {
 
   t.imgDipaiTask.SetVisible(false);
 
-  // The action buttons in a row, spaced by the play button's width.
-  t.Operation(0).SetLeft(400 * sx);
-  t.Operation(1).SetLeft(t.Operation(0).Left() + 1.3f * t.Operation(0).Width());
-  t.Operation(2).SetLeft(t.Operation(1).Left() + 1.3f * t.Operation(0).Width());
+  PlaceTurnButtons(c, false);
 
   // The animations: stopped, without a picture, at their starting places.
   t.bombPlayer.SetVisible(false);

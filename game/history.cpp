@@ -43,6 +43,32 @@ int64_t Bounded(const std::u16string& text, int64_t hi) {
   return v <= hi ? v : -1;
 }
 
+// A round's section at the end of the file that a save killed in the middle
+// of adding it left unfinished: its last line without its end, or a key that
+// SaveRoundSheet writes missing (the keys go in one block, so a cut leaves
+// the first ones only). A section of another name is no round of ours; a
+// count that is not a number was not cut and is left to the load's checks.
+bool UnfinishedRound(std::u16string_view section, const classIniFile::Section& keys, bool lastLineEnded) {
+  const std::u16string_view prefix = u"juNum:";
+  // A header cut before its number ends: part of "[juNum:".
+  if (!lastLineEnded && prefix.starts_with(section)) return true;
+  if (section.size() <= prefix.size() || !section.starts_with(prefix)) return false;
+  std::u16string_view number = section.substr(prefix.size());
+  if (number.front() == u'-') number.remove_prefix(1);
+  if (number.empty() || number.find_first_not_of(u"0123456789") != std::u16string_view::npos) return false;
+  if (!lastLineEnded) return true;
+  auto has = [&](const std::u16string& key) { return keys.HasIniKey(key); };
+  for (int i = 0; i < 3; ++i)
+    if (!has(NameKey(i)) || !has(AvatarKey(i)) || !has(ColourKey(i))) return true;
+  for (int j : kLists) {
+    if (!has(CountKey(j))) return true;
+    const int64_t count = Bounded(keys.GetIniKey(CountKey(j)), kHistoryMaxLines);
+    for (int k = 0; k < count; ++k)
+      if (!has(LineKey(j, k))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void ShowAvatar(Client& c, Image& picture, const std::u16string& number) {
@@ -65,7 +91,7 @@ void SaveRoundSheet(Client& c, int16_t n) {
     for (int k = 0; k < list.ListCount(); ++k) keys.emplace_back(LineKey(j, k), list.List(k));
   }
   for (int i = 0; i < 3; ++i) keys.emplace_back(ColourKey(i), AmountText(score.State(i).ForeColor()));
-  HistoryFile(c).WriteIniKeys(Section(n), keys);
+  HistoryFile(c).WriteIniKeys(Section(n), keys, UnfinishedRound);
 }
 
 void LoadRoundSheet(Client& c, int16_t n) {

@@ -1,7 +1,9 @@
 // The score history file "info.dravik" in the program's folder: one INI
 // section "juNum:" + n per settled hand, holding the names, avatar numbers
-// and the six sheet lists of the score window. A save replaces the file
-// once; a load reads its section once.
+// and the six sheet lists of the score window. A save edits only its own
+// section (a new one goes on the end of the file), after cutting off a last
+// round that a save killed in the middle of its write left unfinished; a
+// load reads its section once.
 //
 // Any program of the user can write the file, so a load trusts nothing in
 // it: a count that is not a whole number from 0 to 1,000 ends the load, a

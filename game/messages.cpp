@@ -32,6 +32,18 @@ BodyFault DecodeDeal(const Frame& f, DealMessage& out) {
   return BodyFault::kNone;
 }
 
+BidMessage DecodeBid(const Frame& f) {
+  BidMessage b;
+  b.seatFlag = FrameU8(f, kFrameSeatFlag);
+  b.bidAnswered = FrameU8(f, 11);
+  b.bidKind = FrameU8(f, 12);
+  b.nextSeatFlag = FrameU8(f, 15);
+  for (int m = 0; m < 2; ++m) b.bottomCards[m] = static_cast<CardCode>(FrameU32LE(f, 16 + 4 * m));
+  for (int m = 0; m < 3; ++m) b.countSeatFlags[m] = FrameU8(f, 116 + m);
+  for (int m = 0; m < 3; ++m) b.seatCardCounts[m] = FrameU8(f, 119 + m);
+  return b;
+}
+
 int16_t PlayedRank(CardCode card) {
   return IsWildCard(card) ? static_cast<int16_t>((card >> 4) & 0x0F) : CardRankOf(card);
 }

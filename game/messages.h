@@ -1,5 +1,6 @@
-// The bodies of the card game's messages: the deal (1), a play as the server
-// reports it (6), the settlement (9), and the player's own play or pass (7).
+// The bodies of the card game's messages: the deal (1), the bidding (2), a
+// play as the server reports it (6), the settlement (9), and the player's own
+// play or pass (7).
 //
 // The decoders read a received frame only through the checked readers of
 // core/frame.h and check every count before they read what it counts; a
@@ -50,6 +51,24 @@ struct DealMessage {
 };
 
 BodyFault DecodeDeal(const Frame& f, DealMessage& out);
+
+// ---- Message 2: a bid answered, the next offer ---------------------------------
+
+enum BidKind : uint8_t { BID_CALL = 1, BID_GRAB = 2, BID_KICK = 3 };
+
+// Every field has its fixed place; the handler keeps its own rule for a
+// kind without a bubble or a card count beyond a seat's room.
+struct BidMessage {
+  uint8_t seatFlag = 0;      // byte 6: the seat that answered
+  uint8_t bidAnswered = 0;   // byte 11: non-zero = the seat of byte 6 has just answered
+  uint8_t bidKind = 0;       // byte 12: BidKind of the answer and of the next offer
+  uint8_t nextSeatFlag = 0;  // byte 15: the seat offered the next bid, 0 for none
+  std::array<CardCode, 2> bottomCards{};     // bytes 16 and 20, little-endian
+  std::array<uint8_t, 3> countSeatFlags{};   // bytes 116-118: three seat flags
+  std::array<uint8_t, 3> seatCardCounts{};   // bytes 119-121: the card count of each
+};
+
+BidMessage DecodeBid(const Frame& f);
 
 // ---- Message 6: a play as the server reports it ----------------------------
 

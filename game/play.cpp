@@ -15,6 +15,7 @@
 #include "game/panel_forms.h"
 #include "game/show_play.h"
 #include "game/play_forms.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/hand_cards.h"
 #include "table/interaction/clock.h"
 
@@ -106,16 +107,6 @@ void PlayTypeSound(Client& c, int16_t type) {
       break;
   }
 }
-
-}  // namespace
-
-void ShiftActionButtonsForLead(MainForm& t) {
-  const float passWidth = t.Operation(2).Width();
-  t.Operation(0).SetLeft(t.Operation(0).Left() - 0.5f * passWidth);
-  t.Operation(1).SetLeft(t.Operation(1).Left() - 0.8f * passWidth);
-}
-
-namespace {
 
 // Commits reading `index` of the selection. `placed`: the cards go straight
 // to their resting places (a reading chosen in the chooser); otherwise they

@@ -17,7 +17,6 @@
 namespace qv {
 
 class Client;
-class MainForm;
 
 // The play button and the right click. Does nothing while the socket is not
 // connected.
@@ -29,10 +28,6 @@ void OpenReadingChooser(Client& c);
 
 // The chooser's confirmation of reading `index`.
 void ConfirmReading(Client& c, int16_t index);
-
-// After a lead the pass and hint buttons move left: the play button by half
-// the pass button's width, the hint button by 0.8 of it.
-void ShiftActionButtonsForLead(MainForm& t);
 
 // The printed names of a reading's ranks, one per card ("5678", "JJQQKK").
 std::u16string OptionText(const PlayReading& reading);

@@ -12,6 +12,7 @@
 #include "game/messages.h"
 #include "game/panel_forms.h"
 #include "props/prop_plugin.h"
+#include "table/interaction/clock.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {
@@ -86,9 +87,13 @@ std::u16string LevelName(int level) {
   return u"第" + n + u"级";
 }
 
-void ShowSettlement(Client& c, const Frame& frame) {
+void ShowPendingSettlement(Client& c) {
   SettlementMessage m;
-  DecodeSettlement(frame, m);
+  DecodeSettlement(c.props.g_aPendingSettlement, m);
+  ShowSettlement(c, m);
+}
+
+void ShowSettlement(Client& c, const SettlementMessage& m) {
   MainForm& t = c.forms.MainForm();
   GameState& g = c.game;
   DispatchState& d = c.dispatch;
@@ -246,11 +251,7 @@ void ShowSettlement(Client& c, const Frame& frame) {
   if (!c.launch.g_bSpectator) {
     ArmTask(c.sched, TASK_BID_COUNTDOWN);
     c.core.g_iCountdown = c.core.g_bFastBid ? 1 : 15;
-    t.Number.SetCaption(AmountText(c.core.g_iCountdown));
-    t.Number.SetForeColor(0);
-    t.Number.SetVisible(true);
-    t.Number.ZOrder(0);
-    t.Time_Img.SetVisible(true);
+    ShowClock(c);
     t.lblBeishu.SetVisible(false);
     t.lblDifen_o.SetVisible(false);
   }

@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "core/frame.h"
+#include "game/messages.h"
 
 namespace qv {
 
 class Client;
 
-void ShowSettlement(Client& c, const Frame& frame);
+void ShowSettlement(Client& c, const SettlementMessage& m);
+// The settlement the chest round held back: its frame, kept whole, decoded
+// as it is shown.
+void ShowPendingSettlement(Client& c);
 
 // An amount as the sheets write it: a whole number in plain decimal, any
 // other at most 15 significant digits without trailing zeros.

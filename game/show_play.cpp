@@ -8,14 +8,11 @@
 #include "game/messages.h"
 #include "game/play.h"
 #include "table/interaction/hand_cards.h"
+#include "table/interaction/played_cards.h"
 
 namespace qv {
 
 namespace {
-
-ControlArray<Image>& SeatImages(MainForm& t, int16_t seat) {
-  return seat == 0 ? t.cardImage0 : seat == 1 ? t.cardImage1 : t.cardImage2;
-}
 
 bool Leaving(const Client& c) { return c.core.g_bLeaving == -1; }
 
@@ -143,19 +140,8 @@ bool ShowPlay(Client& c, const PlayMessage& play) {
   }
 
   // The seat's older plays leave the table.
+  RetireSeatPlay(c, s);
   auto& shown = in.g_aShownCards[s];
-  auto& before = in.g_aShownCardsB[s];
-  for (int k = 0; k < before[20] && k < 20; ++k)
-    if (before[k] >= 0 && before[k] < 26) SeatImages(t, s)(before[k]).SetVisible(false);
-  before[20] = shown[20];
-  for (int k = 0; k < shown[20] && k < 20; ++k) {
-    if (shown[k] < 0 || shown[k] >= 26) continue;
-    SeatImages(t, s)(shown[k]).SetVisible(false);
-    before[k] = shown[k];
-  }
-  auto& frames = in.g_aSeatSlots6[s];
-  for (int i = 0; i < frames[5] && i < 5; ++i)
-    if (frames[i] >= 0 && frames[i] <= 3) t.imgDravikkuang(frames[i]).SetVisible(false);
 
   // The play to beat: every card's rank, a wild card at the rank it stands for.
   g.g_vLastPlayType = type;
@@ -167,8 +153,7 @@ bool ShowPlay(Client& c, const PlayMessage& play) {
   // The cards, face up, in the entries after those shown before; the hides
   // of a new lead reach entries up to 25.
   const int16_t first = g.g_aRevealCount[s - 1];
-  ControlArray<Image>& images = SeatImages(t, s);
-  const double w = images(0).Width();
+  const double w = (*SeatCardImages(t, s))(0).Width();
   const SeatRecord& seat = g.custom[s];
   int16_t laid = 0;
   // An entry without a picture (no deal since the last reset, as a watcher

@@ -49,7 +49,7 @@ void SetOutChest(Client& c, int m, bool enabled) {
 int16_t RandomChest(Client& c) { return CInt(static_cast<double>(c.process.Rnd()) * 4); }
 
 void ShowKeptSettlement(Client& c) {
-  ShowSettlement(c, c.props.g_aPendingSettlement);
+  ShowPendingSettlement(c);
   if (c.props.Prop_GameDllState >= 1 && c.props.g_oPropDll) c.props.g_oPropDll->InitShowNext(false);
 }
 

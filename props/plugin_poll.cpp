@@ -18,12 +18,12 @@ namespace {
 // The text of kinds 3 to 5 as a 16-bit number (the leading number, halves to
 // even); nothing when it does not fit 16 bits.
 bool OutputNumber(const std::u16string& text, int16_t& v) {
-  try {
-    v = CInt(Val(text));
-    return true;
-  } catch (const RuntimeError&) {
-    return false;
-  }
+  const std::optional<double> read = TryVal(text);
+  if (!read) return false;
+  const double r = std::nearbyint(*read);  // halves to even, as CInt
+  if (!(r >= -32768 && r <= 32767)) return false;
+  v = static_cast<int16_t>(r);
+  return true;
 }
 
 void ActOnOutput(Client& c, PluginOutput& out) {
@@ -86,12 +86,12 @@ bool HandOverSettlement(Client& c) {
   if (!p.g_bSettlementPending) return true;
   if (p.Prop_GameDllState <= 0 || !p.g_oPropDll) {
     p.g_bSettlementPending = 0;
-    if (p.g_iSettlementStage == 1) ShowSettlement(c, p.g_aPendingSettlement);
+    if (p.g_iSettlementStage == 1) ShowPendingSettlement(c);
     return false;
   }
   if (!p.g_bAskScoreInfo) {
     p.g_bSettlementPending = 0;
-    ShowSettlement(c, p.g_aPendingSettlement);
+    ShowPendingSettlement(c);
     if (p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->InitShowNext(false);
     return true;
   }
@@ -104,7 +104,7 @@ bool HandOverSettlement(Client& c) {
   if (p.Prop_GameDllState == PROP_STATE_CHESTS) {
     BeginChestRound(c);
   } else {
-    ShowSettlement(c, p.g_aPendingSettlement);
+    ShowPendingSettlement(c);
     if (p.Prop_GameDllState > 0 && p.g_oPropDll) p.g_oPropDll->InitShowNext(false);
   }
   return true;

@@ -1,7 +1,9 @@
 #include "props/prop_library.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "platform/text/gbk.h"
@@ -41,13 +43,19 @@ class TextArg {
 };
 
 // A picture by reference, in a buffer kept by the object, of pictures up to
-// `maxSide` on each side.
+// `maxSide` on each side. The buffer starts all zero, as the plug-in has
+// always found it; it is asked of the system zeroed (calloc), so the 4 MB of
+// a picture the client hands over without one are not written over with
+// zeros on every call.
 class PictureArg {
  public:
   explicit PictureArg(int32_t maxSide = kPropPictureMaxSide) : maxSide_(maxSide), capacity_(maxSide * maxSide) {}
   void Fill(const Picture& p) {
-    if (pixels_.empty()) pixels_.resize(static_cast<size_t>(capacity_));
-    arg = {pixels_.data(), capacity_, 0, 0};
+    if (!pixels_) {
+      pixels_.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(capacity_), sizeof(uint32_t))));
+      if (!pixels_) throw std::bad_alloc();
+    }
+    arg = {pixels_.get(), capacity_, 0, 0};
     if (p.pixels && p.pixels == handedOut_) {
       // The picture this buffer handed out last: the buffer holds it still.
       arg.width = p.width;
@@ -57,7 +65,7 @@ class PictureArg {
     handedOut_.reset();
     if (p.HasPixels() && p.width > 0 && p.height > 0 && static_cast<int64_t>(p.width) * p.height <= capacity_ &&
         p.pixels->size() == static_cast<size_t>(p.width) * p.height) {
-      std::copy(p.pixels->begin(), p.pixels->end(), pixels_.begin());
+      std::copy(p.pixels->begin(), p.pixels->end(), pixels_.get());
       arg.width = p.width;
       arg.height = p.height;
     }
@@ -67,18 +75,21 @@ class PictureArg {
   Picture Read() {
     handedOut_.reset();
     const int32_t w = arg.width, h = arg.height;
-    if (w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
+    if (!pixels_ || w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
     if (static_cast<int64_t>(w) * h > arg.capacity) return {};
-    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(pixels_.begin(), pixels_.begin() + int64_t{w} * h));
+    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(pixels_.get(), pixels_.get() + int64_t{w} * h));
     handedOut_ = out.pixels;
     return out;
   }
   QvPropPicture arg{};
 
  private:
+  struct Free {
+    void operator()(uint32_t* p) const { std::free(p); }
+  };
   int32_t maxSide_;
   int32_t capacity_;
-  std::vector<uint32_t> pixels_;
+  std::unique_ptr<uint32_t[], Free> pixels_;
   std::shared_ptr<const std::vector<Colour>> handedOut_;  // the pixels Read gave last
 };
 

@@ -3,10 +3,15 @@
 # prints every line that crosses one:
 #  - platform/ includes nothing outside platform/, and its folders include
 #    only downwards: loop <- text <- os <- ui <- display, media; net <- loop;
-#  - the core's foundation (frames, transport, SOCKS5, INI, launch fields,
-#    player records, lobby link, waits, text utilities, login, the client)
-#    includes nothing of the subsystems; only core/client.h gathers their
-#    state.
+#  - the core's foundation (frames, the session messages, transport, SOCKS5,
+#    INI, launch fields, player records, lobby link, waits, text utilities, login, the task
+#    scheduler, the client) includes nothing of the subsystems; only
+#    core/client.h gathers their state;
+#  - nor anything of the table window's shell (the main tick, start-up,
+#    leave, the exit dialogs, title bar, hotkeys, window procedure,
+#    countdowns) but the table window's controls, core/main_form.h, which the
+#    core drives itself (the ticker, the tick's timer, the window's state),
+#    and the windows' list, core/forms.h.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +26,8 @@ declare -A allowed=(
   [media]="loop text os ui media"
 )
 subsystems='^(game|dispatch|table|chat|controls|props|video)/'
-foundation='^core/(frame|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|client)\.(h|cpp)$'
+foundation='^core/(frame|session_messages|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|scheduler|client)\.(h|cpp)$'
+shell='^core/(main_tick|startup|leave|exit_forms|title_bar|hotkeys|table_window_proc|countdowns|main)\.h$'
 
 faults=0
 say() { printf '%s\n' "$*"; faults=$((faults + 1)); }
@@ -55,6 +61,8 @@ while IFS= read -r file; do
   while read -r line path; do
     [[ "$path" =~ $subsystems ]] &&
       say "$file:$line: #include \"$path\" (the core's foundation includes nothing of the subsystems)"
+    [[ "$path" =~ $shell ]] &&
+      say "$file:$line: #include \"$path\" (the core's foundation includes nothing of the table window's shell but core/main_form.h)"
   done < <(includes "$file")
 done < <(find core -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 

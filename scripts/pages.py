@@ -8,14 +8,21 @@ strip, blue, the whole page a link to /clicked; a second link asks for a new
 window), /clicked, /frames (a page with two frames), and the bad pages:
 /missing (404), /slow (never finishes), /redirect/N (redirects for ever),
 /binary (a download), /huge (a page of many megabytes), /popups (a page
-that opens windows). It prints "port N" first, then one line per request
+that opens windows), and the hostile ones: /print (calls window.print()),
+/attachment (an HTML page sent as an attachment), /blob-download (saves a
+file of its script's through a download link), /grow (allocates without
+end). /link?to=URL is a page that is one link to URL, /script-nav?to=URL a
+page whose script goes to URL once it has loaded. It prints "port N" first, then one line per request
 ("GET /path"), and ends by itself after --lifetime seconds.
 """
 import argparse
+import html
 import http.server
+import json
 import sys
 import threading
 import time
+import urllib.parse
 
 PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>{title}</title></head>
 <body style="margin:0;background:{colour};overflow:hidden">{body}</body></html>"""
@@ -39,6 +46,14 @@ FIXED = {
     "/frames": page("frames", "#808080", '<iframe src="/clicked"></iframe><iframe src="/clicked"></iframe>'),
     "/popups": page("popups", "#808080",
                     "<script>for (let i = 0; i < 50; i++) window.open('/clicked?' + i);</script>"),
+    "/print": page("print", "#c83c28", "<script>window.print();</script>"),
+    "/blob-download": page("blob download", "#c83c28",
+                           "<script>onload = () => { const a = document.createElement('a');"
+                           "a.href = URL.createObjectURL(new Blob(['saved by a page'], {type: 'text/plain'}));"
+                           "a.download = 'saved.txt'; document.body.appendChild(a); a.click(); };</script>"),
+    "/grow": page("grow", "#c83c28",
+                  "<script>const kept = []; setInterval(() => { for (let i = 0; i < 8; i++) "
+                  "kept.push(new Float64Array(1 << 20).fill(Math.random())); }, 20);</script>"),
 }
 
 
@@ -57,10 +72,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         print("GET " + self.path, flush=True)
-        path = self.path.split("?")[0]
+        path, _, query = self.path.partition("?")
+        to = urllib.parse.parse_qs(query).get("to", [""])[0]
         try:
             if path in FIXED:
                 self.send(200, FIXED[path])
+            elif path == "/attachment":
+                body = page("attachment", "#c83c28")
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html; charset=utf-8")
+                self.send_header("Content-Disposition", 'attachment; filename="page.html"')
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+            elif path == "/link":
+                self.send(200, page("link", "#2850c8", '<a href="%s" style="display:block;width:100%%;'
+                                    'height:100vh"></a>' % html.escape(to)))
+            elif path == "/script-nav":
+                self.send(200, page("script navigation", "#2850c8",
+                                    "<script>onload = () => setTimeout(() => { location.href = %s; }, 100);"
+                                    "</script>" % json.dumps(to)))
             elif path == "/slow":
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html")

@@ -167,13 +167,19 @@ int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
 
 int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height,
                        GifScratch& scratch) {
-  if (block.size() < 10 || width <= 0 || height <= 0) return 0;
+  if (width <= 0 || height <= 0) return 0;
+  // A block that cannot be decoded leaves its area 0.
+  auto blank = [&] {
+    for (int32_t y = 0; y < height; ++y) std::memset(dst + y * stride, 0, static_cast<size_t>(width));
+    return int64_t{0};
+  };
+  if (block.size() < 10) return blank();
   const uint8_t packed = block[9];
   size_t at = 10;
   if (packed & 0x80) at += size_t{3} << ((packed & 7) + 1);
-  if (at >= block.size()) return 0;
+  if (at >= block.size()) return blank();
   const int minSize = block[at++];
-  if (minSize < 2 || minSize > 8) return 0;
+  if (minSize < 2 || minSize > 8) return blank();
   const int64_t total = int64_t{width} * height;
   const bool interlaced = packed & 0x40;
   // A frame whose rows follow each other in the destination is decoded in

@@ -85,12 +85,21 @@ struct GifPicture {
   float m_sngScaleX = 0;
   float m_sngScaleY = 0;
 
+  // Frame i's pixels sit in columns xOffset..xOffset + width - 1 of the top
+  // `height` rows, written when the frame is built; the strip is not cleared
+  // first, and the rows below a frame in its columns are never read.
   IndexSurface strip;
   RgbSurface comp;  // the composite, when the frames build on each other
   MaskSurface mask;
   bool hasComp = false;
   bool hasMask = false;
   int32_t compMirror = 0;  // mirror style the composite carries
+  // Per row of the mask: kRowMixed, kRowShown (every pixel black: the
+  // composite shows) or kRowClear (every pixel white: what is behind the
+  // control shows). Kept for the rows each step touches, so that showing
+  // the composite copies or skips whole rows.
+  std::vector<uint8_t> maskRows;
+  static constexpr uint8_t kRowMixed = 0, kRowShown = 1, kRowClear = 2;
 
   int32_t FrameCount() const { return static_cast<int32_t>(m_aFrames.size()); }
   const GifFrame& Frame(int32_t frameNo) const { return m_aFrames[frameNo - 1]; }
@@ -102,9 +111,10 @@ struct GifPicture {
 int32_t ScanGifBlocks(GifPicture& p, std::span<const uint8_t> bytes);
 
 // Decodes one image block (from its 0x2C) into `dst`, a width × height area
-// whose rows are `stride` apart. A minimum code size outside 2..8 leaves the
-// area as it is; a broken code stream ends the frame with what was decoded.
-// Returns the number of pixels decoded.
+// whose rows are `stride` apart; every pixel of the area is written. A
+// minimum code size outside 2..8 leaves the area 0; a broken code stream
+// ends the frame with what was decoded, the rest 0. Returns the number of
+// pixels decoded.
 int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t stride, int32_t width, int32_t height);
 // The decoder's buffers, kept from one frame to the next of a build.
 struct GifScratch {
@@ -115,10 +125,11 @@ int64_t DecodeGifImage(std::span<const uint8_t> block, uint8_t* dst, int64_t str
                        GifScratch& scratch);
 
 // The first pass of the frame builder: the strip (frames side by side, or
-// frame 1 alone for a single frame), the composite and the mask when the
-// frames need them. False, with nothing allocated, when a size is 0 or a
-// surface would be too large.
-bool PrepareStrip(GifPicture& p);
+// frame 1 alone for a single frame or with `firstOnly`, as a designer's
+// host shows it), the composite and the mask when the frames need them
+// (never with `firstOnly`). False, with nothing allocated, when a size is 0
+// or a surface would be too large.
+bool PrepareStrip(GifPicture& p, bool firstOnly = false);
 // Decodes frames first..last (1-based) into the strip.
 void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, int32_t last);
 // Scan, strip and every frame at once; the frame count, 0 on failure (then

@@ -2,12 +2,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "controls/anigif/gif_picture.h"
 
 namespace qv {
 
-bool PrepareStrip(GifPicture& p) {
+bool PrepareStrip(GifPicture& p, bool firstOnly) {
   const int32_t n = p.FrameCount();
   p.strip.Release();
   p.comp.Release();
@@ -32,7 +33,7 @@ bool PrepareStrip(GifPicture& p) {
   const GifFrame& f1 = p.m_aFrames[0];
   int64_t stripW = sumWidth, stripH = maxHeight;
   bool comp = false;
-  if (n == 1) {
+  if (n == 1 || firstOnly) {
     stripW = f1.width;
     stripH = f1.height;
   } else if (!allRestoreBackground) {
@@ -45,10 +46,13 @@ bool PrepareStrip(GifPicture& p) {
   if (!SurfaceFits(stripW, stripH, 1)) return false;
   if (comp && (!SurfaceFits(p.m_lWidth, p.m_lHeight, 4) || (needMask && !SurfaceFits(p.m_lWidth, p.m_lHeight, 1))))
     return false;
-  if (!p.strip.Create(stripW, stripH)) return false;
+  // Each frame's build writes its own area: nothing is cleared here.
+  if (!p.strip.Create(stripW, stripH, false)) return false;
+  p.maskRows.clear();
   if (comp) {
     p.hasComp = p.comp.Create(p.m_lWidth, p.m_lHeight);
     p.hasMask = needMask && p.mask.Create(p.m_lWidth, p.m_lHeight);
+    if (p.hasMask) p.maskRows.assign(static_cast<size_t>(p.m_lHeight), GifPicture::kRowShown);
   }
   return true;
 }
@@ -61,12 +65,17 @@ void BuildFrames(GifPicture& p, std::span<const uint8_t> bytes, int32_t first, i
     GifFrame& f = p.m_aFrames[i - 1];
     const GifBlock& b = p.m_aBlocks[i - 1];
     f.built = true;
-    if (f.width <= 0 || f.height <= 0 || f.height > p.strip.height ||
-        int64_t{f.xOffset} + f.width > p.strip.width || b.start < 1 || b.start > static_cast<int64_t>(bytes.size()))
+    if (f.width <= 0 || f.height <= 0 || f.height > p.strip.height || int64_t{f.xOffset} + f.width > p.strip.width)
       continue;
+    uint8_t* const area = p.strip.Row(0) + f.xOffset;
+    if (b.start < 1 || b.start > static_cast<int64_t>(bytes.size())) {
+      // No image data: the frame stays blank (index 0).
+      for (int32_t y = 0; y < f.height; ++y) std::memset(area + static_cast<size_t>(y) * p.strip.width, 0, static_cast<size_t>(f.width));
+      continue;
+    }
     const size_t from = static_cast<size_t>(b.start - 1);
     const size_t len = std::min<size_t>(static_cast<size_t>(b.length), bytes.size() - from);
-    DecodeGifImage(bytes.subspan(from, len), p.strip.Row(0) + f.xOffset, p.strip.width, f.width, f.height, scratch);
+    DecodeGifImage(bytes.subspan(from, len), area, p.strip.width, f.width, f.height, scratch);
   }
 }
 
@@ -90,6 +99,17 @@ int32_t RoundHalfEven(double v) {
 
 namespace {
 
+// The mask rows y0..y1 - 1 read again after a step changed them.
+void UpdateMaskRows(GifPicture& p, int32_t y0, int32_t y1) {
+  if (!p.hasMask) return;
+  const size_t w = static_cast<size_t>(p.mask.width);
+  for (int32_t y = std::max(y0, 0); y < std::min(y1, p.mask.height); ++y) {
+    const uint8_t* m = p.mask.Row(y);
+    const bool clear = std::memchr(m, 0, w) == nullptr, shown = std::memchr(m, 1, w) == nullptr;
+    p.maskRows[static_cast<size_t>(y)] = shown ? GifPicture::kRowShown : clear ? GifPicture::kRowClear : GifPicture::kRowMixed;
+  }
+}
+
 void TablePalette(const GifPicture& p, const GifFrame& f, Palette& pal) {
   std::fill(std::begin(pal), std::end(pal), 0u);
   if (f.colorTable < 0 || static_cast<size_t>(f.colorTable) >= p.m_aColorTables.size()) return;
@@ -100,6 +120,30 @@ void TablePalette(const GifPicture& p, const GifFrame& f, Palette& pal) {
 void MaskPalette(const GifFrame& f, Palette& pal) {
   std::fill(std::begin(pal), std::end(pal), 0u);
   if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
+}
+
+// One row of a transparent frame onto `d` (and `m`): the transparent index
+// keeps the destination's pixel (the mask palette's white) and adds nothing
+// (the paint palette's black, `pal[t]` 0); any other index paints and marks
+// the mask black. Eight transparent pixels in a row change nothing and are
+// stepped over at once (an optimised animation's frames are mostly such
+// runs).
+template <bool kMask>
+void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, const Palette& pal) {
+  auto pixel = [&](int32_t i) {
+    const uint8_t v = s[i];
+    d[i] = (d[i] & (0u - static_cast<Rgb>(v == t))) | pal[v];
+    if constexpr (kMask) m[i] = static_cast<uint8_t>(m[i] & (v == t));
+  };
+  const uint64_t eight = 0x0101010101010101ull * t;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, s + i, 8);
+    if (v == eight) continue;
+    for (int32_t k = 0; k < 8; ++k) pixel(i + k);
+  }
+  for (; i < n; ++i) pixel(i);
 }
 
 // Frame `f` from the strip onto `dst` at (left, top) pixel for pixel, as the
@@ -131,32 +175,35 @@ void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_
     }
     return;
   }
-  Palette keep;
-  MaskPalette(f, keep);
-  pal[f.transIndex] = 0;
+  // The transparent index: the mask palette's white keeps the destination
+  // (and the mask's pixel), the paint palette's black adds nothing.
+  const uint8_t t = f.transIndex;
+  pal[t] = 0;
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* s = p.strip.Row(static_cast<int32_t>(y + oy)) + (x0 + ox);
     Rgb* d = dst.Row(y) + x0;
-    for (int32_t i = 0; i < n; ++i) d[i] = (d[i] & keep[s[i]]) | pal[s[i]];
-    if (mask) {
-      uint8_t* m = mask->Row(y) + x0;
-      const uint8_t t = f.transIndex;
-      for (int32_t i = 0; i < n; ++i) m[i] = static_cast<uint8_t>(m[i] & (s[i] == t ? 1 : 0));
-    }
+    if (mask)
+      TransparentRow<true>(s, d, mask->Row(y) + x0, n, t, pal);
+    else
+      TransparentRow<false>(s, d, nullptr, n, t, pal);
   }
 }
 
 // The composite onto `hdc` at scale 1: where the mask is white `hdc` keeps
-// its pixel (the mask's AND), the composite's pixel is added (its OR).
+// its pixel (the mask's AND), the composite's pixel is added (its OR; the
+// composite is black there). Rows the mask shows whole are copied, rows it
+// clears whole are left alone.
 void ShowComposite(const GifPicture& p, RgbSurface& hdc) {
   const int32_t w = std::min(hdc.width, p.comp.width), h = std::min(hdc.height, p.comp.height);
   for (int32_t y = 0; y < h; ++y) {
     const Rgb* c = p.comp.Row(y);
     Rgb* d = hdc.Row(y);
-    if (!p.hasMask) {
+    const uint8_t rows = p.hasMask ? p.maskRows[static_cast<size_t>(y)] : GifPicture::kRowShown;
+    if (rows == GifPicture::kRowShown) {
       std::copy_n(c, w, d);
       continue;
     }
+    if (rows == GifPicture::kRowClear) continue;
     const uint8_t* m = p.mask.Row(y);
     for (int32_t x = 0; x < w; ++x) d[x] = (d[x] & ((0u - static_cast<uint32_t>(m[x] != 0)) & 0xFFFFFFu)) | c[x];
   }
@@ -214,8 +261,22 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
   const BlitRect r = FrameRect(p, f);
   if (!after) {
     if (frameNo == 1) {
-      std::fill(p.comp.px.begin(), p.comp.px.end(), 0u);
-      if (p.hasMask) std::fill(p.mask.px.begin(), p.mask.px.end(), uint8_t{1});
+      // Black and nothing shown, except where an opaque frame 1 is about to
+      // write every pixel anyway.
+      const BlitRect keep = f.transparent || f.width <= 0 || f.height <= 0 ? BlitRect{} : r;
+      auto clear = [&](int32_t y, int32_t x0, int32_t x1) {
+        std::fill(p.comp.Row(y) + x0, p.comp.Row(y) + x1, 0u);
+        if (p.hasMask) std::fill(p.mask.Row(y) + x0, p.mask.Row(y) + x1, uint8_t{1});
+      };
+      for (int32_t y = 0; y < p.m_lHeight; ++y) {
+        if (y < keep.y || y >= keep.y + keep.h) {
+          clear(y, 0, p.m_lWidth);
+        } else {
+          clear(y, 0, keep.x);
+          clear(y, keep.x + keep.w, p.m_lWidth);
+        }
+      }
+      UpdateMaskRows(p, 0, p.m_lHeight);
     }
     if (f.disposal == 3) {
       saved.r = r;
@@ -238,6 +299,7 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
         std::copy_n(saved.mask.begin() + static_cast<std::ptrdiff_t>(y) * r.w, r.w, p.mask.Row(r.y + y) + r.x);
     }
   }
+  UpdateMaskRows(p, r.y, r.y + r.h);
 }
 
 }  // namespace
@@ -252,6 +314,7 @@ bool PaintCurrentFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc) {
     // The frame into the composite at its place, its opaque pixels marked
     // black in the mask.
     DrawFrameAt(p, f, p.comp, f.left, f.top, p.hasMask ? &p.mask : nullptr);
+    UpdateMaskRows(p, f.top, static_cast<int32_t>(std::min<int64_t>(int64_t{f.top} + f.height, INT32_MAX)));
     DrawFrame(p, -frameNo, hdc, {0, 0, RoundHalfEven(sx * p.m_lWidth), RoundHalfEven(sy * p.m_lHeight)});
     if (f.disposal == 2 || f.disposal == 3) ApplyDisposal(p, frameNo, true, saved);
   } else {
@@ -276,7 +339,10 @@ void ApplyMirror(GifPicture& p, int32_t newStyle, bool firstOnly, bool withCompo
   const int32_t d = (newStyle ^ p.compMirror) & 3;
   if (withComposite && p.hasComp && d) {
     Mirror(p.comp, {0, 0, p.m_lWidth, p.m_lHeight}, d & 1, d & 2);
-    if (p.hasMask) Mirror(p.mask, {0, 0, p.m_lWidth, p.m_lHeight}, d & 1, d & 2);
+    if (p.hasMask) {
+      Mirror(p.mask, {0, 0, p.m_lWidth, p.m_lHeight}, d & 1, d & 2);
+      UpdateMaskRows(p, 0, p.m_lHeight);
+    }
     p.compMirror = newStyle & 3;
   }
 }

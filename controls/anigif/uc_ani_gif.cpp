@@ -16,10 +16,11 @@ namespace qv {
 
 namespace {
 
-// The bytes of a file, or nothing when it cannot be read or is larger than
-// a picture may be.
-std::vector<uint8_t> ReadWholeFile(const std::u16string& name) {
+// The bytes of a file: none when it is empty, cannot be read whole or is
+// larger than a picture may be; `opened` says whether it could be opened.
+std::vector<uint8_t> ReadWholeFile(const std::u16string& name, bool* opened = nullptr) {
   std::ifstream in(TextToUtf8(name), std::ios::binary | std::ios::ate);
+  if (opened) *opened = static_cast<bool>(in);
   if (!in) return {};
   const std::streamoff size = in.tellg();
   if (size <= 0 || size > kMaxSurfaceBytes) return {};
@@ -27,6 +28,29 @@ std::vector<uint8_t> ReadWholeFile(const std::u16string& name) {
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
   return bytes;
+}
+
+// The pen of the frame a designer's host shows around the control: dotted
+// (3 pixels on, 3 off, the gaps left alone) in the system's window frame
+// colour (0x80000006), black.
+constexpr Rgb kDesignFrameColour = 0x000000;
+constexpr int32_t kDotOn = 3, kDotPeriod = 6;
+
+// The dotted outline of the whole surface, clockwise from its top left
+// corner with the pattern running on round the corners.
+void DrawDottedFrame(RgbSurface& s) {
+  if (s.width <= 0 || s.height <= 0) return;
+  int64_t step = 0;
+  auto dot = [&](int32_t x, int32_t y) {
+    if (step++ % kDotPeriod < kDotOn) s.Row(y)[x] = kDesignFrameColour;
+  };
+  const int32_t r = s.width - 1, b = s.height - 1;
+  for (int32_t x = 0; x < r; ++x) dot(x, 0);
+  for (int32_t y = 0; y < b; ++y) dot(r, y);
+  for (int32_t x = r; x > 0; --x) dot(x, b);
+  for (int32_t y = b; y > 0; --y) dot(0, y);
+  // A line or a single pixel: the walk above left its last pixel.
+  if (r == 0 || b == 0) dot(r, b);
 }
 
 // A picture of GIF bytes: its first frame's colours as our decoder gives
@@ -99,7 +123,7 @@ int32_t ucAniGIF::LoadGif() {
     if (n != 0) {
       if (!DecodeFrames(true))
         n = 0;
-      else if (n == 1)
+      else if (n == 1 && UserMode())
         Refresh();
     }
   }
@@ -122,11 +146,17 @@ void ucAniGIF::ClearGif() {
 bool ucAniGIF::DecodeFrames(bool firstPass) {
   const int32_t n = pic_.FrameCount();
   if (firstPass) {
-    if (!PrepareStrip(pic_)) return false;
+    // A designer's host shows frame 1 alone.
+    const bool run = UserMode();
+    if (!PrepareStrip(pic_, !run)) return false;
     BuildFrames(pic_, m_aGifBytes, 1, 1);
     m_lCurFrame = 1;
     int32_t cx = RoundHalfEven(WidthPx()), cy = RoundHalfEven(HeightPx());
     ComputeStretch(pic_, m_lStretch, cx, cy, pic_.m_sngScaleX, pic_.m_sngScaleY);
+    if (!run) {
+      FinishBuild(false);
+      return true;
+    }
     if (m_lDelayMode != 0 && n > 1) {
       ApplyMirror(pic_, m_lMirror, true, false);
       buildPending_ = true;
@@ -141,7 +171,10 @@ bool ucAniGIF::DecodeFrames(bool firstPass) {
 
 void ucAniGIF::FinishBuild(bool arm) {
   buildPending_ = false;
-  ApplyMirror(pic_, m_lMirror, false, false);
+  const bool run = UserMode();
+  ApplyMirror(pic_, m_lMirror, !run, false);
+  // A designer's host keeps the bytes: they are saved with the window.
+  if (!run) return;
   m_aGifBytes.clear();
   m_aGifBytes.shrink_to_fit();
   if (arm && !(m_lDelayMode & 2)) StartStopTimer(1);
@@ -167,8 +200,11 @@ bool ucAniGIF::LoadAnimatedGIF_Array(std::span<const uint8_t> bytes) {
 
 bool ucAniGIF::LoadAnimatedGIF_File(const std::u16string& fileName) {
   // A file that cannot be read leaves no bytes: the load fails and empties
-  // the control.
-  m_aGifBytes = ReadWholeFile(fileName);
+  // the control. Under a designer a file that cannot be opened leaves the
+  // bytes the control keeps, which load again.
+  bool opened = false;
+  std::vector<uint8_t> bytes = ReadWholeFile(fileName, &opened);
+  if (opened || UserMode()) m_aGifBytes = std::move(bytes);
   return LoadGif() != 0 && LoadedFramesResize();
 }
 
@@ -232,7 +268,15 @@ void ucAniGIF::SetAnimatedGIF(const Picture& aGif) {
     m_aGifBytes.clear();
   lastLoad_ = m_aGifBytes;
   hasLoad_ = !m_aGifBytes.empty();
-  LoadGif();
+  if (LoadGif() != 0 && !UserMode()) {
+    // Under a designer the control takes the picture's size, once, and
+    // shows it unscaled.
+    const int32_t stretch = m_lStretch;
+    m_lStretch = 4;
+    UserControl_Resize();
+    m_lStretch = stretch;
+    pic_.m_sngScaleX = pic_.m_sngScaleY = 1.0f;
+  }
   Refresh();
 }
 
@@ -284,8 +328,10 @@ void ucAniGIF::SetMirrored(int32_t style) {
   const int32_t was = m_lPlayState;
   SetAction(2);
   // Built frames take the style now; frames still waiting for their build
-  // take it when they are built.
-  ApplyMirror(pic_, style, false, true);
+  // take it when they are built. Under a designer there is frame 1 alone and
+  // no composite.
+  const bool run = UserMode();
+  ApplyMirror(pic_, style, !run, run);
   m_lMirror = style;
   if (was == 1)
     Resume();
@@ -294,7 +340,7 @@ void ucAniGIF::SetMirrored(int32_t style) {
 }
 
 void ucAniGIF::SetAction(int32_t act) {
-  if (m_lCurFrame == 0) return;
+  if (m_lCurFrame == 0 || !UserMode()) return;
   switch (act) {
     case 0:
       StartStopTimer(0);
@@ -363,7 +409,7 @@ bool ucAniGIF::StartStopTimer(int mode) {
   }
   if (m_lPlayState == 1) return false;
   m_lPlayState = 0;
-  if (m_lCurFrame == 0 || (pic_.FrameCount() <= 1 && mode != 2)) return false;
+  if (m_lCurFrame == 0 || !UserMode() || (pic_.FrameCount() <= 1 && mode != 2)) return false;
   // The timers belong to the container window: none while it is not loaded.
   if (!window().IsLoaded()) return false;
   if (mode == 1) {
@@ -475,10 +521,17 @@ void ucAniGIF::UserControl_Paint() {
     paintBackground(surface_);
   else
     std::fill(surface_.px.begin(), surface_.px.end(), 0u);
-  if (m_lCurFrame == 0) return;
-  PaintCurrentFrame(pic_, m_lCurFrame, surface_);
-  if (m_lCurFrame == pic_.FrameCount())
-    if (auto handler = events.LastFrameShown) handler(m_lCurFrame);
+  if (m_lCurFrame != 0) {
+    PaintCurrentFrame(pic_, m_lCurFrame, surface_);
+    if (m_lCurFrame == pic_.FrameCount())
+      if (auto handler = events.LastFrameShown) {
+        // The handler may destroy the control.
+        const auto alive = alive_;
+        handler(m_lCurFrame);
+        if (!*alive) return;
+      }
+  }
+  if (!UserMode()) DrawDottedFrame(surface_);
 }
 
 void ucAniGIF::UserControl_Show() { StartStopTimer(1); }

@@ -13,9 +13,15 @@
 //
 // The host (the window model) gives the control its Show and Hide events
 // (from Visible), Resize (from Width and Height), the saved properties,
-// container units and the mouse. The control paints its own 32-bit surface
-// in its size in pixels; `paintBackground` fills it first with what lies
-// behind the control. Design mode is not built: the control always runs.
+// container units, the mouse and its mode: the window's ambient user mode,
+// asked at each use. The client's windows run their controls. Hosted by a
+// designer (user mode false) the control builds frame 1 alone with no
+// composite and keeps the GIF bytes for the saved "GIF" property, never
+// arms a timer, ignores `Action`, mirrors frame 1 only, takes the picture's
+// own size when a picture is put into `AnimatedGIF`, and paints a dotted
+// frame over its whole area. The control paints its own 32-bit surface in
+// its size in pixels; `paintBackground` fills it first with what lies behind
+// the control.
 #pragma once
 
 #include <cstdint>
@@ -144,6 +150,8 @@ class ucAniGIF : public HostControl {
   void DelayedLoadTimerProc();
   int32_t FrameInterval() const;
   bool LoadedFramesResize();
+  // The host's ambient user mode: false under a designer.
+  bool UserMode() const { return window().AmbientUserMode(); }
   float UnitsPerPixel() const;
 
   int16_t m_iMinDelay = 50;

@@ -1,9 +1,9 @@
 // The display: the window model on a real screen.
 //
-// The headless model (platform/ui_window.h) stays the one truth. A display
+// The headless model (platform/ui/ui_window.h) stays the one truth. A display
 // backend, attached to a desktop, shows every shown top-level window as a
 // borderless window of the screen, drawn from the model's scene
-// (platform/display_scene.h), and turns the screen's mouse and keyboard into
+// (platform/display/display_scene.h), and turns the screen's mouse and keyboard into
 // the model's input (hit-test, the mouse and key events, typed characters).
 //
 // It runs inside the client's one event loop: at the start of each pass of

@@ -334,6 +334,8 @@ bool SdlDisplay::Open() {
   // behind the surfaces, so no driver threads start (they would end only
   // with the context, which cannot be ended once the X server has gone).
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The program ends on TERM and INT through its own handler (platform/os/end_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SayOnce(said_, std::string("no screen (") + SDL_GetError() + "); running headless");
     return false;

@@ -1,8 +1,10 @@
 #include "platform/display/web_engine_gtk.h"
 
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -15,7 +17,12 @@
 namespace qv {
 namespace {
 
-// GLib's default main context, polled by the client's loop.
+// GLib's default main context, polled by the client's loop. Before each
+// poll the context's sources are prepared and its descriptors and time-out
+// join the poll; after it the sources are checked and dispatched only when
+// one of its descriptors is ready, a source said it was ready, or the
+// time-out has come (a pass of the loop woken by something else costs GLib
+// nothing more).
 class GlibPump {
  public:
   // `broken` set: GTK's display connection is gone, and its descriptor is
@@ -36,7 +43,7 @@ class GlibPump {
  private:
   int Prepare(std::vector<pollfd>& fds) {
     if (*broken_) return -1;
-    g_main_context_prepare(context_, &priority_);
+    ready_ = g_main_context_prepare(context_, &priority_);
     gint timeout = -1;
     gint n = 0;
     while ((n = g_main_context_query(context_, priority_, &timeout, polls_.data(), static_cast<gint>(polls_.size()))) >
@@ -44,14 +51,20 @@ class GlibPump {
       polls_.resize(static_cast<size_t>(n));
     count_ = n;
     for (gint i = 0; i < n; ++i) fds.push_back(pollfd{polls_[i].fd, static_cast<short>(polls_[i].events), 0});
+    if (ready_) timeout = 0;
+    due_ = timeout < 0 ? -1 : g_get_monotonic_time() + static_cast<int64_t>(timeout) * 1000;
     prepared_ = true;
     return timeout;
   }
   void Dispatch(const std::vector<pollfd>& fds) {
     if (!prepared_) return;
     prepared_ = false;
-    for (gint i = 0; i < count_ && static_cast<size_t>(i) < fds.size(); ++i)
+    bool woken = ready_;
+    for (gint i = 0; i < count_ && static_cast<size_t>(i) < fds.size(); ++i) {
       polls_[i].revents = static_cast<gushort>(fds[i].revents);
+      if (fds[i].revents) woken = true;
+    }
+    if (!woken && (due_ < 0 || g_get_monotonic_time() < due_)) return;
     if (g_main_context_check(context_, priority_, polls_.data(), count_)) g_main_context_dispatch(context_);
   }
 
@@ -61,6 +74,8 @@ class GlibPump {
   std::vector<GPollFD> polls_ = std::vector<GPollFD>(16);
   gint count_ = 0;
   gint priority_ = 0;
+  gboolean ready_ = FALSE;
+  int64_t due_ = -1;  // GLib's monotonic time of the context's time-out
   bool prepared_ = false;
   const bool* broken_;
 };
@@ -109,108 +124,144 @@ guint KeyvalOf(int16_t keyCode) {
 
 class GtkWebView;
 
+// The engine opens at the first page a pane loads (GTK on the display, the
+// web context with its network and web processes) and closes its context,
+// with the processes, when no pane holds a page any more; the next page opens
+// it again. GTK itself, once opened, stays for the life of the process.
 class GtkWebEngine final : public WebEngine {
  public:
-  GtkWebEngine(EventLoop& loop, WebEngineOptions options, std::unique_ptr<bool> broken)
-      : broken_(std::move(broken)), pump_(loop, broken_.get()), options_(std::move(options)) {
-    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-    webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(options_.memoryLimitMb));
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                               "memory-pressure-settings", memory, nullptr));
-    g_object_unref(data);
-    webkit_memory_pressure_settings_free(memory);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    settings_ = webkit_settings_new();
-    webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
-    webkit_settings_set_enable_webgl(settings_, FALSE);
-    webkit_settings_set_enable_webaudio(settings_, FALSE);
-    webkit_settings_set_enable_media_stream(settings_, FALSE);
-    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  GtkWebEngine(EventLoop& loop, WebEngineOptions options) : loop_(loop), options_(std::move(options)) {}
   ~GtkWebEngine() override;
 
   std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t width, int32_t height) override;
 
+  EventLoop& loop() { return loop_; }
   const WebEngineOptions& options() const { return options_; }
-  // The first view alive: later views share its engine process.
+  bool IsOpen() const { return context_ != nullptr; }
+  WebEngineState State() const { return WebEngineState{gtk_ == Gtk::Open, IsOpen(), openings_}; }
+  WebKitWebContext* context() const { return context_; }
+  WebKitSettings* settings() const { return settings_; }
+  // The first view with a page: later views share its engine process.
   WebKitWebView* Relative() const;
   void Add(GtkWebView* v) { views_.push_back(v); }
-  void Remove(GtkWebView* v) { std::erase(views_, v); }
+  void Remove(GtkWebView* v) {
+    std::erase(views_, v);
+    CloseWhenIdle();
+  }
+  // Opens the engine from the loop, after the pass that asked for it (the
+  // table's frame is drawn before GTK starts); the views waiting for it load
+  // their pages then.
+  void OpenSoon();
+  // Closes the engine from the loop when no view holds a page by then.
+  void CloseWhenIdle();
 
  private:
-  std::unique_ptr<bool> broken_;
-  GlibPump pump_;
+  bool Open();
+  void CloseIfIdle();
+  static void OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer self);
+
+  EventLoop& loop_;
   WebEngineOptions options_;
+  enum class Gtk { NotTried, Open, Failed } gtk_ = Gtk::NotTried;
+  std::unique_ptr<bool> broken_;
+  std::unique_ptr<GlibPump> pump_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   std::vector<GtkWebView*> views_;
+  bool openPosted_ = false;
+  bool closePosted_ = false;
+  int openings_ = 0;
+  std::shared_ptr<GtkWebEngine*> self_ = std::make_shared<GtkWebEngine*>(this);
 };
 
 class GtkWebView final : public WebView {
  public:
-  GtkWebView(GtkWebEngine& engine, WebViewSink& sink, WebKitWebContext* context, WebKitSettings* settings,
-             int32_t width, int32_t height)
+  GtkWebView(GtkWebEngine& engine, WebViewSink& sink, int32_t width, int32_t height)
       : engine_(engine), sink_(sink), width_(width), height_(height) {
-    window_ = gtk_offscreen_window_new();
-    gtk_window_set_default_size(GTK_WINDOW(window_), width, height);
-    WebKitWebView* relative = engine.Relative();
-    if (relative) {
-      web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative, "settings", settings, nullptr));
-    } else {
-      web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
-    }
-    gtk_widget_set_size_request(GTK_WIDGET(web_), width, height);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_));
-    g_signal_connect(web_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-    g_signal_connect(web_, "load-failed", G_CALLBACK(OnLoadFailed), this);
-    g_signal_connect(web_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-    g_signal_connect(web_, "create", G_CALLBACK(OnCreate), this);
-    g_signal_connect(web_, "context-menu", G_CALLBACK(OnContextMenu), this);
-    g_signal_connect(web_, "web-process-terminated", G_CALLBACK(OnTerminated), this);
-    g_signal_connect(window_, "damage-event", G_CALLBACK(OnDamage), this);
-    gtk_widget_show_all(window_);
     engine_.Add(this);
   }
   ~GtkWebView() override {
+    Teardown();
     engine_.Remove(this);
-    StopTimer();
-    if (idle_) g_source_remove(idle_);
-    g_signal_handlers_disconnect_by_data(web_, this);
-    g_signal_handlers_disconnect_by_data(window_, this);
-    webkit_web_view_stop_loading(web_);
-    gtk_widget_destroy(window_);
   }
   GtkWebView(const GtkWebView&) = delete;
   GtkWebView& operator=(const GtkWebView&) = delete;
 
   WebKitWebView* web() const { return web_; }
+  // Whether the view shows a page, loads one or waits for the engine to load
+  // one: false after a failure, an empty address or the end of its process.
+  bool HoldsPage() const { return holds_; }
 
   uint64_t Load(const std::u16string& url) override {
     ++serial_;
+    own_ = false;
     reported_ = false;
     frames_ = 0;
+    expectStart_ = false;
+    waiting_.reset();
     StopTimer();
-    timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
     if (url.empty()) {
       // Nothing to load: the failure comes from the loop, as any other.
-      if (!idle_) idle_ = g_idle_add(OnEmptyAddress, this);
+      holds_ = false;
+      if (web_) webkit_web_view_stop_loading(web_);
+      std::weak_ptr<GtkWebView*> weak = self_;
+      uint64_t serial = serial_;
+      engine_.loop().Post([weak, serial] {
+        if (auto self = weak.lock(); self && (*self)->serial_ == serial) (*self)->Fail(kNavigateErrorNotFound);
+      });
       return serial_;
     }
-    webkit_web_view_load_uri(web_, Utf8(url).c_str());
+    holds_ = true;
+    if (!engine_.IsOpen()) {
+      waiting_ = url;
+      engine_.OpenSoon();
+      return serial_;
+    }
+    Start(url);
     return serial_;
+  }
+
+  // The engine opened (or could not): the page waiting for it loads now.
+  void Opened(bool ok) {
+    if (!waiting_) return;
+    std::u16string url = std::move(*waiting_);
+    waiting_.reset();
+    if (ok) return Start(url);
+    Fail(kNavigateErrorNotFound);
+  }
+
+  // The view hears nothing more of its page.
+  void Silence() {
+    StopTimer();
+    if (!web_) return;
+    g_signal_handlers_disconnect_by_data(web_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+  }
+  // The engine closes: the view's page and window go.
+  void Teardown() {
+    Silence();
+    if (!web_) return;
+    webkit_web_view_stop_loading(web_);
+    gtk_widget_destroy(window_);
+    window_ = nullptr;
+    web_ = nullptr;
+    picture_.reset();
+    dirty_ = true;
+    focused_ = false;
   }
 
   void Resize(int32_t width, int32_t height) override {
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
+    dirty_ = true;
+    if (!web_) return;
     gtk_widget_set_size_request(GTK_WIDGET(web_), width, height);
     gtk_window_resize(GTK_WINDOW(window_), width, height);
-    dirty_ = true;
   }
 
   std::optional<Picture> Pixels() override {
+    if (!window_) return std::nullopt;
     if (!dirty_ && picture_) return picture_;
     cairo_surface_t* shown = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
     GdkWindow* gw = gtk_widget_get_window(window_);
@@ -242,7 +293,7 @@ class GtkWebView final : public WebView {
 
   void Pointer(Control::PointerAction action, int16_t button, int16_t shift, int32_t x, int32_t y,
                int32_t wheel) override {
-    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(web_));
+    GdkWindow* gw = web_ ? gtk_widget_get_window(GTK_WIDGET(web_)) : nullptr;
     if (!gw) return;
     GdkEvent* ev = nullptr;
     switch (action) {
@@ -281,7 +332,75 @@ class GtkWebView final : public WebView {
     if (keyval) Press(keyval, 0);
   }
 
+  // A download the engine started for this view was cancelled: it fails as
+  // a page that cannot be shown. One the page started after it loaded is a
+  // navigation of the page's own.
+  void DownloadRefused(const char* uri) {
+    if (reported_) {
+      if (!holds_) return;
+      OwnNavigation(uri);
+    }
+    Fail(kNavigateErrorNotFound);
+  }
+
  private:
+  void MakeEngineView() {
+    window_ = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window_), width_, height_);
+    WebKitWebView* relative = engine_.Relative();
+    if (relative) {
+      web_ = WEBKIT_WEB_VIEW(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", relative, "settings", engine_.settings(), nullptr));
+    } else {
+      web_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_.context(), "settings",
+                                          engine_.settings(), nullptr));
+    }
+    gtk_widget_set_size_request(GTK_WIDGET(web_), width_, height_);
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_));
+    g_signal_connect(web_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(web_, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(web_, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(web_, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(web_, "context-menu", G_CALLBACK(OnContextMenu), this);
+    g_signal_connect(web_, "web-process-terminated", G_CALLBACK(OnTerminated), this);
+    // What would open a window or a dialog of the engine's own, over the
+    // table and outside the pane (some with a main loop of their own inside
+    // our dispatch), is refused.
+    g_signal_connect(web_, "print", G_CALLBACK(RefusePrint), this);
+    g_signal_connect(web_, "run-file-chooser", G_CALLBACK(RefuseFileChooser), this);
+    g_signal_connect(web_, "run-color-chooser", G_CALLBACK(RefuseColourChooser), this);
+    g_signal_connect(web_, "show-option-menu", G_CALLBACK(RefuseOptionMenu), this);
+    g_signal_connect(web_, "show-notification", G_CALLBACK(Refuse), this);
+    g_signal_connect(web_, "permission-request", G_CALLBACK(RefusePermission), this);
+    g_signal_connect(web_, "query-permission-state", G_CALLBACK(RefusePermissionQuery), this);
+    g_signal_connect(web_, "script-dialog", G_CALLBACK(AnswerScriptDialog), this);
+    g_signal_connect(web_, "authenticate", G_CALLBACK(RefuseAuthentication), this);
+    g_signal_connect(web_, "enter-fullscreen", G_CALLBACK(RefuseFullscreen), this);
+    g_signal_connect(window_, "damage-event", G_CALLBACK(OnDamage), this);
+    gtk_widget_show_all(window_);
+  }
+
+  void Start(const std::u16string& url) {
+    if (!web_) MakeEngineView();
+    expectStart_ = true;
+    timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
+    webkit_web_view_load_uri(web_, Utf8(url).c_str());
+  }
+
+  // The page loads another page of its own (a followed link, a redirect of
+  // its script, a download it starts): the pane hears of it as a new load,
+  // whose outcome it reports as for its own navigations.
+  void OwnNavigation(const char* uri) {
+    ++serial_;
+    own_ = true;
+    reported_ = false;
+    frames_ = 0;
+    holds_ = true;
+    StopTimer();
+    timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
+    sink_.ViewNavigated(serial_, uri ? Utf8ToText(uri) : std::u16string());
+  }
+
   void Send(GdkEvent* ev, GdkWindow* gw) {
     ev->any.window = GDK_WINDOW(g_object_ref(gw));
     ev->any.send_event = TRUE;
@@ -294,7 +413,7 @@ class GtkWebView final : public WebView {
   }
 
   void Press(guint keyval, guint state) {
-    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(web_));
+    GdkWindow* gw = web_ ? gtk_widget_get_window(GTK_WIDGET(web_)) : nullptr;
     if (!gw) return;
     Focus();
     GdkKeymapKey* keys = nullptr;
@@ -335,11 +454,19 @@ class GtkWebView final : public WebView {
     timer_ = 0;
   }
 
+  // A load of the page's own learns its address when it is committed or
+  // fails (the engine names no address when a followed link starts).
+  void Relocate(const char* uri) {
+    if (own_ && !reported_ && uri && *uri) sink_.ViewNavigated(serial_, Utf8ToText(uri));
+  }
+
   void Fail(int32_t status) {
     if (reported_) return;
     reported_ = true;
+    holds_ = false;
     StopTimer();
     sink_.ViewFailed(serial_, status);
+    engine_.CloseWhenIdle();
   }
 
   void Finished() {
@@ -349,6 +476,7 @@ class GtkWebView final : public WebView {
     const char* uri = webkit_web_view_get_uri(web_);
     bool http = uri && (g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"));
     guint status = response ? webkit_uri_response_get_status_code(response) : 0;
+    Relocate(uri);
     if (http && (status == 0 || status >= 400)) return Fail(status >= 400 ? static_cast<int32_t>(status)
                                                                            : kNavigateErrorNotFound);
     const char* mime = response ? webkit_uri_response_get_mime_type(response) : nullptr;
@@ -358,15 +486,38 @@ class GtkWebView final : public WebView {
     sink_.ViewLoaded(serial_, frames_, html);
   }
 
-  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event == WEBKIT_LOAD_FINISHED) static_cast<GtkWebView*>(self)->Finished();
+  static void OnLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer self) {
+    auto* view = static_cast<GtkWebView*>(self);
+    if (event == WEBKIT_LOAD_STARTED) {
+      // The start of a load the client asked for, or one of the page's own.
+      if (view->expectStart_) {
+        view->expectStart_ = false;
+      } else {
+        view->OwnNavigation(webkit_web_view_get_uri(web));
+      }
+    }
+    if (event == WEBKIT_LOAD_FINISHED) {
+      view->expectStart_ = false;
+      view->Finished();
+    }
   }
 
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer self) {
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
     // A load stopped for a newer one is no failure of the newer one.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
-    static_cast<GtkWebView*>(self)->Fail(StatusOf(error));
+    auto* view = static_cast<GtkWebView*>(self);
+    view->expectStart_ = false;
+    view->Relocate(uri);
+    view->Fail(StatusOf(error));
     return TRUE;  // no error page of the engine's
+  }
+
+  // Whether a response asks to be saved rather than shown.
+  static bool IsAttachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    const char* disposition = headers ? soup_message_headers_get_one(headers, "Content-Disposition") : nullptr;
+    while (disposition && g_ascii_isspace(*disposition)) ++disposition;
+    return disposition && g_ascii_strncasecmp(disposition, "attachment", 10) == 0;
   }
 
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -381,14 +532,15 @@ class GtkWebView final : public WebView {
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
       // The engine asks for the main resource of every frame: the frames of
       // the page are counted here (the page's own counts as none).
-      if (!view->reported_ && !webkit_response_policy_decision_is_main_frame_main_resource(response)) ++view->frames_;
-      if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      if (!view->reported_ && !main) ++view->frames_;
+      if (!webkit_response_policy_decision_is_mime_type_supported(response) ||
+          IsAttachment(webkit_response_policy_decision_get_response(response))) {
         // A download: nothing of it is kept.
         webkit_policy_decision_ignore(decision);
-        if (webkit_response_policy_decision_is_main_frame_main_resource(response))
-          view->Fail(kNavigateErrorNotFound);
+        if (main) view->Fail(kNavigateErrorNotFound);
         return TRUE;
       }
     }
@@ -412,11 +564,52 @@ class GtkWebView final : public WebView {
     return static_cast<GtkWebView*>(self)->sink_.ViewContextMenu() ? FALSE : TRUE;
   }
 
+  static gboolean Refuse(WebKitWebView*, gpointer, gpointer) { return TRUE; }
+  static gboolean RefusePrint(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+  static gboolean RefuseFullscreen(WebKitWebView*, gpointer) { return TRUE; }
+  static gboolean RefuseFileChooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer) {
+    webkit_file_chooser_request_cancel(request);
+    return TRUE;
+  }
+  static gboolean RefuseColourChooser(WebKitWebView*, WebKitColorChooserRequest* request, gpointer) {
+    webkit_color_chooser_request_cancel(request);
+    return TRUE;
+  }
+  static gboolean RefuseOptionMenu(WebKitWebView*, WebKitOptionMenu* menu, GdkRectangle*, gpointer) {
+    webkit_option_menu_close(menu);
+    return TRUE;
+  }
+  static gboolean RefusePermission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  static gboolean RefusePermissionQuery(WebKitWebView*, WebKitPermissionStateQuery* query, gpointer) {
+    webkit_permission_state_query_finish(query, WEBKIT_PERMISSION_STATE_DENIED);
+    return TRUE;
+  }
+  static gboolean RefuseAuthentication(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+    webkit_authentication_request_cancel(request);
+    return TRUE;
+  }
+  // Script dialogs are answered at once, as a player who says no would: an
+  // alert goes, a confirmation and a prompt are refused, and a page that
+  // asks before it is left is left (the client's next page goes on).
+  static gboolean AnswerScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+      case WEBKIT_SCRIPT_DIALOG_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, FALSE); break;
+      case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM: webkit_script_dialog_confirm_set_confirmed(dialog, TRUE); break;
+      default: break;
+    }
+    return TRUE;
+  }
+
   static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
     auto* view = static_cast<GtkWebView*>(self);
     view->reported_ = true;
+    view->holds_ = false;
     view->StopTimer();
     view->sink_.ViewCrashed();
+    view->engine_.CloseWhenIdle();
   }
 
   static gboolean OnDamage(GtkWidget*, GdkEvent*, gpointer self) {
@@ -429,15 +622,8 @@ class GtkWebView final : public WebView {
     view->timer_ = 0;
     if (!view->reported_) {
       view->Fail(kNavigateErrorTimeout);
-      webkit_web_view_stop_loading(view->web_);
+      if (view->web_) webkit_web_view_stop_loading(view->web_);
     }
-    return G_SOURCE_REMOVE;
-  }
-
-  static gboolean OnEmptyAddress(gpointer self) {
-    auto* view = static_cast<GtkWebView*>(self);
-    view->idle_ = 0;
-    view->Fail(kNavigateErrorNotFound);
     return G_SOURCE_REMOVE;
   }
 
@@ -449,49 +635,155 @@ class GtkWebView final : public WebView {
   uint64_t serial_ = 0;
   int frames_ = 0;  // of the load running
   bool reported_ = true;
+  bool holds_ = false;
+  bool expectStart_ = false;  // the client's load has not started yet
+  bool own_ = false;          // the load running is the page's own
   bool dirty_ = true;
   bool focused_ = false;
   guint timer_ = 0;
-  guint idle_ = 0;
+  std::optional<std::u16string> waiting_;  // the page to load once the engine is open
   std::optional<Picture> picture_;
+  std::shared_ptr<GtkWebView*> self_ = std::make_shared<GtkWebView*>(this);
 };
 
 GtkWebEngine::~GtkWebEngine() {
+  for (GtkWebView* v : views_) v->Teardown();
   if (settings_) g_object_unref(settings_);
   if (context_) g_object_unref(context_);
 }
 
-WebKitWebView* GtkWebEngine::Relative() const { return views_.empty() ? nullptr : views_.front()->web(); }
+WebKitWebView* GtkWebEngine::Relative() const {
+  for (GtkWebView* v : views_)
+    if (v->web()) return v->web();
+  return nullptr;
+}
 
 std::unique_ptr<WebView> GtkWebEngine::CreateView(WebViewSink& sink, int32_t width, int32_t height) {
-  return std::make_unique<GtkWebView>(*this, sink, context_, settings_, width, height);
+  return std::make_unique<GtkWebView>(*this, sink, width, height);
+}
+
+void GtkWebEngine::OpenSoon() {
+  if (openPosted_) return;
+  openPosted_ = true;
+  // Posted twice: the loop's next pass redraws the screen first (the
+  // table's first frame never waits for GTK), and the engine opens after it.
+  std::weak_ptr<GtkWebEngine*> weak = self_;
+  loop_.Post([weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->loop_.Post([weak] {
+      auto self = weak.lock();
+      if (!self) return;
+      GtkWebEngine& engine = **self;
+      engine.openPosted_ = false;
+      bool ok = engine.Open();
+      std::vector<GtkWebView*> views = engine.views_;
+      for (GtkWebView* v : views)
+        if (std::find(engine.views_.begin(), engine.views_.end(), v) != engine.views_.end()) v->Opened(ok);
+    });
+  });
+}
+
+void GtkWebEngine::CloseWhenIdle() {
+  if (closePosted_ || !context_) return;
+  closePosted_ = true;
+  std::weak_ptr<GtkWebEngine*> weak = self_;
+  loop_.Post([weak] {
+    if (auto self = weak.lock()) {
+      (*self)->closePosted_ = false;
+      (*self)->CloseIfIdle();
+    }
+  });
+}
+
+void GtkWebEngine::CloseIfIdle() {
+  if (!context_) return;
+  for (GtkWebView* v : views_)
+    if (v->HoldsPage()) return;
+  // The views' pages share one web process, which ends with them (ended here
+  // rather than when the engine gets round to it); the network process ends
+  // with the context.
+  for (GtkWebView* v : views_) v->Silence();
+  if (WebKitWebView* web = Relative()) webkit_web_view_terminate_web_process(web);
+  for (GtkWebView* v : views_) v->Teardown();
+  g_object_unref(settings_);
+  settings_ = nullptr;
+  g_object_unref(context_);
+  context_ = nullptr;
+}
+
+bool GtkWebEngine::Open() {
+  if (context_) return true;
+  if (gtk_ == Gtk::Failed) return false;
+  if (gtk_ == Gtk::NotTried) {
+    // GDK puts a process-wide handler on a broken X connection that ends the
+    // process; the display's own connection keeps the handler it had.
+    XIOErrorHandler previous = XSetIOErrorHandler(nullptr);
+    XSetIOErrorHandler(previous);
+    bool opened = gtk_init_check(nullptr, nullptr);
+    XSetIOErrorHandler(previous);
+    if (!opened) {
+      gtk_ = Gtk::Failed;
+      std::fprintf(stderr, "quonvale: the web panes have no browser engine (GTK cannot open the display)\n");
+      return false;
+    }
+    gtk_ = Gtk::Open;
+    broken_ = std::make_unique<bool>(false);
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display)) {
+      // The engine's menus and input on offscreen windows can make requests
+      // the X server refuses; they are ignored rather than ending the client,
+      // and so is the connection's end (the server gone).
+      gdk_x11_display_error_trap_push(display);
+      XSetIOErrorExitHandler(
+          gdk_x11_display_get_xdisplay(display), [](Display*, void* flag) { *static_cast<bool*>(flag) = true; },
+          broken_.get());
+    }
+    pump_ = std::make_unique<GlibPump>(loop_, broken_.get());
+  }
+  // The page's process ends at the memory limit (checked twice a second);
+  // the panes then hear of it as of any end of the process.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(options_.memoryLimitMb));
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                             "memory-pressure-settings", memory, nullptr));
+  g_object_unref(data);
+  webkit_memory_pressure_settings_free(memory);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Every download is cancelled before anything of it is written.
+  g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
+  settings_ = webkit_settings_new();
+  webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+  webkit_settings_set_enable_webgl(settings_, FALSE);
+  webkit_settings_set_enable_webaudio(settings_, FALSE);
+  webkit_settings_set_enable_media_stream(settings_, FALSE);
+  webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  ++openings_;
+  return true;
+}
+
+void GtkWebEngine::OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  webkit_download_cancel(download);
+  auto* engine = static_cast<GtkWebEngine*>(self);
+  WebKitWebView* web = webkit_download_get_web_view(download);
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  for (GtkWebView* v : engine->views_)
+    if (web && v->web() == web) v->DownloadRefused(uri);
 }
 
 }  // namespace
 
 std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions options) {
-  // GDK puts a process-wide handler on a broken X connection that ends the
-  // process; the display's own connection keeps the handler it had.
-  XIOErrorHandler previous = XSetIOErrorHandler(nullptr);
-  XSetIOErrorHandler(previous);
-  bool opened = gtk_init_check(nullptr, nullptr);
-  XSetIOErrorHandler(previous);
-  if (!opened) {
-    std::fprintf(stderr, "quonvale: the web panes have no browser engine (GTK cannot open the display)\n");
-    return nullptr;
-  }
-  auto broken = std::make_unique<bool>(false);
-  GdkDisplay* display = gdk_display_get_default();
-  if (GDK_IS_X11_DISPLAY(display)) {
-    // The engine's menus and input on offscreen windows can make requests
-    // the X server refuses; they are ignored rather than ending the client,
-    // and so is the connection's end (the server gone).
-    gdk_x11_display_error_trap_push(display);
-    XSetIOErrorExitHandler(
-        gdk_x11_display_get_xdisplay(display), [](Display*, void* flag) { *static_cast<bool*>(flag) = true; },
-        broken.get());
-  }
-  return std::make_unique<GtkWebEngine>(loop, std::move(options), std::move(broken));
+  return std::make_unique<GtkWebEngine>(loop, std::move(options));
+}
+
+WebEngineState WebKitEngineState(const WebEngine& engine) {
+  const auto* gtk = dynamic_cast<const GtkWebEngine*>(&engine);
+  return gtk ? gtk->State() : WebEngineState{};
 }
 
 HostPainter WebPanePainter() {

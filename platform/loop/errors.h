@@ -62,14 +62,20 @@ inline RuntimeError AsRuntimeError(const std::exception& e) {
 
 // A step of a procedure whose failing statements are skipped: a run-time
 // error raised by `step` skips it and the caller goes on with its next
-// step. Nothing else is skipped: a failed allocation or any other standard
-// exception passes on to the trap that takes it as its run-time error, and
-// the end of the process passes through everything.
+// step. The standard exceptions that stand for the run-time errors of
+// AsRuntimeError's first two kinds are skipped alike: a failed allocation or
+// a size beyond any allocation (out of memory, 7) and a range check
+// (subscript out of range, 9). Any other standard exception passes on to the
+// trap that takes it as its run-time error, and the end of the process
+// passes through everything.
 template <class F>
 void SkipOnError(F&& step) {
   try {
     step();
   } catch (const RuntimeError&) {
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  } catch (const std::out_of_range&) {
   }
 }
 

@@ -104,7 +104,7 @@ class EventLoop {
   void Run();
   void Quit() { quit_ = true; }
 
-  // Timers register themselves; see platform/timer.h.
+  // Timers register themselves; see platform/loop/timer.h.
   uint64_t RegisterTimer(Timer* t);
   void UnregisterTimer(uint64_t id);
   void RestartTimer(uint64_t id);  // a new period from now

@@ -1,8 +1,15 @@
 // The mixer backend: SDL2_mixer with five channels, opened at 44.1 kHz,
 // 16-bit stereo. Files go through our WAV reader first, so the mixer sees
 // only sounds the recording backend would accept too.
+//
+// The sound library under SDL (ALSA) reports every device it fails to open
+// on standard error, eight lines on a machine without sound; its reports are
+// dropped, and a device that cannot be opened is said once, in one line.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <alsa/asoundlib.h>
+
+#include <cstdio>
 
 #include "platform/media/audio.h"
 #include "platform/media/wav.h"
@@ -59,11 +66,24 @@ class MixerDevice : public AudioDevice {
   }
 };
 
+// The sound library's own reports: none reaches the terminal.
+void DropAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+void SayNoSoundOutput(const char* why) { std::fprintf(stderr, "quonvale: no sound output (%s)\n", why); }
+
 class MixerAudio : public Audio {
  public:
   std::unique_ptr<AudioDevice> CreateDevice(int32_t) override {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the program has its own (platform/os/end_signals.h)
+    // SDL loads the same library (libasound.so.2) when it opens a device, so
+    // the handler holds for its calls too.
+    snd_lib_error_set_handler(DropAlsaReport);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      SayNoSoundOutput(SDL_GetError());
+      return nullptr;
+    }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      SayNoSoundOutput(Mix_GetError());
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return nullptr;
     }

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,19 +40,44 @@ struct BlitRect {
 // Whether a surface of width × height pixels of `bytesPerPixel` may be made.
 bool SurfaceFits(int64_t width, int64_t height, int bytesPerPixel);
 
+// Storage whose new elements are left as the memory gives them: a surface
+// whose user writes every pixel it reads need not clear it first.
 template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <class U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+template <class T, class Alloc = std::allocator<T>>
 struct Surface {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<T> px;
+  std::vector<T, Alloc> px;
 
   // False, leaving the surface empty, when the size is not positive or too
-  // large. The pixels start at 0.
-  bool Create(int64_t w, int64_t h) {
+  // large. The pixels start at 0; with `clear` false and uncleared storage
+  // they start as the memory gives them.
+  bool Create(int64_t w, int64_t h, bool clear = true) {
     px.clear();
     width = height = 0;
     if (w <= 0 || h <= 0 || !SurfaceFits(w, h, sizeof(T))) return false;
-    px.assign(static_cast<size_t>(w * h), T{});
+    if (clear)
+      px.assign(static_cast<size_t>(w * h), T{});
+    else
+      px.resize(static_cast<size_t>(w * h));
     width = static_cast<int32_t>(w);
     height = static_cast<int32_t>(h);
     return true;
@@ -67,7 +93,9 @@ struct Surface {
   T At(int32_t x, int32_t y) const { return Row(y)[x]; }
 };
 
-struct IndexSurface : Surface<uint8_t> {};
+// The frames' strip of the animated picture: its builder writes every pixel
+// that is ever read (see controls/anigif).
+struct IndexSurface : Surface<uint8_t, UnclearedAllocator<uint8_t>> {};
 struct RgbSurface : Surface<Rgb> {};
 struct MaskSurface : Surface<uint8_t> {};
 
@@ -87,8 +115,8 @@ void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, i
 void FillRect(RgbSurface& s, BlitRect r, Rgb colour);
 void FillRect(MaskSurface& s, BlitRect r, uint8_t bit);
 
-template <class T>
-void Mirror(Surface<T>& s, BlitRect r, bool horizontal, bool vertical) {
+template <class T, class A>
+void Mirror(Surface<T, A>& s, BlitRect r, bool horizontal, bool vertical) {
   if (r.x < 0) r.w += r.x, r.x = 0;
   if (r.y < 0) r.h += r.y, r.y = 0;
   if (r.x + r.w > s.width) r.w = s.width - r.x;

@@ -1,15 +1,46 @@
-// The leak checker's suppressions, built into every program that links the
-// client library, in sanitized builds only (CMakeLists.txt):
-//  - GLib, which GStreamer brings in, allocates tables for the whole process
-//    while GStreamer's plug-ins are loaded (in library constructors) and
-//    keeps them where the checker cannot see them; GLib is built without
-//    frame pointers, so such a report shows only GLib's allocator and is
-//    suppressed by GLib's name;
-//  - the input method's bus library keeps a buffer of its own for the whole
-//    process (freed only by the library's shutdown call, which SDL does not
-//    make);
-//  - so do GTK's font configuration and the script runtime of the web panes'
-//    browser engine, which nothing ends.
+// The leak checker's settings and suppressions, built into every program
+// that links the client library, in sanitized builds only (CMakeLists.txt).
+//
+// GLib, GObject, GStreamer, GTK and the web engine keep allocations of
+// their own for the whole process (the type system, plug-in registries, the
+// accessibility bridge, allocations made in library constructors); our code
+// allocates through the same libraries, so their one-time allocations are
+// suppressed by the functions that make them, never by the library, and a
+// leak of ours made through GLib is reported like any other. For that:
+//  - allocation stacks are taken by the full unwinder: the libraries are
+//    built without frame pointers, and the fast unwinder's stack of an
+//    allocation through them ends at g_malloc;
+//  - GLib's slice allocator hands out plain malloc blocks (G_SLICE, set
+//    before any library starts): its own slabs keep every freed and leaked
+//    slice reachable, so a leaked object went unreported.
+// Libraries our code never allocates through stay suppressed whole: the
+// input method's bus library (its buffer freed only by a shutdown call SDL
+// does not make) and the font configuration.
+#include <cstdlib>
+
+namespace {
+
+void UsePlainSlices(int, char**, char**) { setenv("G_SLICE", "always-malloc", 0); }
+
+}  // namespace
+
+// Before every library's constructor (GLib's slice allocator starts in them).
+__attribute__((section(".preinit_array"), used)) void (*const qv_use_plain_slices)(int, char**, char**) =
+    UsePlainSlices;
+
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libdbus-1.so\nleak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+  return
+      // Whole libraries our code never calls.
+      "leak:libdbus-1.so\n"
+      "leak:libfontconfig.so\n"
+      // Allocations made while a library's constructor runs.
+      "leak:_dl_init\n"
+      // GTK's accessibility bridge, set up once for the process.
+      "leak:atk_bridge_adaptor_init\n"
+      // The engine's own blocks made while a web view is created (the pane's
+      // view is built at its first page), which it keeps through packed
+      // pointers the checker cannot read.
+      "leak:MakeEngineView\n";
 }

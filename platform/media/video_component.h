@@ -12,7 +12,7 @@
 // The model camera computes its colour-bar frames on the loop's timer
 // instead, so that tests on the virtual clock see them at exact times.
 //
-// `VideoDisplay` (`vshow1`) decodes each frame it is handed (platform/bmp.h)
+// `VideoDisplay` (`vshow1`) decodes each frame it is handed (platform/media/bmp.h)
 // and keeps it as pixels; bytes that do not decode blank it.
 //
 // `VideoLink` (`P2PSocket1`) has no transport: no video server is reached.

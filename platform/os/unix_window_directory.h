@@ -1,7 +1,7 @@
 // Windows found by title across processes, over Unix-domain datagrams.
 //
 // Every window that must be found binds a datagram endpoint in a private
-// folder of the user (platform/runtime_folder.h; without one, no window is
+// folder of the user (platform/os/runtime_folder.h; without one, no window is
 // registered or found), named from its title, so any title makes a safe file name.
 // Finding a window is finding an endpoint that answers; a stale endpoint
 // (its process is gone) counts as not found and is removed. A posted message

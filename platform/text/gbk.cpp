@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace qv {
 
@@ -196,6 +197,32 @@ std::string TextToUtf8(std::u16string_view text) {
     AppendUtf8(c, bytes);
   }
   return bytes;
+}
+
+std::string TextToTerminal(std::u16string_view text) {
+  std::u16string kept;
+  std::string out;
+  auto flush = [&] {
+    out += TextToUtf8(kept);
+    kept.clear();
+  };
+  for (char16_t ch : text) {
+    char esc[8];
+    if (ch < 0x20 || ch == 0x7F) {
+      std::snprintf(esc, sizeof esc, "\\x%02X", static_cast<unsigned>(ch));
+    } else if (ch >= 0x80 && ch <= 0x9F) {
+      std::snprintf(esc, sizeof esc, "\\u%04X", static_cast<unsigned>(ch));
+    } else if (ch == u'\\') {
+      std::snprintf(esc, sizeof esc, "\\\\");
+    } else {
+      kept += ch;
+      continue;
+    }
+    flush();
+    out += esc;
+  }
+  flush();
+  return out;
 }
 
 }  // namespace qv

@@ -45,4 +45,11 @@ std::u16string Utf8ToText(std::string_view bytes);
 // Text to UTF-8; a lone surrogate is written as U+FFFD.
 std::string TextToUtf8(std::u16string_view text);
 
+// Text for a line on a terminal: UTF-8 as TextToUtf8 gives it, with every
+// control character written as an escape, so that a text from outside (a
+// server's notice) never moves the cursor, changes colours or ends the line:
+// the C0 controls and DEL as \x1B, the C1 controls (U+0080..U+009F, which
+// some terminals obey as well) as \u009B, and the backslash itself as \\.
+std::string TextToTerminal(std::u16string_view text);
+
 }  // namespace qv

@@ -1,6 +1,8 @@
 #include "platform/text/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -219,7 +221,7 @@ ReadResult ReadFile(const std::string& path, std::string& content, struct stat* 
   return ReadResult::kOk;
 }
 
-bool WriteAll(int fd, const std::string& data) {
+bool WriteAll(int fd, std::string_view data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = write(fd, data.data() + done, data.size() - done);
@@ -230,23 +232,28 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// Puts `content` in place of the file at `path` in one step.
-bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+// A new file beside `target` for the content that will replace it:
+// "." + its name + "." + the process id + "." + a number + ".tmp". -1 when
+// the folder is missing or not writable.
+int CreateTemp(const std::string& target, std::string& temp) {
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   struct stat dir {};
-  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || (dir.st_mode & S_IWUSR) == 0) return false;
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || (dir.st_mode & S_IWUSR) == 0) return -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder + "/." + base + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
   }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content);
+  return -1;
+}
+
+// Gives the written temporary file the old file's mode (and owner, where
+// allowed) and renames it over `target`; `ok` false, or any step failing,
+// removes it instead.
+bool FinishTemp(int fd, const std::string& temp, const std::string& target, const struct stat* old, bool ok) {
   if (ok && old != nullptr) {
     ok = fchmod(fd, old->st_mode & 07777) == 0;
     if (fchown(fd, old->st_uid, old->st_gid) != 0) {
@@ -254,9 +261,17 @@ bool ReplaceFile(const std::string& path, const std::string& content, const stru
     }
   }
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   return ok;
+}
+
+// Puts `content` in place of the file at `path` in one step.
+bool ReplaceFile(const std::string& path, const std::string& content, const struct stat* old) {
+  std::string temp;
+  const int fd = CreateTemp(path, temp);
+  if (fd < 0) return false;
+  return FinishTemp(fd, temp, path, old, WriteAll(fd, content));
 }
 
 bool FitsOnOneLine(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos; }
@@ -320,6 +335,129 @@ std::shared_ptr<const ParsedFile> ParseFile(const std::string& content) {
   return file;
 }
 
+// `len` bytes of the file from `at`; false when it has fewer.
+bool ReadAt(int fd, size_t at, size_t len, std::string& out) {
+  out.resize(len);
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = pread(fd, out.data() + done, len - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAt(int fd, size_t at, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// How new lines of a file end: as its first line does (CRLF when it has no
+// line end at all).
+std::string NewLineOf(std::string_view content) {
+  const size_t end = content.find('\n');
+  if (end == std::string_view::npos) return "\r\n";
+  return end > 0 && content[end - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// Where the sections of a file lie, as it was when last read or written by
+// this process: the offsets of its header lines in file order and, for each
+// name, the first header that has it (the one reads and writes find). It
+// holds while the file's device, inode, size and modification time are the
+// ones it was made for and it still ends in the same bytes (a program that
+// rewrites the file within one tick of the file system's clock, keeping its
+// size, rarely keeps its end too); a section found through it is checked to
+// start with its header before it is used.
+struct SectionIndex {
+  std::string path;
+  struct stat st {};
+  std::string tail;  // the file's last bytes
+  bool valid = false;
+  std::vector<size_t> headers;
+  std::unordered_map<std::string, size_t> first;  // folded name -> index in headers
+  std::string nl = "\r\n";
+
+  static constexpr size_t kTail = 64;
+  static std::string TailOf(std::string_view content) {
+    return std::string(content.substr(content.size() - std::min(content.size(), kTail)));
+  }
+  // The file's status and last bytes after this process wrote it.
+  void Written(int fd) {
+    std::string bytes;
+    if (fstat(fd, &st) != 0 || !ReadAt(fd, static_cast<size_t>(st.st_size) - std::min<size_t>(st.st_size, kTail),
+                                       std::min<size_t>(st.st_size, kTail), bytes)) {
+      Forget();
+      return;
+    }
+    tail = bytes;
+  }
+  bool Holds(int fd, const struct stat& now) const {
+    if (!valid || !SameFile(st, now)) return false;
+    std::string bytes;
+    const size_t size = static_cast<size_t>(now.st_size);
+    return ReadAt(fd, size - std::min(size, kTail), std::min(size, kTail), bytes) && bytes == tail;
+  }
+
+  void Build(std::string_view content) {
+    tail = TailOf(content);
+    headers.clear();
+    first.clear();
+    for (size_t at = NextHeader(content, 0); at < content.size(); at = NextHeader(content, NextLine(content, at)))
+      Add(at, HeaderName(content, at));
+    nl = NewLineOf(content);
+    valid = true;
+  }
+  // The name of the header line at `at`, as Parse gives it, without copying
+  // the line.
+  static std::string_view HeaderName(std::string_view content, size_t at) {
+    size_t end = content.find('\n', at);
+    if (end == std::string_view::npos) end = content.size();
+    std::string_view line = content.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view name = Trim(line).substr(1);
+    const size_t close = name.find(']');
+    if (close != std::string_view::npos) name = name.substr(0, close);
+    return Trim(name);
+  }
+  void Add(size_t at, std::string_view name) {
+    first.emplace(Folded(name), headers.size());
+    headers.push_back(at);
+  }
+  void Forget() { valid = false; }
+
+  struct Found {
+    size_t at;  // index in headers
+    ByteSpan span;
+  };
+  std::optional<Found> Find(std::string_view section, size_t size) const {
+    const auto it = first.find(Folded(section));
+    if (it == first.end()) return std::nullopt;
+    const size_t i = it->second;
+    return Found{i, {headers[i], i + 1 < headers.size() ? headers[i + 1] : size}};
+  }
+  // Section `i` changed its length by `delta` (modulo the size's range).
+  void Resize(size_t i, size_t delta) {
+    for (size_t k = i + 1; k < headers.size(); ++k) headers[k] += delta;
+  }
+  void DropLast() {
+    const size_t last = headers.size() - 1;
+    std::erase_if(first, [&](const auto& entry) { return entry.second == last; });
+    headers.pop_back();
+  }
+};
+
 // The files read lately, kept parsed as the desktop's profile functions
 // keep them: a file is read again only when the name leads to another file
 // (device and inode), or its size or modification time changed. Writes
@@ -356,6 +494,67 @@ class ProfileCache {
     }
     return file;
   }
+  // The index of the file open as `fd` (its status `st`), made again when
+  // the kept one is not for the file as it is now; nothing when the file
+  // cannot be read.
+  SectionIndex* Index(const std::string& path, int fd, const struct stat& st) {
+    auto it = std::find_if(indexes_.begin(), indexes_.end(), [&](const SectionIndex& x) { return x.path == path; });
+    if (it == indexes_.end()) {
+      if (indexes_.size() >= kIndexes) indexes_.erase(indexes_.begin());
+      indexes_.emplace_back();
+      it = indexes_.end() - 1;
+      it->path = path;
+    }
+    SectionIndex& index = *it;
+    if (index.Holds(fd, st)) return &index;
+    index.st = st;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size == 0) {
+      index.Build({});
+      return &index;
+    }
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) {
+      index.Forget();
+      return nullptr;
+    }
+    index.Build(std::string_view(static_cast<const char*>(map), size));
+    munmap(map, size);
+    return &index;
+  }
+
+  // Temporary files of `target` left by runs of the program that ended in
+  // the middle of a write ("." + name + "." + process id + "." + number +
+  // ".tmp", of a process that is gone): removed at the first write of the
+  // file in a run.
+  void RemoveStaleTemps(const std::string& target) {
+    if (std::find(swept_.begin(), swept_.end(), target) != swept_.end()) return;
+    swept_.push_back(target);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string prefix = "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* e = readdir(dir)) {
+      const std::string_view name = e->d_name;
+      if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+      const std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+      const size_t dot = middle.find('.');
+      const std::string_view pid = middle.substr(0, dot);
+      const std::string_view attempt = dot == std::string_view::npos ? std::string_view() : middle.substr(dot + 1);
+      auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 9 && d.find_first_not_of("0123456789") == std::string_view::npos;
+      };
+      if (!digits(pid) || !digits(attempt)) continue;
+      const pid_t owner = static_cast<pid_t>(std::stol(std::string(pid)));
+      if (owner == getpid() || owner <= 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+      struct stat st {};
+      if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        unlinkat(dirfd(dir), e->d_name, 0);
+    }
+    closedir(dir);
+  }
+
   // The file at `path` as it is kept parsed, when it is kept and has not
   // changed since; nothing otherwise (nothing is read).
   std::shared_ptr<const ParsedFile> Kept(const std::string& path) {
@@ -368,6 +567,7 @@ class ProfileCache {
 
  private:
   static constexpr size_t kFiles = 8;  // the client reads a handful of files
+  static constexpr size_t kIndexes = 4;  // and writes sections of fewer
   struct Entry {
     std::string path;
     struct stat st;
@@ -382,14 +582,13 @@ class ProfileCache {
     return st.st_mtim.tv_sec < now.tv_sec - kSettleSeconds;
   }
   static constexpr time_t kSettleSeconds = 2;
-  static bool Same(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-  }
+  static bool Same(const struct stat& a, const struct stat& b) { return SameFile(a, b); }
   void Forget(const std::string& path) {
     std::erase_if(entries_, [&](const Entry& e) { return e.path == path; });
   }
   std::vector<Entry> entries_;  // the latest read first
+  std::vector<SectionIndex> indexes_;
+  std::vector<std::string> swept_;  // files whose stale temporary files are gone
 };
 
 // One cache a thread, as the text converters are kept (the client reads
@@ -515,6 +714,7 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
                         std::optional<std::string_view> value, const std::string& path, ProfileLinks links) {
   WriteSource w;
   if (!OpenForWrite(path, links, w)) return false;
+  Cache().RemoveStaleTemps(w.target);
   const std::string& content = w.content;
   Edit edit(content);
   if (!edit.Apply(section, key, value)) return false;
@@ -529,80 +729,177 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
 
 namespace {
 
-enum class AppendResult { kDone, kFailed, kNotNew };
-
-// A section the file does not have yet goes on its end: the same bytes the
-// whole file's rewrite would leave, added in one write to the file as it
-// is, so the cost does not grow with the file. A write that does not go
-// through whole is cut back off, leaving the file as it was.
-AppendResult AppendNewSection(std::string_view section,
-                              const std::vector<std::pair<std::string, std::string>>& keyValues,
-                              const std::string& path, ProfileLinks links) {
-  std::string target;
-  struct stat st {};
-  bool exists = false;
-  if (!WriteTarget(path, links, target, st, exists)) return AppendResult::kFailed;
-  if (!exists) return AppendResult::kNotNew;
-  // The folder must be writable, as for a rewrite.
+bool FolderWritable(const std::string& target) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
   struct stat dir {};
-  if (stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode) || (dir.st_mode & S_IWUSR) == 0)
-    return AppendResult::kFailed;
-  const int fd = open(target.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return AppendResult::kNotNew;
+  return stat(folder.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) && (dir.st_mode & S_IWUSR) != 0;
+}
+
+// Copies `len` bytes of `in` from `at` to the end of what `out` holds: in the
+// kernel where the file system allows it, else through a buffer.
+bool CopyRange(int in, size_t at, size_t len, int out) {
+  loff_t from = static_cast<loff_t>(at);
+  while (len > 0) {
+    const ssize_t n = copy_file_range(in, &from, out, nullptr, len, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    len -= static_cast<size_t>(n);
+  }
+  char buf[65536];
+  while (len > 0) {
+    const ssize_t n = pread(in, buf, std::min(len, sizeof buf), from);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (!WriteAll(out, std::string_view(buf, static_cast<size_t>(n)))) return false;
+    from += n;
+    len -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The section's bytes start with its own header line.
+bool IsHeaderOf(std::string_view bytes, std::string_view section) {
+  const std::string line = LineAt(bytes, 0);
+  const Parsed p = Parse(line);
+  return p.kind == Kind::kHeader && SameName(p.name, section);
+}
+
+}  // namespace
+
+// The keys of a section's lines, as the section reads give them.
+struct ProfileAccess {
+  static ProfileSection FromLines(std::string_view bytes, size_t size) {
+    ProfileSection out;
+    out.size_ = size;
+    const std::vector<Line> lines = SplitLines(std::string(bytes));
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const Parsed p = Parse(lines[i].text);
+      if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
+    }
+    return out;
+  }
+};
+
+namespace {
+
+// The file's last section, cut off when the writer takes it for one of its
+// own left unfinished (a process ended in the middle of adding it: the
+// kernel stops a write between two pages when the process is killed). The
+// index follows the cut.
+bool CutUnfinishedTail(int fd, struct stat& st, const UnfinishedSection& unfinished, SectionIndex& index) {
+  if (!unfinished || index.headers.empty()) return false;
+  const size_t at = index.headers.back();
+  const size_t size = static_cast<size_t>(st.st_size);
+  std::string bytes;
+  if (at >= size || !ReadAt(fd, at, size - at, bytes)) return false;
+  const std::string name(Parse(LineAt(bytes, 0)).name);
+  if (!unfinished(name, ProfileAccess::FromLines(bytes, SIZE_MAX), bytes.back() == '\n')) return false;
+  if (ftruncate(fd, static_cast<off_t>(at)) != 0 || fstat(fd, &st) != 0) {
+    index.Forget();
+    return false;
+  }
+  index.DropLast();
+  index.Written(fd);
+  return true;
+}
+
+// A section written where the file has it already, or added to its end: the
+// same bytes the whole file's rewrite would leave, but only the section's
+// own lines are read and edited. A section the file has is replaced in a
+// copy of the file renamed over it (the rest copied in the kernel); a new
+// one is added in one write, cut off again when it does not go through
+// whole. Nothing when the file's index cannot be trusted: the caller
+// rewrites the whole file then.
+std::optional<bool> WriteSectionInPlace(std::string_view section,
+                                        const std::vector<std::pair<std::string, std::string>>& keyValues,
+                                        const std::string& target, const UnfinishedSection& unfinished) {
+  if (!FolderWritable(target)) return false;
+  const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return AppendResult::kNotNew;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  SectionIndex* index = Cache().Index(target, fd, st);
+  if (index == nullptr) return std::nullopt;
+  CutUnfinishedTail(fd, st, unfinished, *index);
   const size_t size = static_cast<size_t>(st.st_size);
+  const std::string_view name = Trim(section);
+
+  if (const auto found = index->Find(name, size)) {
+    std::string bytes;
+    if (!ReadAt(fd, found->span.begin, found->span.end - found->span.begin, bytes) || !IsHeaderOf(bytes, name)) {
+      index->Forget();
+      return std::nullopt;
+    }
+    Edit edit(bytes);
+    edit.nl = index->nl;
+    bool any = false;
+    for (const auto& [key, value] : keyValues) any = edit.Apply(section, key, value) || any;
+    if (!any) return false;
+    const std::string out = JoinLines(edit.lines);
+    if (out == bytes) return true;
+    std::string temp;
+    const int copy = CreateTemp(target, temp);
+    if (copy < 0) return false;
+    const bool copied = CopyRange(fd, 0, found->span.begin, copy) && WriteAll(copy, out) &&
+                        CopyRange(fd, found->span.end, size - found->span.end, copy);
+    if (!FinishTemp(copy, temp, target, &st, copied)) {
+      index->Forget();
+      return false;
+    }
+    index->Resize(found->at, out.size() - bytes.size());
+    const int now = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (now < 0) {
+      index->Forget();
+      return true;
+    }
+    index->Written(now);
+    close(now);
+    return true;
+  }
+
+  Edit tail("");
+  tail.nl = index->nl;
+  bool any = false;
+  for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
+  if (!any) return false;
+  // The last line gets its end first (a lone CR becomes CRLF).
   std::string block;
   if (size > 0) {
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (map == MAP_FAILED) return AppendResult::kNotNew;
-    const std::string_view content(static_cast<const char*>(map), size);
-    const bool isNew = !FindSectionBytes(content, Trim(section));
-    // New lines end as the first line does; the last line gets its end.
-    const size_t firstEnd = content.find('\n');
-    const std::string nl =
-        firstEnd == std::string_view::npos ? "\r\n" : (firstEnd > 0 && content[firstEnd - 1] == '\r' ? "\r\n" : "\n");
-    const char last = content.back();
-    munmap(map, size);
-    if (!isNew) return AppendResult::kNotNew;
-    Edit tail("");
-    tail.nl = nl;
-    bool any = false;
-    for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
-    if (!any) return AppendResult::kFailed;
-    if (last == '\r') block = "\n";
-    else if (last != '\n') block = nl;
-    block += JoinLines(tail.lines);
-  } else {
-    Edit tail("");
-    bool any = false;
-    for (const auto& [key, value] : keyValues) any = tail.Apply(section, key, value) || any;
-    if (!any) return AppendResult::kFailed;
-    block = JoinLines(tail.lines);
+    std::string last;
+    if (!ReadAt(fd, size - 1, 1, last)) return std::nullopt;
+    if (last[0] == '\r') block = "\n";
+    else if (last[0] != '\n') block = index->nl;
   }
-  if (!WriteAll(fd, block)) {
+  const size_t headerAt = size + block.size();
+  block += JoinLines(tail.lines);
+  if (!WriteAt(fd, size, block)) {
     if (ftruncate(fd, st.st_size) != 0) {
       // Nothing more can be done; the file keeps what was written.
     }
-    return AppendResult::kFailed;
+    index->Forget();
+    return false;
   }
-  return AppendResult::kDone;
+  index->Add(headerAt, name);
+  index->Written(fd);
+  return true;
 }
 
 }  // namespace
 
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-                         const std::string& path, ProfileLinks links) {
-  switch (AppendNewSection(section, keyValues, path, links)) {
-    case AppendResult::kDone: return true;
-    case AppendResult::kFailed: return false;
-    case AppendResult::kNotNew: break;
-  }
+                         const std::string& path, ProfileLinks links, const UnfinishedSection& unfinished) {
+  std::string target;
+  struct stat st {};
+  bool exists = false;
+  if (!WriteTarget(path, links, target, st, exists)) return false;
+  Cache().RemoveStaleTemps(target);
+  if (exists)
+    if (const auto done = WriteSectionInPlace(section, keyValues, target, unfinished)) return *done;
   WriteSource w;
   if (!OpenForWrite(path, links, w)) return false;
   Edit edit(w.content);
@@ -613,25 +910,38 @@ bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<s
 }
 
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path) {
-  ProfileSection out;
-  out.size_ = size;
   // A file kept parsed and unchanged answers from its parse; any other is
-  // read, and only the section's own lines are split (the history file
-  // grows by a section a hand: one round is not worth parsing it whole).
+  // found through the index of its headers, and only the section's own
+  // bytes are read (the history file grows by a section a hand: one round
+  // is not worth reading it whole).
   if (const auto file = Cache().Kept(path)) {
+    ProfileSection out;
+    out.size_ = size;
     if (const ParsedFile::Section* sec = file->Find(Trim(section))) out.entries_ = sec->keys;
     return out;
   }
-  std::string content;
-  if (ReadFile(path, content) != ReadResult::kOk) return out;
-  const auto bytes = FindSectionBytes(content, Trim(section));
-  if (!bytes) return out;
-  const std::vector<Line> lines = SplitLines(content.substr(bytes->begin, bytes->end - bytes->begin));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const Parsed p = Parse(lines[i].text);
-    if (p.kind == Kind::kKey) out.entries_.emplace_back(std::string(p.name), ValueOf(lines[i]));
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ProfileAccess::FromLines({}, size);
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ProfileAccess::FromLines({}, size);
+  SectionIndex* index = Cache().Index(path, fd, st);
+  if (index != nullptr) {
+    const auto found = index->Find(Trim(section), static_cast<size_t>(st.st_size));
+    if (!found) return ProfileAccess::FromLines({}, size);
+    std::string bytes;
+    if (ReadAt(fd, found->span.begin, found->span.end - found->span.begin, bytes) && IsHeaderOf(bytes, Trim(section)))
+      return ProfileAccess::FromLines(bytes, size);
+    index->Forget();
   }
-  return out;
+  std::string content;
+  if (ReadFile(path, content) != ReadResult::kOk) return ProfileAccess::FromLines({}, size);
+  const auto bytes = FindSectionBytes(content, Trim(section));
+  if (!bytes) return ProfileAccess::FromLines({}, size);
+  return ProfileAccess::FromLines(std::string_view(content).substr(bytes->begin, bytes->end - bytes->begin), size);
 }
 
 std::string ProfileSection::Get(std::string_view key, std::string_view defaultValue) const {
@@ -645,6 +955,11 @@ std::string ProfileSection::Get(std::string_view key, std::string_view defaultVa
       break;
     }
   return std::string(result.substr(0, size_ - 1));
+}
+
+bool ProfileSection::Has(std::string_view key) const {
+  key = Trim(key);
+  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& entry) { return SameName(entry.first, key); });
 }
 
 std::string ToLinuxPath(std::u16string_view path) {

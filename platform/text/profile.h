@@ -27,8 +27,9 @@
 // - new lines end as the file's first line does (CRLF for a new file).
 // A removal of something that is not there writes nothing and succeeds. The
 // file is replaced at once (a new file in the same folder, renamed over it;
-// see WriteProfileStrings for a new section),
-// so a failed write leaves it untouched; a write fails, changing nothing,
+// see WriteProfileStrings for a new section), so a failed write leaves it
+// untouched, and the first write of a file in a run removes the temporary
+// files that runs ended in the middle of a write left beside it; a write fails, changing nothing,
 // when the folder is missing or not writable, when the file is not a normal
 // file or has no owner write permission (also for root), or when a name or
 // value cannot stand on one line (a line break, a "]" in the section name, a
@@ -41,6 +42,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,28 +63,42 @@ bool WriteProfileString(std::string_view section, std::optional<std::string_view
                         std::optional<std::string_view> value, const std::string& path,
                         ProfileLinks links = ProfileLinks::kFollow);
 
-// Many writes of keys of one section, with the bytes the same writes made
-// one at a time would leave, the file replaced once; a section the file does
-// not have yet is added to its end in one write instead (a write that does
-// not go through whole is cut off again), so a long file costs no more than
-// the search for the section's header. A key or value that
-// cannot stand on one line is left out, as its own write would fail; false
-// when nothing could be written or the file cannot be written.
-bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-                         const std::string& path, ProfileLinks links = ProfileLinks::kFollow);
-
 // The keys of a section read from the file at once; Get answers as
 // ReadProfileString would have for the file as it was read.
 class ProfileSection {
  public:
   std::string Get(std::string_view key, std::string_view defaultValue = {}) const;
+  // Whether the section has the key (empty values included).
+  bool Has(std::string_view key) const;
 
  private:
   friend ProfileSection ReadProfileSection(std::string_view, std::size_t, const std::string&);
+  friend struct ProfileAccess;
   std::vector<std::pair<std::string, std::string>> entries_;  // in file order, values unquoted
   std::size_t size_ = 0;
 };
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path);
+
+// Whether the last section of a file (its name, its keys, and whether its
+// last line has its line end) is one of the writer's own left unfinished by
+// a process ended in the middle of adding it.
+using UnfinishedSection =
+    std::function<bool(std::string_view section, const ProfileSection& keys, bool lastLineEnded)>;
+
+// Many writes of keys of one section, with the bytes the same writes made
+// one at a time would leave, and only the section's own lines read and
+// edited: the file's header lines are found once a run and then kept with
+// the parsed files (while the file is the one last written or read), so a
+// long file costs no more than a copy of its bytes. A section the file has
+// is replaced in a copy of the file renamed over it; a section it does not
+// have yet is added to its end in one write (a write that does not go
+// through whole is cut off again). With `unfinished`, a last section that
+// it names unfinished is cut off first. A key or value that cannot stand on
+// one line is left out, as its own write would fail; false when nothing
+// could be written or the file cannot be written.
+bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
+                         const std::string& path, ProfileLinks links = ProfileLinks::kFollow,
+                         const UnfinishedSection& unfinished = {});
 
 // A path as the client writes it ("\" or "/" between the parts) as a Linux
 // file name: "\" becomes "/", the text becomes UTF-8.

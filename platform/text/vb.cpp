@@ -107,6 +107,14 @@ double Val(std::u16string_view text) {
   return ReadNumber(s, end);
 }
 
+std::optional<double> TryVal(std::u16string_view text) {
+  try {
+    return Val(text);
+  } catch (const RuntimeError&) {
+    return std::nullopt;
+  }
+}
+
 double CDbl(std::u16string_view text) {
   const std::string s = Ascii(text);
   size_t first = 0;

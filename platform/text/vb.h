@@ -21,11 +21,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qv {
 
 double Val(std::u16string_view text);
+// Val inside a trap: the number, or nothing where Val fails (a number too
+// large for a Double, a hex or octal one beyond 32 bits). The range a
+// caller accepts is its own.
+std::optional<double> TryVal(std::u16string_view text);
 
 double CDbl(std::u16string_view text);
 

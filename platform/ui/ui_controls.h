@@ -2,9 +2,9 @@
 //
 // Image, Label, PictureBox (also a container), ListBox, TextBox, the timer,
 // and host places for the outside controls (web browser, animated picture;
-// the video controls are in platform/video_component.h). Each keeps the
+// the video controls are in platform/media/video_component.h). Each keeps the
 // properties the client reads and writes and raises the events it handles.
-// Geometry is in the container's scale units (see platform/ui_window.h),
+// Geometry is in the container's scale units (see platform/ui/ui_window.h),
 // single precision, kept unrounded.
 //
 // Event handlers: a single control raises its events through `on`; a member

@@ -227,6 +227,11 @@ class Window : public Container, public PictureTarget {
   const std::vector<Control*>& Controls() const { return controls_; }
   Control* FindControl(std::u16string_view name, int index = -1) const;
 
+  // The ambient user mode the window gives the controls it hosts: true while
+  // the program runs (every window of the client); a window that a designer
+  // hosts says false, and its controls keep their design-time behaviour.
+  virtual bool AmbientUserMode() const { return true; }
+
   // Container.
   Window& OwnerWindow() override { return *this; }
   float UnitsPerPixel() const override { return scaleMode_ == vbPixels ? 1.0f : kTwipsPerPixel; }

@@ -112,6 +112,16 @@ void WebBrowser::ViewCrashed() {
   });
 }
 
+void WebBrowser::ViewNavigated(uint64_t serial, const std::u16string& url) {
+  location_ = url;
+  // The address of the page's load running, learnt later.
+  if (serial == viewSerial_ && pending_) return;
+  // A navigation of the client's still pending is taken over by the page's.
+  pending_ = true;
+  ++generation_;
+  viewSerial_ = serial;
+}
+
 std::optional<Picture> WebBrowser::EnginePixels(int32_t width, int32_t height) const {
   if (!view_) return std::nullopt;
   view_->Resize(std::max(1, width), std::max(1, height));

@@ -18,7 +18,10 @@
 // the player clicked into it, the keys go to the page, and the events come
 // from what the engine did. A context menu shows only when the document's
 // `oncontextmenu` lets it; a link that asks for a new window goes to the
-// desktop's browser; a view whose engine process ends raises NavigateError.
+// desktop's browser; a view whose engine process ends hides. A page the view
+// loads by itself (a link followed in the pane, the page's own redirect or
+// script navigation) raises the same events as the client's navigations,
+// and its address becomes the pane's LocationURL.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +75,9 @@ class WebViewSink {
   virtual bool ViewContextMenu() = 0;
   // The engine's process for the view ended.
   virtual void ViewCrashed() = 0;
+  // The page started a load of its own (a followed link, a redirect of its
+  // script, a download): load `serial` of `url`, reported as the client's.
+  virtual void ViewNavigated(uint64_t serial, const std::u16string& url) = 0;
 };
 
 // One page view of the engine, owned by its pane.
@@ -153,6 +159,7 @@ class WebBrowser : public HostControl, private WebViewSink {
   void ViewFailed(uint64_t serial, int32_t status) override;
   bool ViewContextMenu() override;
   void ViewCrashed() override;
+  void ViewNavigated(uint64_t serial, const std::u16string& url) override;
 
   std::map<std::u16string, Outcome> scripted_;
   std::u16string location_;

@@ -1,4 +1,6 @@
 // The six action buttons above the own hand.
+#include "table/interaction/action_buttons.h"
+
 #include "chat/sound.h"
 #include "core/client.h"
 #include "core/main_form.h"
@@ -110,7 +112,45 @@ void Sort(Client& c) {
   }
 }
 
+constexpr float kRowStart = 400;       // design pixels
+constexpr float kRowSpacing = 1.3f;    // play-button widths between the three
+constexpr float kPairFirst = 0.5f;     // pass-button widths: the two-button row
+constexpr float kPairSecond = 2.1f;
+
+// Two buttons in the band at 0.5 and 2.1 pass-button widths after its start.
+void PlacePair(Client& c, Image* first, Image& second) {
+  MainForm& t = c.forms.MainForm();
+  const float start = kRowStart * c.layout.g_dScaleX;
+  const float w = t.Operation(OPERATION_PASS).Width();
+  if (first != nullptr) first->SetLeft(start + kPairFirst * w);
+  second.SetLeft(start + kPairSecond * w);
+}
+
 }  // namespace
+
+void PlaceTurnButtons(Client& c, bool newLead) {
+  MainForm& t = c.forms.MainForm();
+  if (newLead) {
+    PlacePair(c, &t.Operation(OPERATION_PLAY), t.Operation(OPERATION_HINT));
+    return;
+  }
+  const float w = t.Operation(OPERATION_PLAY).Width();
+  t.Operation(OPERATION_PLAY).SetLeft(kRowStart * c.layout.g_dScaleX);
+  t.Operation(OPERATION_HINT).SetLeft(t.Operation(OPERATION_PLAY).Left() + kRowSpacing * w);
+  t.Operation(OPERATION_PASS).SetLeft(t.Operation(OPERATION_HINT).Left() + kRowSpacing * w);
+}
+
+void PlaceBidButtons(Client& c, int offered) {
+  MainForm& t = c.forms.MainForm();
+  Image* bid = offered >= 0 && offered <= 2 ? &t.btnJiaofen(offered) : nullptr;
+  PlacePair(c, bid, t.btnJiaofen(3));
+}
+
+void ShiftActionButtonsForLead(MainForm& t) {
+  const float passWidth = t.Operation(OPERATION_PASS).Width();
+  t.Operation(OPERATION_PLAY).SetLeft(t.Operation(OPERATION_PLAY).Left() - 0.5f * passWidth);
+  t.Operation(OPERATION_HINT).SetLeft(t.Operation(OPERATION_HINT).Left() - 0.8f * passWidth);
+}
 
 void LoadOperationNormalPicture(Client& c, int16_t index) {
   LoadResourcePicture(c, c.layout.g_aOperationPicIds[OperationNormalEntry(index)], u"GIF",

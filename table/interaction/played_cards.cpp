@@ -5,6 +5,10 @@
 // (the own and right seat's cards to the right, the left seat's to the left);
 // the slide takes every card back by exactly that offset in whole steps of 8
 // or 12, so the cards end exactly on the row.
+#include "table/interaction/played_cards.h"
+
+#include <algorithm>
+
 #include "core/client.h"
 #include "core/main_form.h"
 #include "core/waits.h"
@@ -16,12 +20,17 @@ namespace qv {
 namespace {
 
 constexpr int kPlayCountIndex = 20;  // element 20 of a shown-card list: the card count
+constexpr int kLastShownSlot = 25;   // the highest slot a shown-card list hides
+constexpr int kFrameRoom = 5;        // wild-card frames of one play
+constexpr int kWildFrames = 4;       // imgDravikkuang(0..3)
 
 // The card count of a shown-card list, within the list.
-int ShownCount(const InteractionState::ShownList& list, int seat) {
-  const int n = list[seat][kPlayCountIndex];
+int ShownCount(const std::array<int16_t, 21>& list) {
+  const int n = list[kPlayCountIndex];
   return n < 0 ? 0 : n > kPlayCountIndex ? kPlayCountIndex : n;
 }
+
+bool HidableSlot(int16_t slot) { return slot >= 0 && slot <= kLastShownSlot; }
 
 void BringVisibleActionButtonsToFront(MainForm& t) {
   for (int i = 0; i < 3; ++i)
@@ -29,6 +38,37 @@ void BringVisibleActionButtonsToFront(MainForm& t) {
 }
 
 }  // namespace
+
+void HideShown(MainForm& t, int seat, const std::array<int16_t, 21>& list) {
+  const int n = ShownCount(list);
+  for (int k = 0; k < n; ++k)
+    if (HidableSlot(list[k]))
+      if (Image* x = SeatCardImage(t, seat, list[k])) x->SetVisible(false);
+}
+
+void HideFrames(MainForm& t, const std::array<int16_t, 6>& slots) {
+  const int n = std::min<int>(slots[kFrameRoom], kFrameRoom);
+  for (int k = 0; k < n; ++k)
+    if (slots[k] >= 0 && slots[k] < kWildFrames && t.imgDravikkuang.Exists(slots[k]))
+      t.imgDravikkuang(slots[k]).SetVisible(false);
+}
+
+void RetireSeatPlay(Client& c, int seat) {
+  if (seat < 0 || seat > 2) return;
+  MainForm& t = c.forms.MainForm();
+  InteractionState& in = c.interaction;
+  auto& shown = in.g_aShownCards[seat];
+  auto& before = in.g_aShownCardsB[seat];
+  HideShown(t, seat, before);
+  before[kPlayCountIndex] = shown[kPlayCountIndex];
+  const int n = ShownCount(shown);
+  for (int k = 0; k < n; ++k) {
+    if (!HidableSlot(shown[k])) continue;
+    if (Image* x = SeatCardImage(t, seat, shown[k])) x->SetVisible(false);
+    before[k] = shown[k];
+  }
+  HideFrames(t, in.g_aSeatSlots6[seat]);
+}
 
 void AnimatePlayedCards(Client& c, int16_t count, int16_t seat) {
   if (seat < 0 || seat > 2) return;
@@ -98,9 +138,9 @@ void ShowPreviousPlays(Client& c) {
   in.g_bPlaysShown = 0;
   for (int f = 0; f < 4; ++f) t.imgDravikkuang(f).SetVisible(false);
   for (int s = 0; s < 3; ++s) {
-    for (int j = 0; j < ShownCount(in.g_aShownCards, s); ++j)
+    for (int j = 0; j < ShownCount(in.g_aShownCards[s]); ++j)
       if (Image* x = SeatCardImage(t, s, in.g_aShownCards[s][j])) x->SetVisible(false);
-    const int before = ShownCount(in.g_aShownCardsB, s);
+    const int before = ShownCount(in.g_aShownCardsB[s]);
     for (int j = 0; j < before; ++j) {
       if (Image* x = SeatCardImage(t, s, in.g_aShownCardsB[s][j])) {
         x->SetVisible(true);
@@ -119,12 +159,12 @@ void Timerformer_Timer(Client& c) {
   InteractionState& in = c.interaction;
   t.Timerformer.SetEnabled(false);
   for (int s = 0; s < 3; ++s) {
-    for (int j = 0; j < ShownCount(in.g_aPrevShownCards, s); ++j)
+    for (int j = 0; j < ShownCount(in.g_aPrevShownCards[s]); ++j)
       if (Image* x = SeatCardImage(t, s, in.g_aPrevShownCards[s][j])) x->SetVisible(false);
     in.g_aPrevShownCards[s][kPlayCountIndex] = 0;
     // During the own turn the own last play stays off the table.
     if (s == 0 && t.Operation(0).Visible()) continue;
-    for (int j = 0; j < ShownCount(in.g_aShownCards, s); ++j) {
+    for (int j = 0; j < ShownCount(in.g_aShownCards[s]); ++j) {
       if (Image* x = SeatCardImage(t, s, in.g_aShownCards[s][j])) {
         x->SetVisible(true);
         x->ZOrder(0);

@@ -11,6 +11,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
+#include "game/cards.h"
 #include "table/interaction/hand_cards.h"
 
 namespace qv {
@@ -20,18 +21,14 @@ namespace {
 constexpr int kRankCounts = 18;  // ranks 0 to 17 of the count table
 constexpr int kWildCount = 10;   // a wild card in force counts as a group of 10
 
-int RankOf(int32_t code) { return (code >> 8) & 0xFF; }
-bool IsWild(int32_t code) { return ((code >> 16) & 0x0F) == CARD_KIND_WILD; }
-bool IsJoker(int rank) { return rank == RANK_SMALL_JOKER || rank == RANK_BIG_JOKER; }
-
 // The code's two low bytes (rank, suit flag), or its three low bytes with
 // wild cards in force, which puts every wild card above every other card.
 int32_t Key(int32_t code, bool wildActive) { return code & (wildActive ? 0xFFFFFF : 0xFFFF); }
 
 // Whether the card b (after a in the hand) goes before the card a.
 bool RankRuleBefore(int32_t a, int32_t b, bool wildActive) {
-  const int ra = RankOf(a), rb = RankOf(b);
-  if (ra == RANK_3) return IsJoker(rb);
+  const int ra = CardRankOf(a), rb = CardRankOf(b);
+  if (ra == RANK_3) return IsJokerRank(rb);
   if (rb == RANK_3) return ra <= RANK_2;
   return Key(b, wildActive) > Key(a, wildActive);
 }
@@ -115,19 +112,19 @@ void SortHandByCount(Client& c, int16_t, int16_t count, bool wildActive) {
   // Cards per rank; a rank outside the table counts 0.
   std::array<int16_t, kRankCounts> perRank{};
   std::array<int32_t, kSeatCardCapacity> saved{};
-  auto counted = [](int32_t code) { return RankOf(code) < kRankCounts; };
+  auto counted = [](int32_t code) { return CardRankOf(code) < kRankCounts; };
   for (int i = 0; i < n; ++i) {
     if (Image* image = SeatCardImage(t, 0, own.cards[i].slot)) image->SetVisible(false);
     saved[i] = own.cards[i].code;
-    if (counted(saved[i])) ++perRank[RankOf(saved[i])];
+    if (counted(saved[i])) ++perRank[CardRankOf(saved[i])];
   }
   if (wildActive)
     for (int i = 0; i < n; ++i)
-      if (IsWild(own.cards[i].code) && counted(own.cards[i].code)) --perRank[RankOf(own.cards[i].code)];
+      if (IsWildCard(own.cards[i].code) && counted(own.cards[i].code)) --perRank[CardRankOf(own.cards[i].code)];
 
   auto effective = [&](int32_t code) -> int {
-    if (wildActive && IsWild(code)) return kWildCount;
-    return counted(code) ? perRank[RankOf(code)] : 0;
+    if (wildActive && IsWildCard(code)) return kWildCount;
+    return counted(code) ? perRank[CardRankOf(code)] : 0;
   };
   for (int a = 0; a < n - 1; ++a) {
     for (int b = a + 1; b < n; ++b) {

@@ -3,6 +3,7 @@
 #include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
+#include "table/interaction/action_buttons.h"
 
 namespace qv {
 
@@ -340,7 +341,6 @@ void LayoutPlayArea(Client& c) {
   // 6-8. Action buttons: 0-2 in a row, 3-5 in a column at the right edge,
   // each placed by the size of the picture it just took.
   t.Operation(0).SetTop(470 * y);
-  t.Operation(0).SetLeft(400 * x);
   LoadResourcePicture(c, l.g_aOperationPicIds[0], u"GIF", t.Operation(0));
   for (int i = 1; i <= 5; ++i) t.Operation.Load(i);
   for (int i = 0; i <= 5; ++i) {
@@ -349,7 +349,6 @@ void LayoutPlayArea(Client& c) {
     if (i == 1 || i == 2) {
       LoadResourcePicture(c, l.g_aOperationPicIds[3 * i], u"GIF", b);
       b.SetTop(t.Operation(0).Top());
-      b.SetLeft(t.Operation(i - 1).Left() + 1.3f * t.Operation(0).Width());
     } else if (i >= 3) {
       LoadResourcePicture(c, l.g_aOperationPicIds[2 * i + 3], u"GIF", b);
       b.SetTop(650 * y - b.Height() * static_cast<float>(i - 2));
@@ -358,6 +357,7 @@ void LayoutPlayArea(Client& c) {
     b.SetEnabled(false);
     b.SetVisible(false);
   }
+  PlaceTurnButtons(c, false);
 
   // 9-10. Bottom cards, 30 pixels apart at either scale, and their task picture.
   t.imgDipai.Load(1);

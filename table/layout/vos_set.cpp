@@ -11,6 +11,7 @@
 #include "core/client.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
+#include "table/layout/dialog_faces.h"
 #include "platform/text/gbk.h"
 #include "platform/text/profile.h"
 #include "platform/text/vb.h"
@@ -46,13 +47,9 @@ std::optional<int16_t> WholeNumber(double v) {
 // fails (a number too large for a double, such as 1e999) or when the value
 // has no 16-bit whole number.
 std::optional<int16_t> KeyNumber(classIniFile& ini, const char16_t* section, const char16_t* key) {
-  double v = 0;
-  try {
-    v = Val(ini.GetIniKey(section, key));
-  } catch (const RuntimeError&) {
-    return std::nullopt;
-  }
-  return WholeNumber(v);
+  const std::optional<double> v = TryVal(ini.GetIniKey(section, key));
+  if (!v) return std::nullopt;
+  return WholeNumber(*v);
 }
 
 bool IsFile(const std::u16string& path) {
@@ -94,9 +91,8 @@ void VosSet::Form_Load() {
     Image& row = Command2(i);
     row.SetWidth(65);
     row.SetHeight(30);
-    row.SetTop(56.0f + 48.0f * i);
+    row.SetTop(static_cast<float>(dialog_face::SettingsRowTop(i)));
     row.SetLeft(136);
-    if (i >= 1) row.SetTop(row.Top() - 3);
     switch (i) {
       case SETTINGS_ROW_DIALECT:
         LoadResourcePicture(c, kDialectButton, u"GIF", row);

@@ -83,7 +83,7 @@ TEST_F(BubbleTest, PlacementBySeatAtBothScales) {
 }
 
 TEST_F(BubbleTest, FadeInHoldFadeOutAndPark) {
-  ShowChat(c, Incoming(4, u"Bob说道： 你好", 1, 2));
+  ShowChat(c, DecodeChat(Incoming(4, u"Bob说道： 你好", 1, 2)));
   frmSpeakBox* b = Bubble(1);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->labPhrase.Caption(), u"你好");
@@ -108,20 +108,20 @@ TEST_F(BubbleTest, FadeInHoldFadeOutAndPark) {
 }
 
 TEST_F(BubbleTest, ASeatsNextPhraseReusesItsWindowAndRestarts) {
-  ShowChat(c, Incoming(4, u"x", 1, 2));
+  ShowChat(c, DecodeChat(Incoming(4, u"x", 1, 2)));
   frmSpeakBox* b = Bubble(1);
   ASSERT_NE(b, nullptr);
   c.loop.RunUntil([&] { return b->counter >= 400; }, c.loop.NowMicros() + 60'000'000);
   size_t windows = c.desktop.Windows().size();
-  ShowChat(c, Incoming(4, u"x", 2, 5));
+  ShowChat(c, DecodeChat(Incoming(4, u"x", 2, 5)));
   EXPECT_EQ(c.desktop.Windows().size(), windows);
   EXPECT_EQ(Bubble(1), b);
   EXPECT_EQ(b->counter, 0);
   EXPECT_EQ(b->labPhrase.Caption(), u"再来一局");
   c.loop.RunUntil([&] { return b->counter >= 8; }, c.loop.NowMicros() + 60'000'000);
   EXPECT_EQ(b->Alpha(), 8);
-  ShowChat(c, Incoming(2, u"x", 1, 1));
-  ShowChat(c, Incoming(1, u"x", 1, 1));
+  ShowChat(c, DecodeChat(Incoming(2, u"x", 1, 1)));
+  ShowChat(c, DecodeChat(Incoming(1, u"x", 1, 1)));
   std::vector<std::u16string> tags;
   for (Window* w : c.desktop.FindByCaption(u"speakbox")) tags.push_back(w->Tag());
   std::sort(tags.begin(), tags.end());
@@ -129,7 +129,7 @@ TEST_F(BubbleTest, ASeatsNextPhraseReusesItsWindowAndRestarts) {
 }
 
 TEST_F(BubbleTest, MinimiseHidesAndRestoreResets) {
-  ShowChat(c, Incoming(4, u"x", 1, 2));
+  ShowChat(c, DecodeChat(Incoming(4, u"x", 1, 2)));
   frmSpeakBox* b = Bubble(1);
   c.loop.RunUntil([&] { return b->counter >= 80; }, c.loop.NowMicros() + 60'000'000);
   t->SetWindowState(vbMinimized);

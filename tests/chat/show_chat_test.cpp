@@ -44,7 +44,7 @@ TEST_F(ShowChatTest, LinesReachHistoryTickerAndButton) {
     t->Sysmsg(1).Clear();
     DisarmTask(c.sched, TASK_FLASH);
     c.sched.g_iChatFlashCount = 0;
-    ShowChat(c, k.frame);
+    ShowChat(c, DecodeChat(k.frame));
     EXPECT_EQ(History(), Wrapped(k.history, 44)) << k.label;
     // The newest line asked for at the top: the last page shows.
     EXPECT_EQ(c.forms.Talk().Text1.TopIndex(), c.forms.Talk().Text1.LastTopIndex()) << k.label;
@@ -58,7 +58,7 @@ TEST_F(ShowChatTest, LinesReachHistoryTickerAndButton) {
 TEST_F(ShowChatTest, SmallTableWrapsAtThirtyOneColumns) {
   c.layout.g_dScaleX = c.layout.g_dScaleY = 0.78125f;
   std::u16string line = u"Bob说道： " + std::u16string(30, u'好');
-  ShowChat(c, Incoming(4, line));
+  ShowChat(c, DecodeChat(Incoming(4, line)));
   EXPECT_EQ(History(), Wrapped(line, 31));
   EXPECT_GT(History().size(), 2u);
 }
@@ -85,7 +85,7 @@ TEST_F(ShowChatTest, TextIsDecodedToTheFirstZeroByte) {
     if (k.bytes.empty()) f[216] = 0xE3;
     t->Sysmsg(0).Clear();
     t->Sysmsg(1).Clear();
-    ShowChat(c, f);
+    ShowChat(c, DecodeChat(f));
     EXPECT_EQ(Ticker(0), k.text) << k.label;
   }
 }
@@ -102,7 +102,7 @@ TEST_F(ShowChatTest, DialectNoticeSetsTheSpeakersVoiceCode) {
     f[kFrameDialectMark] = 2;
     FramePutU32BE(f, kFrameDialectId, k.id);
     FramePutU32BE(f, kFrameChatKind, CHAT_KIND_DIALECT);
-    ShowChat(c, f);
+    ShowChat(c, DecodeChat(f));
     EXPECT_EQ(c.players.g_aPlayerInfo[1].voiceCode, k.code) << k.id;
     EXPECT_EQ(c.players.g_aPlayerInfo[0].voiceCode, u"0010") << k.id;
   }
@@ -131,7 +131,7 @@ TEST_F(ShowChatTest, HistoryDropsItsOldestLinesPastTheListsCount) {
   ListBox& history = c.forms.Talk().Text1;
   for (int i = 0; i < kHistoryMaxLines; ++i) history.AddItem(u"old");
   history.SetList(1, u"second");
-  ShowChat(c, Incoming(4, u"Bob说道： newest"));
+  ShowChat(c, DecodeChat(Incoming(4, u"Bob说道： newest")));
   EXPECT_EQ(history.Items().size(), static_cast<size_t>(kHistoryMaxLines));
   EXPECT_EQ(history.List(0), u"second");
   EXPECT_EQ(history.List(kHistoryMaxLines - 1), u"Bob说道： newest");
@@ -184,7 +184,7 @@ TEST_F(PhraseTest, VoiceFileAndChannel) {
     t->SetWindowState(k.state);
     size_t before = rec().buffers.size();
     c.forms.Talk().Text1.Clear();
-    ShowChat(c, Incoming(4, u"Bob说道： sender's words", k.list, k.number));
+    ShowChat(c, DecodeChat(Incoming(4, u"Bob说道： sender's words", k.list, k.number)));
     if (k.played.empty()) {
       EXPECT_EQ(rec().buffers.size(), before) << k.label;
     } else {
@@ -215,7 +215,7 @@ TEST_F(PhraseTest, AFailingStepSkipsOnlyItself) {
   auto failing = std::make_unique<FailingBubble>(c);
   failing->SetTag(u"1speak");
   auto& box = static_cast<FailingBubble&>(c.desktop.Load(std::move(failing)));
-  ShowChat(c, Incoming(4, u"Bob说道： x", 1, 3));
+  ShowChat(c, DecodeChat(Incoming(4, u"Bob说道： x", 1, 3)));
   EXPECT_EQ(box.labPhrase.Caption(), kPhrases1[2]) << "the phrase after the failed showing";
   EXPECT_TRUE(box.tmrFadeIn.Enabled());
   ASSERT_EQ(rec().buffers.size(), 1u) << "the voice after the bubble";
@@ -224,7 +224,7 @@ TEST_F(PhraseTest, AFailingStepSkipsOnlyItself) {
 
 TEST_F(PhraseTest, MinimisedTableGetsNoBubbleAndNoVoice) {
   t->SetWindowState(vbMinimized);
-  ShowChat(c, Incoming(4, u"Bob说道： x", 1, 3));
+  ShowChat(c, DecodeChat(Incoming(4, u"Bob说道： x", 1, 3)));
   EXPECT_TRUE(rec().buffers.empty());
   EXPECT_TRUE(c.desktop.FindByCaption(u"speakbox").empty());
   EXPECT_EQ(History().size(), 1u);

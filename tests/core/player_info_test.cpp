@@ -33,7 +33,7 @@ TEST(PlayerInfoTest, FieldsOfTheBlock) {
   Put(f, 184, "\xCD\xE6\xBC\xD2");    // 玩家
   FramePutU32LE(f, 226, 2);
   PlayerInfo& p = c.players.g_aPlayerInfo[1];
-  ParsePlayerInfo(c, p, f);
+  ParsePlayerInfo(c, p, DecodePlayerInfo(f));
   EXPECT_EQ(p.nickname, u"N中");
   EXPECT_EQ(p.avatar, u"m7");
   EXPECT_EQ(p.gender, 1);
@@ -55,13 +55,13 @@ TEST(PlayerInfoTest, EdgesOfTheTextFields) {
   Put(f, 16, std::string(31, 'a') + "\xD6");  // a lead byte in the field's last byte
   Put(f, 72, "\xB1\xB1\xBE\xA9\xC9\xCF");     // three characters, then a zero pair
   PlayerInfo& p = c.players.g_aPlayerInfo[0];
-  ParsePlayerInfo(c, p, f);
+  ParsePlayerInfo(c, p, DecodePlayerInfo(f));
   EXPECT_EQ(p.nickname.size(), 32u);
   EXPECT_EQ(p.nickname.substr(0, 31), std::u16string(31, u'a'));
   EXPECT_EQ(p.avatar, u"m1");  // empty avatar
   EXPECT_EQ(p.location, u"北京上");
   Put(f, 72, "\xB1\xB1\xBE\xA9\xC9\xCF\xBA\xA3");  // four characters fill the field
-  ParsePlayerInfo(c, p, f);
+  ParsePlayerInfo(c, p, DecodePlayerInfo(f));
   EXPECT_EQ(p.location, u"北京上海");
 }
 
@@ -80,7 +80,7 @@ TEST(PlayerInfoTest, VoiceCodes) {
     Put(f, 210, k.text210);
     FramePutU32BE(f, 214, k.w);
     if (k.text210.empty()) f[210] = 0;
-    ParsePlayerInfo(c, c.players.g_aPlayerInfo[0], f);
+    ParsePlayerInfo(c, c.players.g_aPlayerInfo[0], DecodePlayerInfo(f));
     EXPECT_EQ(c.players.g_aPlayerInfo[0].voiceCode, k.code) << k.w;
   }
 }
@@ -101,9 +101,9 @@ TEST(PlayerInfoTest, VoiceSlotsFollowTheRandomDraw) {
     size_t next = 0;
     c.process.SetRandomSource([&] { return draws[next++ % draws.size()]; });
     Frame f = Block();
-    ParsePlayerInfo(c, c.players.g_aPlayerInfo[0], f);
-    ParsePlayerInfo(c, c.players.g_aPlayerInfo[1], f);
-    ParsePlayerInfo(c, c.players.g_aPlayerInfo[2], f);
+    ParsePlayerInfo(c, c.players.g_aPlayerInfo[0], DecodePlayerInfo(f));
+    ParsePlayerInfo(c, c.players.g_aPlayerInfo[1], DecodePlayerInfo(f));
+    ParsePlayerInfo(c, c.players.g_aPlayerInfo[2], DecodePlayerInfo(f));
     EXPECT_EQ(c.players.g_aPlayerInfo[0].voiceNo, k.first);
     EXPECT_EQ(c.players.g_aPlayerInfo[1].voiceNo, k.second);
     EXPECT_EQ(c.players.g_aPlayerInfo[2].voiceNo, k.third);
@@ -124,7 +124,7 @@ TEST(PlayerInfoTest, SeatsKeepDistinctVoicesWhenDescribedAgain) {
       auto& gone = c.players.g_aPlayerInfo[seat];
       if (!gone.voiceNo.empty()) c.players.g_aVoiceSlotUsed[gone.voiceNo[0] - u'0'] = 0;
     }
-    ParsePlayerInfo(c, c.players.g_aPlayerInfo[seat], f);
+    ParsePlayerInfo(c, c.players.g_aPlayerInfo[seat], DecodePlayerInfo(f));
     std::multiset<std::u16string> numbers;
     for (const auto& p : c.players.g_aPlayerInfo)
       if (!p.voiceNo.empty()) numbers.insert(p.voiceNo);

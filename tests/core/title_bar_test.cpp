@@ -254,7 +254,7 @@ TEST(TitleBarTest, LeftPressOnTheStripMovesTheWindow) {
   }
 }
 
-TEST(TitleBarTest, TheWindowManagersMinimiseAndCloseAreTheTitleBarsButtons) {
+TEST(TitleBarTest, TheWindowManagersMinimiseIsTheTitleBarsButtonAndItsCloseUnloadsTheTable) {
   SeatedTable s;
   MainForm& t = s.Table();
   Talk& talk = s.c.forms.Talk();
@@ -264,11 +264,18 @@ TEST(TitleBarTest, TheWindowManagersMinimiseAndCloseAreTheTitleBarsButtons) {
   EXPECT_FALSE(talk.Visible());  // as the minimise button hides it
   s.c.desktop.SystemCommand(t, static_cast<int32_t>(SC_RESTORE));
   EXPECT_EQ(t.WindowState(), vbNormal);
-  // Closing asks, as the close button does; the table stays loaded.
-  s.c.desktop.SystemCommand(t, SC_CLOSE);
-  EXPECT_TRUE(t.IsLoaded());
-  ASSERT_TRUE(s.c.forms.IsLoaded(u"frmExit"));
-  EXPECT_TRUE(s.c.forms.frmExit().Visible());
+  // Closed from outside, the table window unloads without asking (no leave
+  // dialog) and its unload ends the program.
+  talk.Show();
+  try {
+    s.c.desktop.SystemCommand(t, SC_CLOSE);
+    ADD_FAILURE() << "the program goes on after the window manager's close";
+  } catch (const ProcessEnded& end) {
+    EXPECT_EQ(end.reason, "the table window was unloaded");
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_FALSE(s.c.forms.IsLoaded(u"frmExit"));
+  EXPECT_FALSE(s.c.forms.IsLoaded(u"Talk"));  // the unload unloads the pop-ups
 }
 
 }  // namespace

@@ -1,3 +1,3 @@
 # Bytes arriving in chunks, through the receive ring into the dispatcher,
 # under the fuzzer.
-qv_fuzz_tests(frames run_frames_libfuzzer.sh 200)
+qv_fuzz_tests(frames 200)

@@ -1,15 +1,20 @@
 #include "game/history.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/panel_forms.h"
+#include "game/settlement.h"
 #include "platform/text/gbk.h"
 #include "support/print.h"
 #include "tests/game/table_fixture.h"
@@ -166,6 +171,172 @@ TEST(History, StaleKeysStayAndLinesWithBreaksAreNotWritten) {
   EXPECT_EQ(file.find("[juNum:9]"), std::string::npos);
   EXPECT_EQ(file.find("forged"), std::string::npos);
   EXPECT_NE(file.find("name( 1 )=bob"), std::string::npos) << "the old value stays";
+}
+
+// A sheet of the size a settlement writes: 105 keys, about 3 kB.
+void FillSheets(Score& s, int seed) {
+  for (int j : {0, 1, 2, 4, 5, 6}) s.State(j).Clear();
+  for (int j : {0, 1, 2}) {
+    for (int k = 0; k < 29; ++k) s.State(j).AddItem(u"  房间底金：" + AmountText(seed * 7 + k) + u"金币");
+    s.State(j + 4).AddItem(u"  最终分：" + AmountText(-seed) + u"金币");
+    s.State(j).SetForeColor(static_cast<Colour>(255 * j));
+  }
+}
+
+// The file's sections: each header with the bytes up to the next.
+std::vector<std::string> SectionsOf(const std::string& file) {
+  std::vector<std::string> out;
+  for (size_t at = file.find('['); at != std::string::npos;) {
+    const size_t next = file.find("\r\n[", at);
+    out.push_back(file.substr(at, next == std::string::npos ? std::string::npos : next + 2 - at));
+    at = next == std::string::npos ? next : next + 2;
+  }
+  return out;
+}
+
+// Whether every section of the file is whole: its last line ends and it
+// has every key a save writes (the three colours come last).
+bool EverySectionWhole(const std::string& file) {
+  if (file.empty() || file.back() != '\n') return false;
+  for (const std::string& section : SectionsOf(file))
+    if (section.find("count( 2 ) ForeColor=") == std::string::npos || section.find("name( 0 )=") == std::string::npos)
+      return false;
+  return true;
+}
+
+// A save killed in the middle of adding a section leaves its first keys and
+// maybe part of a line: the next save cuts that section off, and the earlier
+// sections read as before. A whole last section, and a last section of
+// another name, stay.
+TEST(History, AnUnfinishedLastRoundIsCutBeforeTheNextSave) {
+  HistoryTable g;
+  Score& s = g.Sheets();
+  for (int n = 1; n <= 3; ++n) {
+    FillSheets(s, n);
+    SaveRoundSheet(g.c, static_cast<int16_t>(n));
+  }
+  const std::string whole = g.File();
+  const size_t third = whole.find("[juNum:3]");
+  ASSERT_NE(third, std::string::npos);
+  const std::string firstTwo = whole.substr(0, third);
+  struct Case {
+    const char* label;
+    size_t cut;  // bytes of the third section kept
+  } cases[] = {
+      {"mid-line", 1000},
+      {"at a line end, short of its keys", whole.find("\r\n", third + 1000) + 2 - third},
+      {"between CR and LF", whole.find("\r\n", third + 1500) + 1 - third},
+      {"the header alone", std::string("[juNum:3]\r\n").size()},
+      {"part of the header", 4},
+      {"the last line without its end", whole.size() - third - 2},
+  };
+  for (const Case& k : cases) {
+    for (int16_t next : {4, 3, 1}) {
+      g.Put(whole.substr(0, third + k.cut));
+      FillSheets(s, 40);
+      SaveRoundSheet(g.c, next);
+      const std::string file = g.File();
+      EXPECT_TRUE(EverySectionWhole(file)) << k.label << " " << next;
+      if (next != 1) {
+        EXPECT_EQ(file.substr(0, third), firstTwo) << k.label;
+        EXPECT_EQ(SectionsOf(file).size(), 3u) << k.label;
+      }
+      for (int16_t n : {1, 2}) {
+        FillSheets(s, 99);
+        LoadRoundSheet(g.c, n);
+        EXPECT_EQ(s.State(0).List(0), next == n ? u"房间底金：280金币" : u"房间底金：" + AmountText(n * 7) + u"金币")
+            << k.label << " " << n;
+      }
+      FillSheets(s, 99);
+      LoadRoundSheet(g.c, next);
+      EXPECT_EQ(s.State(6).List(0), u"最终分：-40金币") << k.label;
+    }
+  }
+  // Whole last sections stay: a round's, and another name's without a line
+  // end (which only gets its end).
+  g.Put(whole);
+  SaveRoundSheet(g.c, 4);
+  EXPECT_EQ(g.File().substr(0, whole.size()), whole);
+  g.Put(firstTwo + "[notes]\r\nmine=kept");
+  SaveRoundSheet(g.c, 4);
+  const std::string notes = firstTwo + "[notes]\r\nmine=kept\r\n[juNum:4]\r\n";
+  EXPECT_EQ(g.File().substr(0, notes.size()), notes);
+}
+
+// From a player's second session on, a save overwrites the section of the
+// same hand number: its bytes are replaced and the rest of the file stays
+// byte for byte.
+TEST(History, AnOverwriteReplacesOnlyItsRound) {
+  HistoryTable g;
+  Score& s = g.Sheets();
+  for (int n = 1; n <= 4; ++n) {
+    FillSheets(s, n);
+    SaveRoundSheet(g.c, static_cast<int16_t>(n));
+  }
+  const std::vector<std::string> before = SectionsOf(g.File());
+  ASSERT_EQ(before.size(), 4u);
+  FillSheets(s, 123456);  // longer amounts: the section grows
+  SaveRoundSheet(g.c, 2);
+  std::vector<std::string> after = SectionsOf(g.File());
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_NE(after[1], before[1]);
+  EXPECT_EQ(after[2], before[2]);
+  EXPECT_EQ(after[3], before[3]);
+  s.State(1).Clear();  // fewer lines: the stale ones stay unread
+  SaveRoundSheet(g.c, 2);
+  after = SectionsOf(g.File());
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[2], before[2]);
+  EXPECT_NE(after[1].find("count( 1 )=0\r\n"), std::string::npos);
+  EXPECT_NE(after[1].find("count( 1 )( 28 )="), std::string::npos);
+  FillSheets(s, 1);
+  LoadRoundSheet(g.c, 2);
+  EXPECT_EQ(s.State(1).ListCount(), 0);
+  EXPECT_EQ(s.State(0).List(0), u"房间底金：864192金币");
+}
+
+// Saves killed at random moments, as a player's machine ends a client in
+// the middle of a settlement: afterwards one more save leaves every section
+// whole, and no temporary file stays beside the history.
+TEST(History, SavesKilledAtRandomLeaveEveryRoundWhole) {
+  HistoryTable g;
+  Score& s = g.Sheets();
+  FillSheets(s, 5);
+  std::mt19937 rng(41);
+  int16_t next = 1;
+  for (int run = 0; run < 30; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // New rounds, and every fourth save an overwrite of an early one.
+      for (int16_t n = next;; ++n) {
+        SaveRoundSheet(g.c, n);
+        if (n % 4 == 0) SaveRoundSheet(g.c, static_cast<int16_t>(n / 4));
+      }
+    }
+    usleep(static_cast<useconds_t>(2000 + rng() % 60000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    next = static_cast<int16_t>(next + 1000);
+  }
+  SaveRoundSheet(g.c, next);
+  const std::string file = g.File();
+  EXPECT_TRUE(EverySectionWhole(file));
+  const std::vector<std::string> sections = SectionsOf(file);
+  EXPECT_GT(sections.size(), 30u);
+  for (const std::string& section : sections) {
+    const std::string name = section.substr(7, section.find(']') - 7);
+    FillSheets(s, 0);
+    LoadRoundSheet(g.c, static_cast<int16_t>(std::stoi(name)));
+    ASSERT_EQ(s.State(2).ListCount(), 29) << name;
+    ASSERT_EQ(s.State(2).List(28), u"房间底金：63金币") << name;
+  }
+  std::vector<std::string> temps;
+  for (const auto& entry : std::filesystem::directory_iterator(g.dir))
+    if (entry.path().filename() != "info.dravik") temps.push_back(entry.path().filename());
+  EXPECT_EQ(temps, std::vector<std::string>{});
 }
 
 // info.dravik that is a link to a file elsewhere is not written through.

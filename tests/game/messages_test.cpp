@@ -11,6 +11,7 @@
 #include "platform/text/gbk.h"
 #include "support/print.h"
 #include "tests/game/card_fixtures.h"
+#include "tests/support/frame_fields.h"
 
 namespace qv {
 namespace {
@@ -128,6 +129,72 @@ TEST(DealMessage, CountsThatDoNotFitAreRefused) {
     if (k.fault != BodyFault::kNone) {
       EXPECT_EQ(d.n, -1) << "nothing taken";
     }
+  }
+}
+
+// ---- Message 2 --------------------------------------------------------------
+
+TEST(BidMessage, Fields) {
+  using M = BidMessage;
+  using test::NumberField;
+  using test::Order;
+  const NumberField<M> numbers[] = {
+      {"seatFlag", 6, 6, Order::kLittle, [](const M& m) -> double { return m.seatFlag; }},
+      {"bidAnswered", 11, 11, Order::kLittle, [](const M& m) -> double { return m.bidAnswered; }},
+      {"bidKind", 12, 12, Order::kLittle, [](const M& m) -> double { return m.bidKind; }},
+      {"nextSeatFlag", 15, 15, Order::kLittle, [](const M& m) -> double { return m.nextSeatFlag; }},
+      {"bottomCards[0]", 16, 19, Order::kLittle, [](const M& m) -> double { return m.bottomCards[0]; }},
+      {"bottomCards[1]", 20, 23, Order::kLittle, [](const M& m) -> double { return m.bottomCards[1]; }},
+      {"countSeatFlags[0]", 116, 116, Order::kLittle, [](const M& m) -> double { return m.countSeatFlags[0]; }},
+      {"countSeatFlags[2]", 118, 118, Order::kLittle, [](const M& m) -> double { return m.countSeatFlags[2]; }},
+      {"seatCardCounts[0]", 119, 119, Order::kLittle, [](const M& m) -> double { return m.seatCardCounts[0]; }},
+      {"seatCardCounts[2]", 121, 121, Order::kLittle, [](const M& m) -> double { return m.seatCardCounts[2]; }},
+  };
+  test::CheckNumberFields(MSG_BID, DecodeBid, numbers);
+}
+
+TEST(BidMessage, ACallWithItsBottomCardsAndHostileValues) {
+  struct Case {
+    const char* label;
+    void (*fill)(Frame&);
+    void (*check)(const BidMessage&);
+  } cases[] = {
+      {"a call: the bottom cards and the three seats' counts",
+       [](Frame& f) {
+         f[11] = 1, f[12] = BID_CALL, f[15] = 4;
+         PutLE(f, 16, static_cast<uint32_t>(Card(RANK_BIG_JOKER, 1, 200)));
+         PutLE(f, 20, static_cast<uint32_t>(Card(RANK_2, 2, 52)));
+         f[116] = 1, f[117] = 2, f[118] = 4, f[119] = 20, f[120] = 17, f[121] = 17;
+       },
+       [](const BidMessage& b) {
+         EXPECT_EQ(b.seatFlag, 2);
+         EXPECT_EQ(b.bidAnswered, 1);
+         EXPECT_EQ(b.bidKind, BID_CALL);
+         EXPECT_EQ(b.nextSeatFlag, 4);
+         EXPECT_EQ(b.bottomCards[0], Card(RANK_BIG_JOKER, 1, 200));
+         EXPECT_EQ(b.bottomCards[1], Card(RANK_2, 2, 52));
+         EXPECT_EQ(b.countSeatFlags, (std::array<uint8_t, 3>{1, 2, 4}));
+         EXPECT_EQ(b.seatCardCounts, (std::array<uint8_t, 3>{20, 17, 17}));
+       }},
+      {"a kind without a bubble, flags beyond the seats and counts beyond a seat's room stay as they came: the "
+       "handler keeps its rules",
+       [](Frame& f) { f[12] = 9, f[15] = 0xFF, f[116] = 0xF8, f[119] = 255; },
+       [](const BidMessage& b) {
+         EXPECT_EQ(b.bidKind, 9);
+         EXPECT_EQ(b.nextSeatFlag, 0xFF);
+         EXPECT_EQ(b.countSeatFlags[0], 0xF8);
+         EXPECT_EQ(b.seatCardCounts[0], 255);
+       }},
+      {"no answer and no offer", [](Frame&) {}, [](const BidMessage& b) {
+         EXPECT_EQ(b.bidAnswered, 0);
+         EXPECT_EQ(b.nextSeatFlag, 0);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    Frame f = NewFrame(MSG_BID, 2);
+    k.fill(f);
+    k.check(DecodeBid(f));
   }
 }
 

@@ -1,2 +1,2 @@
 # The score history file under the fuzzer.
-qv_fuzz_tests(history run_history_libfuzzer.sh 500)
+qv_fuzz_tests(history 500 40)

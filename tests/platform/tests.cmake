@@ -1,4 +1,4 @@
 # The INI reader and writer under the fuzzer.
-qv_fuzz_tests(ini run_libfuzzer.sh 2000)
+qv_fuzz_tests(ini 2000 20)
 # The WAV reader under the fuzzer.
-qv_fuzz_tests(wav run_wav_libfuzzer.sh 2000)
+qv_fuzz_tests(wav 2000)

@@ -3,4 +3,4 @@ add_dependencies(props_tests prop_plugin prop_plugin_no_entry prop_plugin_other_
 target_compile_definitions(props_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")
 
 # The plug-in's answers from the input, through the C table, under the fuzzer.
-qv_fuzz_tests(plugin run_plugin_libfuzzer.sh 300)
+qv_fuzz_tests(plugin 300)

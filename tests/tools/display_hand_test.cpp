@@ -71,46 +71,6 @@ std::string XOutput(const std::string& display, const std::string& command) {
   return out;
 }
 
-// A window manager (openbox) on the X server, stopped with the test.
-class WindowManager {
- public:
-  explicit WindowManager(const std::string& display) : display_(display) {
-    std::string env = "DISPLAY=" + display;
-    std::vector<char*> argv = {const_cast<char*>("openbox"), const_cast<char*>("--sm-disable"), nullptr};
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "DISPLAY=", 8) != 0) envs.emplace_back(*e);
-    envs.push_back(env);
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    if (::posix_spawnp(&pid_, "openbox", &fa, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    // Running once it has named itself on the root window.
-    for (int64_t deadline = NowMs() + 20000; pid_ > 0 && NowMs() < deadline; ::usleep(50000))
-      if (XTool(display, "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'")) {
-        running_ = true;
-        break;
-      }
-  }
-  ~WindowManager() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Running() const { return running_; }
-
- private:
-  std::string display_;
-  pid_t pid_ = -1;
-  bool running_ = false;
-};
-
 // Frame 1 of a GIF as 0x00RRGGBB colours, 0xFFFFFFFF where transparent.
 struct Decoded {
   int32_t width = 0, height = 0;

@@ -5,16 +5,21 @@
 #include <sys/wait.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "lobby_process.h"
 #include "support/microsocks.h"
 #include "table_server.h"
+#include "x_screen.h"
 
 namespace qv::tools {
 namespace {
@@ -117,6 +122,71 @@ TEST_F(EndToEnd, LobbyStartsTheClientWhichLogsInAndEndsThroughItsUnload) {
   EXPECT_NE(lobby.output().find("client exited with status 0"), std::string::npos) << lobby.output();
 }
 
+// A close from outside at any moment after the start (while the libraries'
+// own threads still run, and later), headless and on a screen with a window
+// manager, and the window manager's own close: each one unloads the table
+// window, which ends the program with its unload's line and exit status 0.
+TEST_F(EndToEnd, EveryCloseFromOutsideEndsTheProgramThroughTheTableWindowsUnload) {
+  struct Case {
+    const char* label;
+    int afterMs;      // from the client's start
+    bool onScreen;    // with an X server and openbox
+    bool wmClose;     // the window manager's close (Alt+F4) instead of TERM
+  };
+  const Case cases[] = {
+      {"TERM at 1 s, headless", 1000, false, false},
+      {"TERM at 5 s, headless", 5000, false, false},
+      {"TERM at 12 s, headless", 12000, false, false},
+      {"TERM at 1 s, on a screen", 1000, true, false},
+      {"TERM at 5 s, on a screen", 5000, true, false},
+      {"TERM at 12 s, on a screen", 12000, true, false},
+      {"the window manager's close", 3000, true, true},
+  };
+  for (const Case& k : cases) {
+    std::optional<Xvfb> x;
+    std::optional<WindowManager> wm;
+    std::vector<std::string> env = {"QUONVALE_APP_PATH=" + app};
+    if (k.onScreen) {
+      x.emplace("1024x768x24");
+      ASSERT_FALSE(x->display().empty()) << k.label;
+      wm.emplace(x->display());
+      ASSERT_TRUE(wm->Running()) << k.label;
+      env.push_back("DISPLAY=" + x->display());
+      env.push_back("QUONVALE_HEADLESS=0");
+    }
+    ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=60000\nsend LOGIN b15=1\nhold\n"};
+    std::vector<std::string> args = {"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port",
+                                     std::to_string(server.Port()), "--user", "alice", "--timeout", "90", "--"};
+    args.insert(args.end(), env.begin(), env.end());
+    LobbyProcess lobby(args);
+    ASSERT_TRUE(lobby.WaitFor("(pid ")) << k.label << lobby.output();
+    const int64_t started = NowMs();
+    const size_t at = lobby.output().find("(pid ");
+    const pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
+    ASSERT_GT(client, 0) << k.label;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, k.afterMs - (NowMs() - started))));
+    if (k.wmClose) {
+      ASSERT_TRUE(lobby.WaitFor("<- HALLMSG_CONNECTED(771)")) << k.label << lobby.output();
+      // The table window has the focus once it is up; openbox closes the
+      // focused window on Alt+F4 with a close message to it.
+      const std::string pid = std::to_string(client);
+      bool sent = false;
+      for (int64_t deadline = NowMs() + 30000; !sent && NowMs() < deadline; ::usleep(200000))
+        sent = XTool(x->display(), "sh -c 'w=$(xdotool search --onlyvisible --pid " + pid +
+                                       " | tail -1) && [ -n \"$w\" ] && xdotool windowactivate --sync $w "
+                                       "&& xdotool key --window $w alt+F4'");
+      ASSERT_TRUE(sent) << k.label;
+    } else {
+      ::kill(client, SIGTERM);
+    }
+    EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << k.label << "\n" << lobby.output();
+    EXPECT_NE(lobby.output().find("quonvale: the table window was unloaded (exit 0)"), std::string::npos)
+        << k.label << "\n" << lobby.output();
+    EXPECT_NE(lobby.output().find("client exited with status 0"), std::string::npos) << k.label << "\n"
+                                                                                    << lobby.output();
+  }
+}
+
 TEST_F(EndToEnd, TheClientEndsWhenTheLinkIsDownAndTheLobbyIsGone) {
   ServerThread server{"expect LOGIN within=20000\nsend LOGIN b15=1\nwait 300\nclose\n"};
   LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
@@ -207,6 +277,38 @@ TEST(MainJob, TheDemoPlaysAWholeHand) {
   EXPECT_NE(output.find("[server] script done"), std::string::npos) << output;
   EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
   EXPECT_NE(output.find("HALLMSG_HAND_STARTED"), std::string::npos) << output;
+  // The lobby's leave followed the server's word that the hand was over.
+  const size_t over = output.find("[server] the hand is over");
+  ASSERT_NE(over, std::string::npos) << output;
+  EXPECT_NE(output.find("-> HALLMSG_LEAVE", over), std::string::npos) << output;
+  // The sound library's own complaints stay off the terminal (this machine
+  // may have no sound card); a missing sound output is said in one line.
+  EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+  const size_t noSound = output.find("no sound output");
+  if (noSound != std::string::npos) {
+    EXPECT_EQ(output.find("no sound output", noSound + 1), std::string::npos) << output;
+  }
+}
+
+TEST_F(EndToEnd, ANoticeFromTheServerReachesTheTerminalWithItsControlCharactersEscaped) {
+  // The server closes the table with a text holding a colour sequence, a
+  // bell, a line end and a tab: the printed notice is one line that shows
+  // them, and the terminal obeys none of them.
+  ServerThread server{
+      "ignore KEEP_ALIVE\nexpect LOGIN within=20000\nsend LOGIN b15=1\n"
+      "send PLAYER_INFO seat=1 text16=\"alice\" text168=\"alice\" b226=1\n"
+      "send TABLE_CLOSED hex16=6261641b5b33316d726564070a0921\nhold\n"};
+  LobbyProcess lobby({"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port", std::to_string(server.Port()),
+                      "--user", "alice", "--timeout", "60", "--", "QUONVALE_APP_PATH=" + app});
+  ASSERT_TRUE(lobby.WaitFor("[notice] ", 40'000)) << lobby.output();
+  ASSERT_TRUE(lobby.WaitFor("!\n", 5'000)) << lobby.output();
+  EXPECT_NE(lobby.output().find("[notice] bad\\x1B[31mred\\x07\\x0A\\x09!\n"), std::string::npos) << lobby.output();
+  EXPECT_EQ(lobby.output().find('\x1B'), std::string::npos) << lobby.output();
+  EXPECT_EQ(lobby.output().find('\a'), std::string::npos) << lobby.output();
+  const size_t at = lobby.output().find("(pid ");
+  ASSERT_NE(at, std::string::npos);
+  ::kill(static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5)), SIGTERM);
+  lobby.Wait();
 }
 
 TEST_F(EndToEnd, WithoutALineTheClientRefusesToStart) {

@@ -51,6 +51,7 @@ TEST(ScriptTest, FaultsNameTheirLine) {
       {"send LOGIN text16=\"open\n", "unclosed quote"},
       {"jump\n", "unknown step"},
       {"send LOGIN b3=x\n", "not a number"},
+      {"say\n", "line 1: say needs a text"},
   };
   for (const auto& c : cases) {
     try {
@@ -173,6 +174,7 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
                                  "expect LOGIN b14=1\n"
                                  "send LOGIN b15=1\n"
                                  "send PLAYER_INFO seat=2 b226=2\n"
+                                 "say  the seats   are sent\n"
                                  "hold\n"),
                      &log};
   int port = server.Listen();
@@ -220,6 +222,9 @@ TEST(TableServerTest, PlaysTheScriptPacedAndPrintsBothWays) {
   std::string line = printed.substr(info, printed.find('\n', info) - info);
   EXPECT_NE(line.find(" b226=2"), std::string::npos) << line;
   EXPECT_NE(line.find(" ready=0"), std::string::npos) << line;
+  // A script's own line comes when its step is reached, after the frame
+  // before it.
+  EXPECT_NE(printed.find("[server] the seats are sent\n", info), std::string::npos) << printed;
 }
 
 TEST(TableServerTest, WrongOrLateFramesFailTheScript) {

@@ -22,3 +22,13 @@ if(TARGET tools_tests)
   add_dependencies(tools_tests prop_plugin)
   target_compile_definitions(tools_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")
 endif()
+
+# The longest runs start first (their usual seconds on a quiet machine).
+if(TARGET tools_tests)
+  qv_test_cost(tools_tests 70 EndToEnd.AServerThatStaysDownGetsTheNoticeAfterTwentyOneAttempts)
+  qv_test_cost(tools_tests 50 MainJob.TheDemoPlaysAWholeHand)
+  qv_test_cost(tools_tests 40 WebPanesTest)
+  qv_test_cost(tools_tests 25 DisplayHandTest.ScreenshotsOfTheMainStagesAtBothScreenSizes
+               DisplayHandTest.TheTableClosedNoticeShowsItsWordsAndBothChoicesWorkWithTheMouse)
+  qv_test_cost(tools_tests 10 LobbyProcessTest.TimeLimitStopsTheClient ReconnectTest)
+endif()

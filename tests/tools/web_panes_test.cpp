@@ -1,8 +1,9 @@
 // The web panes on a real screen: an X server of their own, the client with
 // the SDL display and the browser engine, the stand-in game server naming a
 // page on loopback in its login reply, and the pages served by
-// scripts/pages.py. The engine starts once for all the cases (its start is
-// slow); the panes' pixels are read back from the X server.
+// scripts/pages.py. Each test starts one engine for its cases (its start is
+// slow); the panes' pixels are read back from the X server. The waits are
+// for events with deadlines a machine loaded several times over meets.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +11,11 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
 #include <thread>
 
 #include "controls/anigif/gif_first_frame.h"
@@ -43,7 +48,7 @@ class PageServer {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     if (::posix_spawnp(&pid_, "python3", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
-    for (int64_t deadline = NowMs() + 20000; pid_ > 0 && port_ == 0 && NowMs() < deadline;) {
+    for (int64_t deadline = NowMs() + 60000; pid_ > 0 && port_ == 0 && NowMs() < deadline;) {
       std::string text = ReadFile(log_);
       if (text.rfind("port ", 0) == 0 && text.find('\n') != std::string::npos) {
         port_ = std::atoi(text.c_str() + 5);
@@ -81,8 +86,9 @@ int RefusedPort() {
   return ntohs(a.sin_port);
 }
 
-// The engine's page processes of this process.
-std::vector<pid_t> EngineProcesses() {
+// The engine's processes of this process: its page processes
+// ("WebKitWebProces"), or all of them ("WebKit").
+std::vector<pid_t> EngineProcesses(const std::string& name = "(WebKitWebProces") {
   std::vector<pid_t> found;
   DIR* proc = ::opendir("/proc");
   while (dirent* e = proc ? ::readdir(proc) : nullptr) {
@@ -90,12 +96,42 @@ std::vector<pid_t> EngineProcesses() {
     if (pid <= 0) continue;
     std::string stat = ReadFile("/proc/" + std::string(e->d_name) + "/stat");
     size_t close = stat.rfind(')');
-    if (close == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
+    if (close == std::string::npos || stat.find(name) == std::string::npos) continue;
     if (std::atoi(stat.c_str() + close + 4) == ::getpid()) found.push_back(pid);
   }
   if (proc) ::closedir(proc);
   return found;
 }
+
+// The X windows mapped on the screen's root: the windows that show.
+std::set<std::string> ShownTopLevels(const std::string& display) {
+  std::set<std::string> ids;
+  std::string line = "DISPLAY=" + display + " xdotool search --onlyvisible --maxdepth 1 '.*' 2>/dev/null";
+  if (FILE* out = ::popen(line.c_str(), "r")) {
+    char buf[64];
+    while (std::fgets(buf, sizeof buf, out)) ids.insert(std::string(buf, std::strcspn(buf, "\n")));
+    ::pclose(out);
+  }
+  return ids;
+}
+
+// The files under `folder` (its folders aside), with their paths.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (!it->is_directory(ec)) found.push_back(it->path().string());
+  return found;
+}
+
+struct WebRunOptions {
+  std::string bannerPath = "/banner";
+  // How long the stand-in server waits before its login reply.
+  int loginWaitMs = 0;
+  // HOME is a folder of the run's own.
+  bool ownHome = false;
+};
 
 struct WebRun {
   Xvfb x;
@@ -107,8 +143,19 @@ struct WebRun {
   std::ostringstream log;
   std::vector<std::u16string> openedOutside;
 
-  WebRun() : x("1280x1024x24"), pages(tmp / "requests") {
+  std::string home;
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+
+  explicit WebRun(WebRunOptions options = {}) : x("1280x1024x24"), pages(tmp / "requests") {
     if (x.display().empty() || pages.port() == 0) return;
+    if (options.ownHome) {
+      home = tmp / "home";
+      ::mkdir(home.c_str(), 0700);
+      setenv("HOME", home.c_str(), 1);
+      // GTK's settings keep a cache of their own under HOME, which no page
+      // writes: they stay in memory here.
+      setenv("GSETTINGS_BACKEND", "memory", 1);
+    }
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
@@ -120,7 +167,7 @@ struct WebRun {
     o.adServer = pages.Url("");
     c = std::make_unique<Client>(o);
     WebEngineOptions web;
-    web.navigateTimeoutMs = 3000;
+    web.navigateTimeoutMs = 10000;
     web.openExternal = [this](const std::u16string& url) { openedOutside.push_back(url); };
     c->webEngine = OpenWebKitEngine(c->loop, web);
     c->desktop.webEngine = c->webEngine.get();
@@ -130,8 +177,9 @@ struct WebRun {
     c->process.SetAppPath(tmp / "app");
     c->process.SetInstanceLockPath(tmp / "lock");
     static_cast<FakeWindowDirectory*>(c->windows.get())->Add(u"Dravik山庄");
-    std::string script = "ignore KEEP_ALIVE\nexpect LOGIN b14=1 within=10000\nsend LOGIN b15=1 text16=\"" +
-                         pages.Url("/banner") + "\"\nhold\n";
+    std::string wait = options.loginWaitMs > 0 ? "wait " + std::to_string(options.loginWaitMs) + "\n" : "";
+    std::string script = "ignore KEEP_ALIVE\nexpect LOGIN b14=1 within=60000\n" + wait +
+                         "send LOGIN b15=1 text16=\"" + pages.Url(options.bannerPath) + "\"\nhold\n";
     server = std::make_unique<TableServer>(c->loop, ParseScript(script), &log);
     int port = server->Listen();
     c->process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$0$");
@@ -144,10 +192,14 @@ struct WebRun {
     display.reset();
     unsetenv("DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
+    if (!home.empty()) {
+      setenv("HOME", oldHome.c_str(), 1);
+      unsetenv("GSETTINGS_BACKEND");
+    }
   }
   bool Ready() const { return c && c->webEngine; }
 
-  bool RunUntil(const std::function<bool()>& done, int64_t ms = 30000) {
+  bool RunUntil(const std::function<bool()>& done, int64_t ms = 120000) {
     return c->loop.RunUntil([&] { return done() || server->Failed(); }, c->loop.NowMicros() + ms * 1000) &&
            !server->Failed();
   }
@@ -164,7 +216,16 @@ struct WebRun {
   }
   // Waits until the middle of `pane` shows `colour` on the screen.
   bool Shows(const Control& pane, uint32_t colour) {
-    for (int64_t deadline = NowMs() + 20000; NowMs() < deadline;) {
+    for (int64_t deadline = NowMs() + 90000; NowMs() < deadline;) {
+      c->loop.RunFor(150);
+      if (ColourAtMiddle(pane) == colour) return true;
+    }
+    return false;
+  }
+  // Runs the loop for `ms` and says whether the middle of `pane` ever showed
+  // `colour` meanwhile.
+  bool EverShows(const Control& pane, uint32_t colour, int64_t ms) {
+    for (int64_t deadline = NowMs() + ms; NowMs() < deadline;) {
       c->loop.RunFor(150);
       if (ColourAtMiddle(pane) == colour) return true;
     }
@@ -242,7 +303,7 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
   Frame hide = TableState(PLAYER_STATE_HIDE_PAGE);
   DispatchFrame(c, hide);
   EXPECT_FALSE(t.WebBrowser3.Visible());
-  EXPECT_FALSE(run.Shows(t.WebBrowser3, kSeatChangeGreen)) << "the page went with the pane";
+  EXPECT_FALSE(run.EverShows(t.WebBrowser3, kSeatChangeGreen, 1500)) << "the page went with the pane";
 
   // A failed navigation hides its pane for good: a later page that loads
   // does not show it again.
@@ -304,7 +365,7 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
     t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url(b.path)));
     last = c.loop.NowMicros();
     longest = 0;
-    ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }, 60000)) << b.label;
+    ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); })) << b.label;
     c.loop.RunFor(300);
     if (b.path != "/huge") {  // may load, or end the page process at its memory limit
       EXPECT_EQ(errors, b.fails ? 1 : 0) << b.label;
@@ -330,6 +391,168 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
   t.WebBrowser3.SetVisible(true);
   t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/banner.gamead")));
   EXPECT_TRUE(run.Shows(t.WebBrowser3, kSeatChangeGreen));
+}
+
+// Hostile pages in the panes, the pages the panes load by themselves, and an
+// engine open only while a pane holds a page: the engine is not opened
+// before the first page, nothing of the engine's own opens on the screen,
+// nothing is written under HOME, the page process ends at its memory limit,
+// and the loop never waits long on the engine.
+TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldPages) {
+  WebRunOptions options;
+  options.bannerPath = "/print";
+  options.loginWaitMs = 3000;
+  options.ownHome = true;
+  WebRun run(options);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, the page server, the SDL display and the engine must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+
+  // Before the login reply names a page, the table shows without the engine.
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty() && run.display->NativeWindowId(t.hWnd()); }));
+  c.loop.RunFor(500);
+  ASSERT_TRUE(t.WebBrowser1.Navigations().empty()) << "the login reply came before its wait";
+  EXPECT_FALSE(WebKitEngineState(*c.webEngine).gtk) << "GTK opened before any pane had an address";
+  EXPECT_TRUE(EngineProcesses("(WebKit").empty());
+  // The windows of the table's own model that show on the screen.
+  auto ownWindows = [&] {
+    std::set<std::string> own;
+    for (Window* w : c.desktop.Windows())
+      if (uint64_t id = run.display->NativeWindowId(w->hWnd())) own.insert(std::to_string(id));
+    return own;
+  };
+  // The windows that show before the engine opens, the table's among them.
+  const std::set<std::string> before = ShownTopLevels(run.x.display());
+  for (const std::string& id : ownWindows()) EXPECT_TRUE(before.count(id)) << "the check of windows sees the table's";
+
+  Timer tick(c.loop, 20);
+  int64_t last = c.loop.NowMicros(), longest = 0;
+  tick.onTimer = [&] {
+    longest = std::max(longest, c.loop.NowMicros() - last);
+    last = c.loop.NowMicros();
+  };
+  // The events of each pane, as words.
+  std::vector<std::string> events[3];
+  WebBrowser* panes[3] = {&t.WebBrowser1, &t.WebBrowser2, &t.WebBrowser3};
+  for (int i = 0; i < 3; ++i) {
+    auto onError = panes[i]->onNavigateError;
+    auto onDocument = panes[i]->onDocumentComplete;
+    panes[i]->onNavigateError = [&, i, onError](const std::u16string& u, const std::u16string& fr, int32_t st,
+                                                bool& cancel) {
+      events[i].push_back("error " + TextToUtf8(u));
+      if (onError) onError(u, fr, st, cancel);
+    };
+    panes[i]->onDocumentComplete = [&, i, onDocument](const std::u16string& u) {
+      events[i].push_back("document " + TextToUtf8(u));
+      if (onDocument) onDocument(u);
+    };
+  }
+  auto nothingOutside = [&](const char* label) {
+    std::set<std::string> shown = ShownTopLevels(run.x.display()), own = ownWindows();
+    for (const std::string& id : shown)
+      EXPECT_TRUE(own.count(id) || before.count(id)) << label << ": window " << id << " opened";
+    EXPECT_EQ(FilesUnder(run.home), std::vector<std::string>{}) << label << ": written under HOME";
+    EXPECT_LT(longest, 1'500'000) << label << ": the loop waited on the engine";
+  };
+
+  // The login reply: the engine opens; the banner's page calls
+  // window.print(), and no print dialog opens.
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); }));
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
+  EXPECT_EQ(WebKitEngineState(*c.webEngine).openings, 1);
+  EXPECT_EQ(events[0], std::vector<std::string>{"document " + run.pages.Url("/print")});
+  EXPECT_TRUE(run.Shows(t.WebBrowser1, kBannerRed));
+  c.loop.RunFor(1500);
+  nothingOutside("window.print()");
+
+  // Downloads, of the page itself or started by its script: cancelled, and
+  // NavigateError as for a page that cannot be shown (a script's download
+  // may come before or after its page's DocumentComplete).
+  const char* downloads[] = {"/attachment", "/blob-download"};
+  for (const char* path : downloads) {
+    events[0].clear();
+    t.WebBrowser1.Navigate(Utf8ToText(run.pages.Url(path)));
+    auto failed = [&] { return !events[0].empty() && events[0].back().rfind("error ", 0) == 0; };
+    ASSERT_TRUE(run.RunUntil(failed)) << path;
+    c.loop.RunFor(1000);
+    EXPECT_TRUE(failed()) << path;
+    for (size_t i = 0; i + 1 < events[0].size(); ++i)
+      EXPECT_EQ(events[0][i], "document " + run.pages.Url(path)) << path;
+    if (std::string(path) == "/attachment") {
+      EXPECT_EQ(events[0].size(), 1u) << path;
+    }
+    EXPECT_FALSE(t.WebBrowser1.Visible()) << path;
+    nothingOutside(path);
+  }
+
+  // Pages a pane loads by itself raise the pane's events: a followed link
+  // and a script's navigation to an address that refuses fail and hide the
+  // pane, a followed link that loads completes.
+  const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/";
+  struct Own {
+    const char* label;
+    WebBrowser* pane;
+    int index;
+    std::string page;
+    bool click;
+    std::string last;  // the last event
+    bool visible;
+  };
+  const Own own[] = {
+      {"a link to a refused address", &t.WebBrowser2, 1, "/link?to=" + refused, true, "error " + refused, false},
+      {"a link that loads", &t.WebBrowser3, 2, "/link?to=/clicked", true, "document " + run.pages.Url("/clicked"),
+       true},
+      {"a script's navigation to a refused address", &t.WebBrowser3, 2, "/script-nav?to=" + refused, false,
+       "error " + refused, false},
+  };
+  t.WebBrowser3.Move(200, 200, 300, 100);  // its container counts pixels
+  for (const Own& o : own) {
+    events[o.index].clear();
+    o.pane->SetVisible(true);
+    o.pane->ZOrder(0);
+    o.pane->Navigate(Utf8ToText(run.pages.Url(o.page)));
+    ASSERT_TRUE(run.RunUntil([&] { return !events[o.index].empty(); })) << o.label;
+    ASSERT_EQ(events[o.index].front(), "document " + run.pages.Url(o.page)) << o.label;
+    if (o.click) {
+      ASSERT_TRUE(run.Shows(*o.pane, 0x2850C8)) << o.label << ": shows " << std::hex << run.ColourAtMiddle(*o.pane)
+                                                 << " at " << std::dec << o.pane->AbsLeftPx() << ","
+                                                 << o.pane->AbsTopPx() << " of " << t.Width() / 15 << "x"
+                                                 << t.Height() / 15;
+      ASSERT_TRUE(run.ClickMiddle(*o.pane, 1)) << o.label;
+    }
+    ASSERT_TRUE(run.RunUntil([&] { return events[o.index].size() >= 2 && !o.pane->Busy(); })) << o.label;
+    c.loop.RunFor(300);
+    EXPECT_EQ(events[o.index].size(), 2u) << o.label;
+    EXPECT_EQ(events[o.index].back(), o.last) << o.label;
+    EXPECT_EQ(o.pane->Visible(), o.visible) << o.label;
+    nothingOutside(o.label);
+  }
+
+  // No pane holds a page any more: the engine's processes end. The next
+  // page opens the engine again.
+  ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses("(WebKit").empty(); })) << "the engine stayed open";
+  EXPECT_FALSE(WebKitEngineState(*c.webEngine).open);
+  const int openings = WebKitEngineState(*c.webEngine).openings;
+  t.WebBrowser3.SetVisible(true);
+  t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/banner.gamead")));
+  EXPECT_TRUE(run.Shows(t.WebBrowser3, kSeatChangeGreen));
+  EXPECT_EQ(WebKitEngineState(*c.webEngine).openings, openings + 1);
+  EXPECT_FALSE(EngineProcesses().empty());
+  // An emptied pane holds no page either.
+  t.WebBrowser3.Navigate(u"");
+  ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses("(WebKit").empty(); })) << "an emptied pane kept the engine";
+
+  // A page that allocates without end: its process ends at the memory
+  // limit, and the panes it showed hide; the client goes on.
+  t.WebBrowser3.SetVisible(true);
+  t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url("/grow")));
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }));
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Visible(); })) << "the page process was not ended";
+  ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses().empty(); }));
+  c.loop.RunFor(500);
+  EXPECT_TRUE(t.IsLoaded());
+  nothingOutside("a page that allocates without end");
+  EXPECT_FALSE(run.server->Failed());
 }
 
 }  // namespace

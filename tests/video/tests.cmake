@@ -1,2 +1,2 @@
 # The frame decoder and random video event sequences under the fuzzer.
-qv_fuzz_tests(video run_video_libfuzzer.sh 500)
+qv_fuzz_tests(video 500 15)

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "video/video_fixture.h"
 
 namespace qv::test {
@@ -107,6 +110,49 @@ TEST_F(Shipped, TheSocketSeesOnlyTheUnloadsLogout) {
   EXPECT_THAT(Link().Journal(), ElementsAre("Logout"));
   EXPECT_FALSE(t.vcap1.Capturing()) << "unloading stops the camera";
   EXPECT_FALSE(t.vcap1.DeviceOpen()) << "and closes it";
+}
+
+// A plug-in whose video notices fail the way the library's own checks
+// fail: an allocation, a size beyond any allocation, a range check.
+struct FailingNoticePropDll : NoticePropDll {
+  void (*fail)();
+  FailingNoticePropDll(std::vector<std::string>* n, void (*f)()) : NoticePropDll(n), fail(f) {}
+  void rec_state(int16_t kind, int16_t state, int16_t seat) override {
+    NoticePropDll::rec_state(kind, state, seat);
+    fail();
+  }
+};
+
+TEST(VideoStepFaults, AStepFailingAsAnAllocationALengthOrAnIndexIsSkippedAndTheHandGoesOn) {
+  struct Case {
+    const char* label;
+    void (*fail)();
+  } cases[] = {
+      {"a failed allocation (7)", [] { throw std::bad_alloc(); }},
+      {"a size beyond any allocation (7)", [] { throw std::length_error("vector::reserve"); }},
+      {"an index out of range (9)", [] { throw std::out_of_range("vector::at"); }},
+  };
+  for (const Case& k : cases) {
+    VideoTable v;
+    v.c.props.g_oPropDll = std::make_unique<FailingNoticePropDll>(&v.notices, k.fail);
+    v.c.props.Prop_GameDllState = 1;
+    MainForm& t = v.T();
+    // The camera shows over the avatar; its notice to the plug-in fails and
+    // is skipped, and the steps after it run.
+    ASSERT_NO_THROW(OwnSeatDescribed(v.c)) << k.label;
+    EXPECT_TRUE(t.vcap1.Visible()) << k.label;
+    EXPECT_TRUE(t.PicLocal(0).Visible()) << k.label;
+    // A whole hand: every failing notice is skipped where it fails.
+    ASSERT_NO_THROW({
+      Deal(v.c);
+      Play(v.c);
+      Settle(v.c);
+      Deal(v.c);
+    }) << k.label;
+    EXPECT_EQ(v.notices, (std::vector<std::string>{"2 0 0", "2 0 0", "2 0 0", "2 0 0"})) << k.label;
+    EXPECT_TRUE(t.vcap1.Visible()) << k.label;
+    EXPECT_EQ(v.c.video.g_bCapturing, -1) << k.label;
+  }
 }
 
 TEST(ShippedNoCamera, TheMessageAppearsOncePerSettlementPeriod) {

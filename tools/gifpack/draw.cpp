@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "table/layout/dialog_faces.h"
+
 namespace gifpack {
 
 // Roles of the resource manifest:
@@ -287,9 +289,9 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
   } else if (role == "dialog" || role == "settings" || role == "panel.frame") {
     DialogFace(c, font, caption);
     if (role == "settings") {
-      // One row title per row, beside its button (rows 48 pixels apart).
+      // One row title per row, beside its button.
       for (size_t i = 1; i < lines.size(); ++i) {
-        int32_t top = 56 + 48 * static_cast<int32_t>(i - 1) - (i > 1 ? 3 : 0);
+        int32_t top = qv::dialog_face::SettingsRowTop(static_cast<int32_t>(i - 1));
         font.Draw(c, lines[i], 22, top + 7, 16, kInk, true);
         Frame(c, 14, top + 34, c.width - 28, 1, 0xC8A878);
       }
@@ -297,7 +299,7 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
       // The words in the upper part of the face; the lower part is left to
       // the dialog's buttons.
       int32_t n = static_cast<int32_t>(lines.size()) - 1;
-      int32_t top = 34, room = c.height - 34 - 48;
+      int32_t top = qv::dialog_face::kTitleBand, room = c.height - top - qv::dialog_face::kButtonBand;
       for (int32_t i = 0; i < n; ++i)
         Centred(c, font, lines[static_cast<size_t>(i) + 1], 12, top + room * i / std::max(1, n), c.width - 24,
                 room / std::max(1, n), 16, kInk, true);

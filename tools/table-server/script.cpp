@@ -269,6 +269,10 @@ Script Parse(const std::string& text, const std::string& folder, const std::stri
                   : verb == "hold" ? Step::Verb::Hold
                   : verb == "down" ? Step::Verb::Down
                                    : Step::Verb::Up;
+    } else if (verb == "say") {
+      if (words.size() < 2) Fault(line, "say needs a text");
+      step.verb = Step::Verb::Say;
+      for (size_t i = 1; i < words.size(); ++i) step.said += (i > 1 ? " " : "") + words[i];
     } else if (verb == "expect" || verb == "send") {
       step.verb = verb == "expect" ? Step::Verb::Expect : Step::Verb::Send;
       if (words.size() < 2) Fault(line, verb + " needs a message");

@@ -12,6 +12,8 @@
 //   hold                               keep the connection open until the client leaves
 //   down                               stop listening: new connections are refused
 //   up                                 listen again on the same port
+//   say the hand is over               print "[server] the hand is over" (for
+//                                      a script that waits for that point)
 //   include seated.txt                 the steps of another script of the same folder
 //
 // A message is a name (LOGIN, PLAY, ...) or a number. Fields: seat=N (byte 6),
@@ -40,12 +42,13 @@ struct FieldSpec {
 };
 
 struct Step {
-  enum class Verb { Expect, Send, Wait, Close, Hold, Down, Up } verb = Verb::Expect;
+  enum class Verb { Expect, Send, Wait, Close, Hold, Down, Up, Say } verb = Verb::Expect;
   uint8_t msgNo = 0;
   std::vector<FieldSpec> fields;
   int withinMs = 5000;  // expect
   bool exact = false;   // expect: the bytes not named are all 0
   int waitMs = 0;       // wait
+  std::string said;     // say: its words, one blank between them
   int line = 0;         // in the script, for messages
   std::string file;     // the included script it came from; empty: the main one
 };

@@ -151,6 +151,8 @@ void TableServer::Advance() {
       CloseConnection();
     } else if (s.verb == Step::Verb::Hold) {
       if (!clientLeft_) return;
+    } else if (s.verb == Step::Verb::Say) {
+      Print(s.said);
     } else if (s.verb == Step::Verb::Down) {
       Print("no longer listening");
       StopListening();

@@ -194,7 +194,7 @@ std::vector<uint8_t> Decoded(const WFrame& f) {
   g.frames = {f};
   GifPicture p;
   if (LoadGifPicture(p, WriteGif(g)) != 1) return {};
-  return p.strip.px;
+  return {p.strip.px.begin(), p.strip.px.end()};
 }
 
 TEST(GifDecoder, BrokenCodeStreamsEndTheFrameKeepingWhatWasDecoded) {
@@ -240,7 +240,7 @@ TEST(GifDecoder, BrokenCodeStreamsEndTheFrameKeepingWhatWasDecoded) {
     }
     GifPicture p;
     ASSERT_EQ(LoadGifPicture(p, bytes), 1) << c.label;
-    EXPECT_EQ(p.strip.px, c.expected) << c.label;
+    EXPECT_EQ(std::vector<uint8_t>(p.strip.px.begin(), p.strip.px.end()), c.expected) << c.label;
   }
 }
 

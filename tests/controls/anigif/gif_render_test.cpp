@@ -175,6 +175,53 @@ TEST(GifRender, MirroringMovesFramesAndFlipsTheirPixels) {
   EXPECT_EQ(p.Frame(1).mirror, 1);
 }
 
+// Mirroring the composite mid-way: every later picture over a flat
+// background is the flip of the unmirrored one, rows the mask shows whole,
+// clears whole or mixes alike.
+TEST(GifRender, AMirroredCompositeShowsTheFlipOfTheUnmirroredPictures) {
+  WGif g;
+  g.globalTable = Ramp(16, 3);
+  WFrame first;
+  first.width = 24;
+  first.height = 12;  // the lower rows stay uncovered until later frames
+  first.pixels = Noise(24, 12, 16, 1);
+  first.gce = first.transparent = true;
+  first.transIndex = 2;
+  g.frames.push_back(first);
+  for (int i = 1; i < 9; ++i) {
+    WFrame f;
+    f.gce = true;
+    f.left = i * 2;
+    f.top = (i * 5) % 14;
+    f.width = 8 + i;
+    f.height = 6 + i % 3;
+    f.pixels = Noise(f.width, f.height, 16, static_cast<uint32_t>(10 + i));
+    f.disposal = i % 4;
+    f.transparent = i % 2 == 0;
+    f.transIndex = 5;
+    g.frames.push_back(f);
+  }
+  const auto bytes = WriteGif(g);
+  GifPicture plain, flipped;
+  ASSERT_EQ(LoadGifPicture(plain, bytes), 9);
+  ASSERT_EQ(LoadGifPicture(flipped, bytes), 9);
+  ASSERT_TRUE(plain.hasMask);
+  plain.m_sngScaleX = plain.m_sngScaleY = flipped.m_sngScaleX = flipped.m_sngScaleY = 1;
+  RgbSurface a, b;
+  a.Create(plain.m_lWidth, plain.m_lHeight);
+  b.Create(plain.m_lWidth, plain.m_lHeight);
+  for (int32_t i = 1; i <= 9; ++i) {
+    if (i == 4) ApplyMirror(flipped, 2, false, true);
+    std::fill(a.px.begin(), a.px.end(), 0x3060A0u);
+    std::fill(b.px.begin(), b.px.end(), 0x3060A0u);
+    PaintCurrentFrame(plain, i, a);
+    PaintCurrentFrame(flipped, i, b);
+    if (i < 4) continue;
+    Mirror(a, {0, 0, a.width, a.height}, false, true);
+    EXPECT_EQ(a.px, b.px) << "frame " << i;
+  }
+}
+
 // The picture of one frame with the given pixels, table and transparency.
 GifPicture OneFrame(int w, int h, std::vector<uint8_t> px, std::vector<Rgb> table, int trans = -1) {
   WGif g;
@@ -250,7 +297,7 @@ TEST(GifEncoder, RoundTripsThroughGiflibAndOurDecoder) {
     EXPECT_EQ(s.frames[0].raster, px) << c.label;
     GifPicture again;
     ASSERT_EQ(LoadGifPicture(again, gif), 1) << c.label;
-    EXPECT_EQ(again.strip.px, px) << c.label;
+    EXPECT_EQ(std::vector<uint8_t>(again.strip.px.begin(), again.strip.px.end()), px) << c.label;
   }
 }
 

@@ -417,7 +417,7 @@ TEST_F(Fixture, AnimatedGIFGivesTheFrameOnShowAndLoadsFromAPicture) {
   std::vector<uint8_t> frame2;
   for (int32_t y = 0; y < 8; ++y)
     for (int32_t x = 0; x < 10; ++x) frame2.push_back(g.strip.At(g.Frame(2).xOffset + x, y));
-  EXPECT_EQ(other->Gif().strip.px, frame2);
+  EXPECT_EQ(std::vector<uint8_t>(other->Gif().strip.px.begin(), other->Gif().strip.px.end()), frame2);
   other->SetAnimatedGIF(Picture{});
   EXPECT_EQ(other->FrameCount(), 0);
   // A frame without width gives no picture.
@@ -520,6 +520,212 @@ TEST_F(Fixture, RemoteLoads) {
     EXPECT_EQ(log, c.log) << c.label;
     EXPECT_EQ(gif->FrameCount(), c.frames) << c.label;
   }
+}
+
+// A window that a designer hosts: its ambient user mode is false, so the
+// controls on it are in design mode.
+struct DesignForm : AniForm {
+  using AniForm::AniForm;
+  bool AmbientUserMode() const override { return false; }
+};
+
+// Frame 1 of 5 × 4 at (2, 1) and frame 2 of 7 × 6 at (3, 0): a logical
+// size of 10 × 6 that mirroring moves the frames in.
+std::vector<uint8_t> OffsetFrames() {
+  WGif g;
+  g.globalTable = Ramp(8, 4);
+  WFrame a;
+  a.left = 2;
+  a.top = 1;
+  a.width = 5;
+  a.height = 4;
+  a.pixels = Noise(5, 4, 8, 1);
+  WFrame b;
+  b.left = 3;
+  b.width = 7;
+  b.height = 6;
+  b.pixels = Noise(7, 6, 8, 2);
+  g.frames = {a, b};
+  return WriteGif(g);
+}
+
+// '#' where a pixel has the design frame's colour (black), '.' elsewhere.
+std::string Ink(const RgbSurface& s, std::vector<std::pair<int32_t, int32_t>> at) {
+  std::string out;
+  for (auto [x, y] : at) out += x < s.width && y < s.height && s.At(x, y) == 0x000000 ? '#' : '.';
+  return out;
+}
+
+std::vector<std::pair<int32_t, int32_t>> TopRow(int32_t n) {
+  std::vector<std::pair<int32_t, int32_t>> v;
+  for (int32_t x = 0; x < n; ++x) v.push_back({x, 0});
+  return v;
+}
+
+// Each branch that a designer's host takes, beside what the running client
+// does in the same steps.
+TEST(DesignMode, EveryBranchBesideRunMode) {
+  EventLoop loop{Clock::Virtual()};
+  Desktop desktop{loop};
+  AniForm& design = static_cast<AniForm&>(desktop.Load(std::make_unique<DesignForm>(desktop)));
+  AniForm& running = static_cast<AniForm&>(desktop.Load(std::make_unique<AniForm>(desktop)));
+  design.Show();
+  running.Show();
+  ASSERT_FALSE(design.AmbientUserMode());
+  ASSERT_TRUE(running.AmbientUserMode());
+  const auto three = Frames({0, 0, 0});
+  const auto missing = (TempDir() / "missing.gif").u16string();
+  struct Case {
+    std::string label;
+    // Acts on a fresh 50 × 40 control; `paints` counts its paints.
+    std::function<std::string(ucAniGIF&, const int& paints)> run;
+    std::string design, running;
+  };
+  auto str = [](auto... v) {
+    std::string out;
+    ((out += (out.empty() ? "" : " ") + std::to_string(v)), ...);
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"a load builds frame 1 alone with no composite (strip width, composite, frame 2 built)",
+       [&](ucAniGIF& g, const int&) {
+         g.SetDelayAnimation(0);
+         g.LoadAnimatedGIF_Array(three);
+         loop.RunFor(100);
+         return str(g.Gif().strip.width, g.Gif().hasComp, g.Gif().Frame(2).built, g.FrameCount());
+       },
+       "10 0 0 3", "30 1 1 3"},
+      {"the load keeps the GIF bytes for the saved property",
+       [&](ucAniGIF& g, const int&) {
+         g.SetDelayAnimation(0);
+         g.LoadAnimatedGIF_Array(three);
+         PropertyBag bag;
+         g.UserControl_WriteProperties(bag);
+         return str(bag.ReadProperty<std::vector<uint8_t>>("GIF", {}) == three);
+       },
+       "1", "0"},
+      {"the build is finished by the load (Mirrored carries no marker)",
+       [&](ucAniGIF& g, const int&) {
+         g.LoadAnimatedGIF_Array(three);
+         return str(g.Mirrored());
+       },
+       "0", "32"},
+      {"no timer: Hide, Show and Action 1 leave frame 1 on show (frame, armed)",
+       [&](ucAniGIF& g, const int&) {
+         g.SetDelayAnimation(0);
+         g.LoadAnimatedGIF_Array(three);
+         g.SetVisible(false);
+         g.SetVisible(true);
+         g.SetAction(1);
+         loop.RunFor(120);
+         return str(g.CurrentFrame(), g.TimerArmed());
+       },
+       "1 0", "3 1"},
+      {"Action 3 and Action 0 are ignored (frame after each)",
+       [&](ucAniGIF& g, const int&) {
+         g.SetDelayAnimation(0);
+         g.LoadAnimatedGIF_Array(three);
+         g.SetAction(3);
+         const int32_t after3 = g.CurrentFrame();
+         g.SetAction(0);
+         return str(after3, g.CurrentFrame(), g.Action());
+       },
+       "1 1 0", "2 0 0"},
+      {"a single frame is not painted by its load (paints)",
+       [&](ucAniGIF& g, const int& paints) {
+         g.LoadAnimatedGIF_Array(Frames({5}));
+         return str(paints);
+       },
+       "0", "1"},
+      {"Mirrored 1 flips frame 1 alone and no composite (left of frames 1 and 2, composite's style)",
+       [&](ucAniGIF& g, const int&) {
+         g.SetDelayAnimation(0);
+         g.LoadAnimatedGIF_Array(OffsetFrames());
+         g.SetMirrored(1);
+         return str(g.Gif().Frame(1).left, g.Gif().Frame(2).left, g.Gif().compMirror, g.Mirrored());
+       },
+       "3 3 0 1", "3 0 1 1"},
+      {"a style stored before the load mirrors frame 1 as it is built (left, Mirrored)",
+       [&](ucAniGIF& g, const int&) {
+         g.SetMirrored(1);
+         g.LoadAnimatedGIF_Array(OffsetFrames());
+         return str(g.Gif().Frame(1).left, g.Mirrored());
+       },
+       "3 1", "3 33"},
+      {"a picture put into AnimatedGIF: the control takes its size, unscaled (w, h, scale, Stretch)",
+       [&](ucAniGIF& g, const int&) {
+         Picture pic;
+         pic.width = 10;
+         pic.height = 8;
+         pic.gifBytes = std::make_shared<const std::vector<uint8_t>>(three);
+         g.SetAnimatedGIF(pic);
+         return str(RoundHalfEven(g.WidthPx()), RoundHalfEven(g.HeightPx()), g.Gif().m_sngScaleX,
+                    g.Gif().m_sngScaleY, g.Stretch());
+       },
+       "10 8 1.000000 1.000000 1", "50 40 5.000000 5.000000 1"},
+      {"a file that cannot be opened loads the kept bytes again (result, frames)",
+       [&](ucAniGIF& g, const int&) {
+         g.LoadAnimatedGIF_Array(three);
+         const bool ok = g.LoadAnimatedGIF_File(missing);
+         return str(ok, g.FrameCount());
+       },
+       "1 3", "0 0"},
+      {"an empty control: a dotted frame along the top, 3 on and 3 off",
+       [&](ucAniGIF& g, const int&) {
+         g.Refresh();
+         return Ink(g.Surface(), TopRow(9));
+       },
+       "###...###", "........."},
+      {"a loaded control: the dotted frame round the picture, none inside",
+       [&](ucAniGIF& g, const int&) {
+         g.LoadAnimatedGIF_Array(three);
+         g.Refresh();
+         // Clockwise: the top row's 49 pixels, then the right column from the top.
+         return Ink(g.Surface(), {{0, 0}, {3, 0}, {48, 0}, {49, 0}, {49, 2}, {49, 5}, {1, 1}, {25, 20}});
+       },
+       "#.##.#..", "........"},
+  };
+  for (const auto& c : cases) {
+    for (AniForm* form : {&design, &running}) {
+      const bool inDesign = form == &design;
+      int paints = 0;
+      auto g = std::make_unique<ucAniGIF>(form->Board, u"Gif", Geometry{0, 0, 50, 40});
+      g->paintBackground = [&paints](RgbSurface& s) {
+        for (int32_t y = 0; y < s.height; ++y)
+          for (int32_t x = 0; x < s.width; ++x) s.Row(y)[x] = Checker(x, y);
+        ++paints;
+      };
+      EXPECT_EQ(c.run(*g, paints), inDesign ? c.design : c.running)
+          << c.label << (inDesign ? " (design mode)" : " (run mode)");
+    }
+  }
+}
+
+// A designer saves the picture with the window; the running window reads it
+// back and plays it.
+TEST(DesignMode, TheSavedPictureOfADesignerPlaysInTheRunningWindow) {
+  EventLoop loop{Clock::Virtual()};
+  Desktop desktop{loop};
+  AniForm& design = static_cast<AniForm&>(desktop.Load(std::make_unique<DesignForm>(desktop)));
+  AniForm& running = static_cast<AniForm&>(desktop.Load(std::make_unique<AniForm>(desktop)));
+  design.Show();
+  running.Show();
+  ucAniGIF designed(design.Board, u"Gif", Geometry{0, 0, 50, 40});
+  ASSERT_TRUE(designed.LoadAnimatedGIF_Array(Frames({0, 0, 0})));
+  designed.SetStretch(4);
+  PropertyBag bag;
+  designed.UserControl_WriteProperties(bag);
+  ucAniGIF played(running.Board, u"Gif", Geometry{0, 0, 50, 40});
+  played.UserControl_ReadProperties(bag);
+  EXPECT_EQ(played.FrameCount(), 3);
+  EXPECT_EQ(played.Stretch(), 4);
+  loop.RunFor(120);
+  EXPECT_EQ(played.CurrentFrame(), 3);
+  EXPECT_TRUE(played.TimerArmed());
+  // The running control released the bytes once every frame was built.
+  PropertyBag again;
+  played.UserControl_WriteProperties(again);
+  EXPECT_TRUE(again.ReadProperty<std::vector<uint8_t>>("GIF", {}).empty());
 }
 
 // The table's four instances with their design values.

@@ -110,6 +110,23 @@ TEST(TextToUtf8, RoundTripsAndReplacesLoneSurrogates) {
   EXPECT_EQ(TextToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
 }
 
+TEST(TextToTerminal, WritesEveryControlCharacterAsAnEscape) {
+  const struct {
+    const char* what;
+    std::u16string text;
+    std::string line;
+  } cases[] = {
+      {"plain text stays", u"牌桌已关闭 ok", "牌桌已关闭 ok"},
+      {"a colour sequence", u"a\x1B[31mred", "a\\x1B[31mred"},
+      {"line end, tab, bell, back space", u"1\n2\r3\t4\a5\b", "1\\x0A2\\x0D3\\x094\\x075\\x08"},
+      {"NUL and DEL", std::u16string(u"x\0y\x7F", 4), "x\\x00y\\x7F"},
+      {"a C1 control sequence introducer", u"\x9B" u"2J", "\\u009B2J"},
+      {"a backslash, so an escape cannot be faked", u"\\x1B", "\\\\x1B"},
+      {"a character beyond the plane and U+00A0", u"\U0001F600\u00A0", "\xF0\x9F\x98\x80\xC2\xA0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToTerminal(c.text), c.line) << c.what;
+}
+
 TEST(TextPrinter, ShowsTextAsUtf8WithControlsEscaped) {
   EXPECT_EQ(testing::PrintToString(std::u16string(u"中文 \"a\"\n")), "u\"中文 \\\"a\\\"\\x0A\"");
   EXPECT_EQ(testing::PrintToString(std::u16string_view(u"x")), "u\"x\"");

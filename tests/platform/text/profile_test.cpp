@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -374,6 +377,124 @@ TEST_F(ProfileTest, ASectionWrittenAtOnceMatchesKeyByKeyWrites) {
   }
   EXPECT_FALSE(WriteProfileStrings("s", {{"k", "a\rb"}}, path_)) << "nothing could be written";
   EXPECT_FALSE(Content().has_value());
+}
+
+// A section the file has is replaced where it stands: the bytes before and
+// after it stay as they were, while the file's index of headers follows
+// sections that grow, shrink and are added, and a change made by another
+// program.
+TEST_F(ProfileTest, AnOverwriteReplacesOnlyItsSectionsBytes) {
+  const std::string head = "; top\r\n[a]\r\nk=1\r\n";
+  const std::string tail = "[z]\r\nq=2\r\n[juNum:2]\r\nname( 0 )=a later duplicate\r\n";
+  Put(head + "[juNum:2]\r\nname( 0 )=old\r\ncount( 0 )=1\r\n\r\n" + tail);
+  const std::string one = dir_ + "/one.ini";
+  Put(*Content(), one);
+  const std::vector<std::vector<std::pair<std::string, std::string>>> writes = {
+      {{"name( 0 )", "a much longer name than before"}, {"count( 0 )( 0 )", "line"}},
+      {{"NAME( 0 )", "x"}},
+      {{"count( 0 )", "12"}, {"new", ""}},
+  };
+  for (const auto& keys : writes) {
+    ASSERT_TRUE(WriteProfileStrings("juNum:2", keys, path_));
+    for (const auto& [key, value] : keys) WriteProfileString("juNum:2", key, value, one);
+    const std::string now = *Content();
+    EXPECT_EQ(now, Content(one));
+    EXPECT_EQ(now.substr(0, head.size()), head);
+    EXPECT_EQ(now.substr(now.size() - tail.size()), tail);
+    EXPECT_EQ(ReadProfileSection("z", 1024, path_).Get("q"), "2");
+  }
+  // A new section, then the first again: the index knows where both lie.
+  ASSERT_TRUE(WriteProfileStrings("juNum:3", {{"k", "v"}}, path_));
+  WriteProfileString("juNum:3", "k", "v", one);
+  ASSERT_TRUE(WriteProfileStrings("juNum:2", {{"name( 0 )", "y"}}, path_));
+  WriteProfileString("juNum:2", "name( 0 )", "y", one);
+  EXPECT_EQ(Content(), Content(one));
+  // Another program puts a section in front, keeping nothing of the old
+  // offsets; the next write finds the sections where they now are.
+  Put("[front]\r\nf=1\r\n" + *Content());
+  Put("[front]\r\nf=1\r\n" + *Content(one), one);
+  ASSERT_TRUE(WriteProfileStrings("juNum:3", {{"k", "w"}}, path_));
+  WriteProfileString("juNum:3", "k", "w", one);
+  EXPECT_EQ(Content(), Content(one));
+  EXPECT_EQ(ReadProfileSection("juNum:3", 1024, path_).Get("k"), "w");
+  EXPECT_EQ(ReadProfileSection("juNum:2", 1024, path_).Get("name( 0 )"), "y");
+  EXPECT_EQ(Entries().size(), 2u) << "no temporary file left";
+}
+
+// Random files and random writes of a section (new, existing, repeated,
+// with keys that cannot be written): the section written at once leaves the
+// bytes that the same writes one key at a time leave, which rewrite the
+// whole file, and a section read at once answers as the key reads.
+TEST_F(ProfileTest, RandomFilesWrittenBySectionAndByKeyAlike) {
+  std::mt19937 rng(20261213);
+  auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  const std::vector<std::string> names = {"juNum:1", "juNum:2", "JUNUM:2", " juNum:3 ", "a", "\xB7\xBD", "b"};
+  const std::vector<std::string> keys = {"name( 0 )", "Name( 0 ) ", "count( 0 )", "count( 0 )( 1 )", "k", "\xC9\xC2"};
+  const std::vector<std::string> ends = {"\r\n", "\n", "\r\n", "\r", ""};
+  auto randomFile = [&] {
+    std::string file;
+    const int lines = static_cast<int>(rng() % 14);
+    for (int i = 0; i < lines; ++i) {
+      switch (rng() % 7) {
+        case 0: file += "[" + pick(names) + "]"; break;
+        case 1: file += "  [" + pick(names); break;
+        case 2: file += "; note [x]"; break;
+        case 3: file += ""; break;
+        default: file += pick(keys) + "=" + std::to_string(rng() % 1000); break;
+      }
+      file += i + 1 < lines ? pick({"\r\n", "\n", "\r\n"}) : pick(ends);
+    }
+    return file;
+  };
+  const std::string one = dir_ + "/one.ini";
+  for (int round = 0; round < 300; ++round) {
+    const std::string file = randomFile();
+    Put(file);
+    Put(file, one);
+    for (int write = 0; write < 4; ++write) {
+      const std::string section = pick(names);
+      std::vector<std::pair<std::string, std::string>> kv;
+      const int n = 1 + static_cast<int>(rng() % 5);
+      for (int i = 0; i < n; ++i) kv.emplace_back(pick(keys), std::string(rng() % 30, "ab \xC9"[rng() % 4]));
+      if (rng() % 8 == 0) kv.emplace_back("bad", "two\nlines");
+      const std::string before = *Content();
+      WriteProfileStrings(section, kv, path_);
+      for (const auto& [key, value] : kv) WriteProfileString(section, key, value, one);
+      ASSERT_EQ(Content(), Content(one)) << testing::PrintToString(before) << " " << section;
+      for (const std::string& key : keys)
+        ASSERT_EQ(ReadProfileSection(section, 1024, path_).Get(key, "d"), ReadProfileString(section, key, "d", 1024, one))
+            << testing::PrintToString(*Content()) << " " << section << " " << key;
+    }
+  }
+  EXPECT_EQ(Entries().size(), 2u) << "no temporary file left";
+}
+
+// The first write of a file in a run removes the temporary files that runs
+// killed in the middle of a write left beside it; a living process's and
+// other names stay.
+TEST_F(ProfileTest, StaleTemporaryFilesOfTheFileAreRemoved) {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string dead = std::to_string(child), own = std::to_string(getpid());
+  Put("[s]\r\nk=1\r\n");
+  const std::vector<std::string> stale = {".test.ini." + dead + ".0.tmp", ".test.ini." + dead + ".17.tmp"};
+  const std::string living = std::to_string(getppid());
+  const std::vector<std::string> kept = {".test.ini." + own + ".0.tmp", ".test.ini." + living + ".2.tmp",
+                                         ".other.ini." + dead + ".0.tmp",
+                                         ".test.ini." + dead + ".tmp", ".test.ini.x" + dead + ".0.tmp",
+                                         "test.ini." + dead + ".0.tmp"};
+  for (const auto& name : stale) Put(std::string(100, 'x'), dir_ + "/" + name);
+  for (const auto& name : kept) Put("x", dir_ + "/" + name);
+  ASSERT_TRUE(WriteProfileStrings("s", {{"k", "2"}}, path_));
+  std::vector<std::string> expect = kept;
+  expect.push_back("test.ini");
+  std::vector<std::string> got = Entries();
+  std::sort(expect.begin(), expect.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expect);
 }
 
 TEST(ToLinuxPath, MapsBackslashesAndWritesUtf8) {

@@ -48,6 +48,11 @@ TEST(Conversions, FollowTheLanguageRules) {
       {"Val hex beyond 32 bits", [] { return Val(u"&H100000000"); }, 0, kErrOverflow},
       {"Val too large for a Double", [] { return Val(u"1e400"); }, 0, kErrOverflow},
       {"Val tiny goes to 0", [] { return Val(u"1e-400"); }, 0},
+      // TryVal: Val's number, or nothing (-1 here) where Val fails.
+      {"TryVal a number", [] { return TryVal(u"12abc").value_or(-1); }, 12},
+      {"TryVal no number is 0", [] { return TryVal(u"abc").value_or(-1); }, 0},
+      {"TryVal too large for a Double", [] { return TryVal(u"1e400").value_or(-1); }, -1},
+      {"TryVal hex beyond 32 bits", [] { return TryVal(u"&H100000000").value_or(-1); }, -1},
       // CInt: halves to the even neighbour, 16-bit range.
       {"CInt 2.5", [] { return CInt(2.5); }, 2},
       {"CInt 3.5", [] { return CInt(3.5); }, 4},

@@ -206,6 +206,31 @@ TEST_F(EngineBrowser, TheEnginesOutcomesComeThroughTheLoopForTheLatestNavigation
   EXPECT_FALSE(pane.Visible());
 }
 
+TEST_F(EngineBrowser, APageLoadedByThePaneItselfRaisesTheEventsOfANavigation) {
+  pane.Navigate(u"http://a/");
+  Sink().ViewLoaded(1, 0, true);
+  loop.RunFor(10);
+  events.clear();
+  // A followed link that loads: its document, with its address.
+  Sink().ViewNavigated(2, u"http://a/next");
+  EXPECT_TRUE(pane.Busy());
+  EXPECT_EQ(pane.LocationURL(), u"http://a/next");
+  Sink().ViewLoaded(2, 1, true);
+  loop.RunFor(10);
+  EXPECT_EQ(events, (std::vector<std::string>{"download", "document http://a/next", "document http://a/next"}));
+  EXPECT_EQ(pane.Document()->URL(), u"http://a/next");
+  events.clear();
+  // A script's navigation that fails, taking over one of the client's still
+  // pending: only its error comes.
+  pane.Navigate(u"http://b/");
+  Sink().ViewNavigated(4, u"http://refused/");
+  Sink().ViewLoaded(2, 0, true);  // the client's load (serial 2 of this view)
+  Sink().ViewFailed(4, kNavigateErrorCannotConnect);
+  loop.RunFor(10);
+  EXPECT_EQ(events, std::vector<std::string>{"error http://refused/ " + std::to_string(kNavigateErrorCannotConnect)});
+  EXPECT_FALSE(pane.Busy());
+}
+
 TEST_F(EngineBrowser, TheMenuAsksTheDocumentAndInputReachesThePage) {
   pane.Navigate(u"http://a/");
   EXPECT_TRUE(Sink().ViewContextMenu()) << "no document yet";

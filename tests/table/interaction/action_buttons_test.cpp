@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/main_form.h"
 #include "game/messages.h"
 #include "game/play_forms.h"
+#include "table/interaction/action_buttons.h"
 #include "table/interaction/play_buttons.h"
 #include "tests/table/interaction/hand_fixture.h"
 
@@ -13,6 +16,7 @@ namespace {
 
 using test::HandTable;
 using test::kOwnFlag;
+using test::kSmall;
 
 Frame PassFrame() {
   Frame f{};
@@ -209,6 +213,59 @@ TEST(ActionButtons, PreviousPlaysShowForThreeSeconds) {
   g.c.game.g_bGameRunning = 0;
   ASSERT_TRUE(g.ui.Click(t.Operation(4)));
   EXPECT_EQ(g.c.interaction.g_bPlaysShown, -1) << "only during a game";
+}
+
+// The rows start at 400 design pixels; the three-button row is spaced by the
+// play button's width, the two-button rows by the pass button's. The widths
+// differ here so that a row spaced by the wrong button shows.
+TEST(ActionButtons, TheRowsStandByTheirButtonsWidthsAtBothScales) {
+  constexpr float kPlayWidth = 50, kPassWidth = 20;
+  struct Case {
+    const char* label;
+    std::function<void(Client&)> place;
+    std::function<Image&(MainForm&)> button;
+    float fromStart;  // pixels after the row's start
+  } cases[] = {
+      {"turn: play", [](Client& c) { PlaceTurnButtons(c, false); }, [](MainForm& t) -> Image& { return t.Operation(0); },
+       0},
+      {"turn: hint", [](Client& c) { PlaceTurnButtons(c, false); }, [](MainForm& t) -> Image& { return t.Operation(1); },
+       1.3f * kPlayWidth},
+      {"turn: pass", [](Client& c) { PlaceTurnButtons(c, false); }, [](MainForm& t) -> Image& { return t.Operation(2); },
+       2.6f * kPlayWidth},
+      {"lead: play", [](Client& c) { PlaceTurnButtons(c, true); }, [](MainForm& t) -> Image& { return t.Operation(0); },
+       0.5f * kPassWidth},
+      {"lead: hint", [](Client& c) { PlaceTurnButtons(c, true); }, [](MainForm& t) -> Image& { return t.Operation(1); },
+       2.1f * kPassWidth},
+      {"bid: call", [](Client& c) { PlaceBidButtons(c, 0); }, [](MainForm& t) -> Image& { return t.btnJiaofen(0); },
+       0.5f * kPassWidth},
+      {"bid: kick", [](Client& c) { PlaceBidButtons(c, 2); }, [](MainForm& t) -> Image& { return t.btnJiaofen(2); },
+       0.5f * kPassWidth},
+      {"bid: decline", [](Client& c) { PlaceBidButtons(c, 1); }, [](MainForm& t) -> Image& { return t.btnJiaofen(3); },
+       2.1f * kPassWidth},
+  };
+  for (float scale : {1.0f, kSmall}) {
+    HandTable g(scale);
+    MainForm& t = g.Table();
+    t.Operation(0).SetWidth(kPlayWidth);
+    t.Operation(1).SetWidth(9);
+    t.Operation(2).SetWidth(kPassWidth);
+    for (const Case& k : cases) {
+      k.place(g.c);
+      EXPECT_FLOAT_EQ(k.button(t).Left(), 400 * scale + k.fromStart) << k.label << " at " << scale;
+    }
+  }
+}
+
+TEST(ActionButtons, ALeadAndABidWithoutAnOfferLeaveTheOtherButtonsWhereTheyStand) {
+  HandTable g;
+  MainForm& t = g.Table();
+  t.Operation(2).SetLeft(7);
+  for (int i = 0; i < 3; ++i) t.btnJiaofen(i).SetLeft(static_cast<float>(11 + i));
+  PlaceTurnButtons(g.c, true);
+  PlaceBidButtons(g.c, 3);
+  PlaceBidButtons(g.c, -1);
+  EXPECT_FLOAT_EQ(t.Operation(2).Left(), 7) << "the pass button of a lead";
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(t.btnJiaofen(i).Left(), static_cast<float>(11 + i)) << i;
 }
 
 }  // namespace

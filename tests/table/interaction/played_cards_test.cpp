@@ -6,6 +6,7 @@
 
 #include "game/table_fixture.h"
 #include "table/interaction/hand_cards.h"
+#include "table/interaction/played_cards.h"
 
 namespace qv {
 namespace {
@@ -224,6 +225,42 @@ TEST(PreviousPlays, NothingWithoutAGameOrWhileTheCurrentPlaysAreAway) {
     EXPECT_EQ(g.Shown(1), "..ccc") << which;
     EXPECT_FALSE(g.Table().Timerformer.Enabled()) << which;
   }
+}
+
+// A pass and the next play of another seat retire its play the same way; a
+// list names at most 20 slots, and only slots 0-25 leave (26 is a loaded
+// image that a play list never hides).
+TEST(RetireSeatPlay, ThePlayBecomesThePreviousOneWithinTheListsRoom) {
+  PlaysOnTable g;
+  MainForm& t = g.Table();
+  auto& now = g.c.interaction.g_aShownCards[2];
+  auto& before = g.c.interaction.g_aShownCardsB[2];
+  for (int i = 0; i < 2; ++i) g.Card(2, i).SetVisible(true);
+  now[3] = 26, now[4] = -1, now[20] = 5;
+  g.Card(2, 26).SetVisible(true);
+  for (int f = 0; f < 4; ++f) t.imgDravikkuang(f).SetVisible(true);
+  g.c.interaction.g_aSeatSlots6[2] = {1, 3, 4, -1, 0, 9};  // nine frames claimed: five looked at
+
+  RetireSeatPlay(g.c, 2);
+  EXPECT_EQ(g.Shown(2), ".....") << "the previous play and the latest one leave";
+  EXPECT_TRUE(g.Card(2, 26).Visible()) << "slot 26 is outside a play list";
+  EXPECT_EQ(std::vector<int16_t>(before.begin(), before.begin() + 5), (std::vector<int16_t>{2, 3, 4, 0, 0}))
+      << "slots that hide nothing do not move";
+  EXPECT_EQ(before[20], 5);
+  EXPECT_EQ(now[20], 5) << "the caller writes the latest list's next count";
+  std::string frames;
+  for (int f = 0; f < 4; ++f) frames += t.imgDravikkuang(f).Visible() ? 'f' : '.';
+  EXPECT_EQ(frames, "..f.");
+  EXPECT_EQ(g.Shown(1), "..ccc") << "another seat's play stays";
+
+  now[20] = 300, now[0] = 5, now[19] = 6;
+  g.Card(2, 5).SetVisible(true);
+  g.Card(2, 6).SetVisible(true);
+  RetireSeatPlay(g.c, 2);
+  EXPECT_FALSE(g.Card(2, 5).Visible() || g.Card(2, 6).Visible()) << "a count beyond the list: its 20 slots";
+  EXPECT_EQ(before[20], 300);
+
+  for (int seat : {-1, 3}) EXPECT_NO_THROW(RetireSeatPlay(g.c, seat)) << seat;
 }
 
 }  // namespace

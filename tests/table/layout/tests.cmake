@@ -15,4 +15,4 @@ endif()
 
 # The per-user dialect file through the settings dialog's dialect row under
 # the fuzzer.
-qv_fuzz_tests(settings run_settings_libfuzzer.sh 2000)
+qv_fuzz_tests(settings 2000)

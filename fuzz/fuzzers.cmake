@@ -1,0 +1,89 @@
+# The libFuzzer programs, built with clang beside the rest of the build tree
+# (the rest is built with the project's compiler): every source is one
+# compile step of its own that ninja schedules with the others, with the
+# headers it read as its dependencies, and each program one link step.
+#
+#   <build>/fuzz/<name>_fuzzer          a target named <name>_fuzzer
+#
+# The test command runs each for a fixed number of inputs (fuzz/run_target.sh
+# through ctest); scripts/fuzz.sh builds one and runs a long campaign. Every
+# object carries clang's libFuzzer hooks, AddressSanitizer and
+# UndefinedBehaviorSanitizer. Nothing here is built when clang is missing.
+
+find_program(QV_CLANGXX NAMES clang++ clang++-14)
+if(NOT QV_CLANGXX)
+  message(STATUS "clang++ not found: the libFuzzer programs are not built")
+  return()
+endif()
+
+set(QV_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+set(qv_fuzz_flags -std=c++20 -O1 -g -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
+                  -I${PROJECT_SOURCE_DIR})
+# The backends' headers, as the client library compiles with them.
+foreach(module CARES SDL2_MIXER SDL2_DISPLAY GSTREAMER WEBKIT ALSA)
+  list(APPEND qv_fuzz_flags ${${module}_CFLAGS})
+endforeach()
+list(REMOVE_DUPLICATES qv_fuzz_flags)
+set(qv_fuzz_libs)
+foreach(module CARES SDL2_MIXER SDL2_DISPLAY GSTREAMER WEBKIT ALSA)
+  list(APPEND qv_fuzz_libs ${${module}_LDFLAGS})
+endforeach()
+list(APPEND qv_fuzz_libs -l${CMAKE_DL_LIBS})
+
+# The object of one source file, compiled once for every program that needs
+# it: its path in OUT.
+function(qv_fuzz_object source out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+  if(rel MATCHES "^\\.\\./")  # a generated source of the build tree
+    file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${source})
+    set(rel "build/${rel}")
+  endif()
+  set(object ${QV_FUZZ_DIR}/obj/${rel}.o)
+  get_property(done GLOBAL PROPERTY "qv_fuzz_object:${object}")
+  if(NOT done)
+    set_property(GLOBAL PROPERTY "qv_fuzz_object:${object}" TRUE)
+    get_filename_component(folder ${object} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QV_CLANGXX} ${qv_fuzz_flags} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source}
+      DEPFILE ${object}.d
+      COMMENT "Compiling ${rel} for the fuzzers"
+      VERBATIM COMMAND_EXPAND_LISTS)
+  endif()
+  set(${out} ${object} PARENT_SCOPE)
+endfunction()
+
+# qv_fuzzer(NAME SOURCES... [LIBS FLAGS...]): the program
+# <build>/fuzz/NAME_fuzzer from fuzz/NAME_fuzz.cpp and SOURCES, linked with
+# FLAGS, and the target NAME_fuzzer that builds it.
+function(qv_fuzzer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  set(objects)
+  foreach(source ${PROJECT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp ${arg_UNPARSED_ARGUMENTS})
+    qv_fuzz_object(${source} object)
+    list(APPEND objects ${object})
+  endforeach()
+  set(program ${QV_FUZZ_DIR}/${name}_fuzzer)
+  add_custom_command(
+    OUTPUT ${program}
+    COMMAND ${QV_CLANGXX} -fsanitize=fuzzer,address,undefined ${objects} ${arg_LIBS} -o ${program}
+    DEPENDS ${objects}
+    COMMENT "Linking the ${name} fuzzer"
+    VERBATIM COMMAND_EXPAND_LISTS)
+  add_custom_target(${name}_fuzzer ALL DEPENDS ${program})
+endfunction()
+
+# The readers that stand alone: the INI file with the GBK codec, WAV files,
+# GIF pictures.
+qv_fuzzer(ini ${PROJECT_SOURCE_DIR}/platform/text/profile.cpp ${PROJECT_SOURCE_DIR}/platform/text/gbk.cpp)
+qv_fuzzer(wav ${PROJECT_SOURCE_DIR}/platform/media/wav.cpp)
+file(GLOB qv_gif_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/controls/anigif/gif_*.cpp)
+qv_fuzzer(anigif ${PROJECT_SOURCE_DIR}/platform/media/gdi_surface.cpp ${qv_gif_sources})
+# The targets over the whole client library (the embedded picture pack and
+# the leak checker's suppressions included).
+foreach(name frames plugin video settings history)
+  qv_fuzzer(${name} ${qv_sources} ${QV_PICTURE_PACK_SOURCE}
+            ${PROJECT_SOURCE_DIR}/platform/media/lsan_suppressions.cpp LIBS ${qv_fuzz_libs})
+endforeach()
