@@ -34,6 +34,7 @@
 #include "chat/chat_forms.h"
 #include "chat/sound.h"
 #include "core/frame.h"
+#include "core/session_messages.h"
 #include "platform/loop/timer.h"
 #include "platform/ui/message_box.h"
 #include "lobby_process.h"
@@ -881,12 +882,12 @@ TEST(DisplayHandTest, ListsSelectAndScrollAndTheirTextsReadAtBothTableSizes) {
 
     // The chat history after twelve lines of 1 to 12 characters, and a row
     // of Latin letters after them: the last full page, newest at the bottom.
-    for (int i = 1; i <= 12; ++i) ShowChat(c, NoticeFrame(std::u16string(static_cast<size_t>(i), u'国')));
+    for (int i = 1; i <= 12; ++i) ShowChat(c, DecodeChat(NoticeFrame(std::u16string(static_cast<size_t>(i), u'国'))));
     // As many letters as a row holds: 44 columns less one, 31 less one on
     // the small table.
     const size_t letters = small ? 30 : 43;
     const std::u16string latin = std::u16string(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq").substr(0, letters);
-    ShowChat(c, NoticeFrame(latin));
+    ShowChat(c, DecodeChat(NoticeFrame(latin)));
     Talk& talk = c.forms.Talk();
     ListBox& history = talk.Text1;
     ASSERT_EQ(history.ListCount(), 13) << "the Latin row is one row";
