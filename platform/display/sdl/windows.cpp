@@ -1,0 +1,510 @@
+// The display's windows: opening the screen, following the model's windows
+// with real ones (place, size, stacking, focus, shape) and presenting what
+// changed in them.
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/display_x11.h"
+#include "platform/display/sdl/sdl_display.h"
+#include "platform/text/gbk.h"
+
+namespace qv {
+
+std::vector<std::string> DisplayFontCandidates() {
+  if (const char* f = std::getenv("QUONVALE_FONT"); f && *f) return {f};
+  std::vector<std::string> out;
+  out.emplace_back("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  out.emplace_back("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+  out.emplace_back("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc");
+  return out;
+}
+
+bool DisplayWanted(const std::vector<std::string>& args, const char* display, const char* waylandDisplay,
+                   const char* headlessEnv) {
+  if (headlessEnv && *headlessEnv && std::strcmp(headlessEnv, "0") != 0) return false;
+  for (const auto& a : args)
+    if (a == "--headless") return false;
+  return (display && *display) || (waylandDisplay && *waylandDisplay);
+}
+
+bool TakeHeadlessSwitch(int& argc, char** argv) {
+  bool found = false;
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--headless") == 0) {
+      found = true;
+      continue;
+    }
+    argv[out++] = argv[i];
+  }
+  if (out < argc) argv[out] = nullptr;
+  argc = out;
+  return found;
+}
+
+}  // namespace qv
+
+// The leak checker's switch, when the program runs under one.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace qv::sdl_display {
+namespace {
+
+// The first showing of a window surface makes the X library set up records
+// for the connection (the shared-memory image extension) that it frees only
+// with the connection, after the leak checker has looked: they are not
+// counted.
+int ShowSurface(SDL_Window* w, const SDL_Rect& part) {
+  if (__lsan_disable) __lsan_disable();
+  int r = SDL_UpdateWindowSurfaceRects(w, &part, 1);
+  if (__lsan_enable) __lsan_enable();
+  return r;
+}
+
+}  // namespace
+
+void SayOnce(std::set<std::string>& said, const std::string& what) {
+  if (said.insert(what).second) std::fprintf(stderr, "quonvale: display: %s\n", what.c_str());
+}
+
+bool SdlDisplay::Open() {
+  // The window system's own image path (shared memory under X11): it shows
+  // only the parts that changed, where SDL's accelerated path would draw the
+  // whole window through a (software) GL renderer for every change and
+  // would replace the native window under a shape. No OpenGL context stands
+  // behind the surfaces, so no driver threads start (they would end only
+  // with the context, which cannot be ended once the X server has gone).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The program ends on TERM and INT through its own handler (platform/os/end_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SayOnce(said_, std::string("no screen (") + SDL_GetError() + "); running headless");
+    return false;
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+    screen_.widthPx = mode.w;
+    screen_.heightPx = mode.h;
+    int bpp = SDL_BITSPERPIXEL(mode.format);
+    screen_.bitsPerPixel = bpp == 24 ? 32 : (bpp > 0 ? bpp : 32);
+  }
+  if (TTF_Init() != 0) SayOnce(said_, std::string("no text output: ") + TTF_GetError());
+  for (const auto& path : DisplayFontCandidates())
+    if (access(path.c_str(), R_OK) == 0) {
+      fontPath_ = path;
+      break;
+    }
+  if (fontPath_.empty()) SayOnce(said_, "no CJK font found (install fonts-wqy-microhei or set QUONVALE_FONT); texts are not drawn");
+
+  // A window of no size tells the driver's connection, whose descriptor the
+  // loop watches.
+  probe_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  if (probe_) {
+    NativeWindow n = NativeOf(probe_);
+    if (n.x11) {
+      x11_ = true;
+      xDisplay_ = n.display;
+      fd_ = X11ConnectionFd(n.display);
+      // A broken connection must not end the process: Xlib's calls return
+      // at once from then on, and the display is not touched again.
+      X11KeepAliveOnBreak(n.display, &xBroken_);
+    }
+  }
+  SDL_StartTextInput();
+  return true;
+}
+
+SdlDisplay::~SdlDisplay() {
+  Detach();
+  // Memory only: freed whether or not the screen is still there.
+  resources_.clear();
+  gifs_.clear();
+  texts_.clear();
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
+  if (TTF_WasInit()) TTF_Quit();
+  if (lost_) {
+    // Nothing that talks to the screen may run any more; a later break of
+    // the connection must not reach this object.
+    X11ForgetBreak(xDisplay_);
+    return;
+  }
+  for (auto& [h, rw] : windows_)
+    if (rw.win) SDL_DestroyWindow(rw.win);
+  windows_.clear();
+  for (auto& [k, c] : customCursors_) SDL_FreeCursor(c);
+  if (cursor_) SDL_FreeCursor(cursor_);
+  if (probe_) SDL_DestroyWindow(probe_);
+  SDL_StopTextInput();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlDisplay::Attach(Desktop& desktop) {
+  Detach();
+  desktop_ = &desktop;
+  EventLoop& loop = desktop.loop();
+  loop.SetPassHook([this] {
+    if (lost_ || !desktop_) return;
+    if (ConnectionClosed()) {
+      Lost("the screen went away");
+      return;
+    }
+    Present();
+    if (lost_) return;
+    SDL_PumpEvents();
+    if (xBroken_) {
+      Lost("the screen went away");
+      return;
+    }
+    if (!inputPosted_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      inputPosted_ = true;
+      desktop_->loop().Post([this] {
+        inputPosted_ = false;
+        PumpInput();
+      });
+    }
+  });
+  if (fd_ >= 0) {
+    watch_ = loop.WatchFd(fd_, POLLIN, [this](short revents) {
+      if ((revents & (POLLHUP | POLLERR | POLLNVAL)) || ConnectionClosed()) {
+        Lost("the screen went away");
+        return;
+      }
+      PumpInput();
+    });
+    watching_ = true;
+  }
+}
+
+void SdlDisplay::Detach() {
+  if (!desktop_) return;
+  desktop_->loop().SetPassHook(nullptr);
+  if (watching_) desktop_->loop().UnwatchFd(watch_);
+  watching_ = false;
+  desktop_ = nullptr;
+}
+
+bool SdlDisplay::ConnectionClosed() const {
+  if (fd_ < 0) return false;
+  char byte = 0;
+  ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+void SdlDisplay::Lost(const char* why) {
+  if (lost_) return;
+  lost_ = true;
+  SayOnce(said_, std::string(why) + "; going on without a screen");
+  if (desktop_ && watching_) desktop_->loop().UnwatchFd(watch_);
+  watching_ = false;
+}
+
+Window* SdlDisplay::WindowOfId(Uint32 id) {
+  if (!desktop_) return nullptr;
+  for (auto& [h, rw] : windows_)
+    if (rw.win && SDL_GetWindowID(rw.win) == id) return desktop_->Find(h);
+  return nullptr;
+}
+
+
+int SdlDisplay::Present() {
+  if (!desktop_ || lost_) return 0;
+  if (xBroken_) {
+    Lost("the screen went away");
+    return 0;
+  }
+  std::vector<WindowScene> scene = BuildScene(*desktop_, painters_);
+  std::set<int32_t> present;
+  std::vector<int32_t> order;
+  int redrawn = 0;
+  for (const WindowScene& ws : scene) {
+    present.insert(ws.hWnd);
+    RealWindow& rw = windows_[ws.hWnd];
+    std::string caption = TextToUtf8(ws.caption);
+    int w = ws.bounds.right - ws.bounds.left, h = ws.bounds.bottom - ws.bounds.top;
+    if (!rw.win) {
+      Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+      if (ws.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+      rw.win = SDL_CreateWindow(caption.c_str(), ws.bounds.left, ws.bounds.top, w, h, flags);
+      if (!rw.win) {
+        SayOnce(said_, std::string("cannot make a window: ") + SDL_GetError());
+        windows_.erase(ws.hWnd);
+        continue;
+      }
+      rw.bounds = ws.bounds;
+      rw.caption = caption;
+      rw.topmost = ws.topmost;
+    }
+    if (rw.bounds.left != ws.bounds.left || rw.bounds.top != ws.bounds.top) Place(rw, ws.bounds.left, ws.bounds.top);
+    if (rw.bounds.right - rw.bounds.left != w || rw.bounds.bottom - rw.bounds.top != h) {
+      SDL_SetWindowSize(rw.win, w, h);
+      rw.drawn = false;
+    }
+    rw.bounds = ws.bounds;
+    if (rw.caption != caption) SDL_SetWindowTitle(rw.win, caption.c_str());
+    rw.caption = caption;
+    if (rw.topmost != ws.topmost) SDL_SetWindowAlwaysOnTop(rw.win, ws.topmost ? SDL_TRUE : SDL_FALSE);
+    rw.topmost = ws.topmost;
+    if (rw.alpha != ws.alpha) SDL_SetWindowOpacity(rw.win, static_cast<float>(ws.alpha) / 255.0f);
+    rw.alpha = ws.alpha;
+    if (!rw.shown) {
+      SDL_ShowWindow(rw.win);
+      Place(rw, ws.bounds.left, ws.bounds.top);
+      rw.shown = true;
+      rw.drawn = false;
+    }
+    if (!rw.iconSet) {
+      // The window manager shows the window's icon on its task bar.
+      rw.iconSet = true;
+      const Window* mw = desktop_->Find(ws.hWnd);
+      SurfacePtr temporary;
+      if (SDL_Surface* icon = mw && !mw->Icon().IsNothing() ? PictureSurface(mw->Icon(), temporary) : nullptr)
+        SDL_SetWindowIcon(rw.win, icon);
+    }
+    if (ws.minimised != rw.minimised) {
+      if (ws.minimised) {
+        SDL_MinimizeWindow(rw.win);
+        refocus_ = true;
+      } else {
+        SDL_RestoreWindow(rw.win);
+        rw.drawn = false;
+      }
+      rw.minimised = ws.minimised;
+    }
+    if (!ws.minimised) {
+      bool regionChanged = ws.region.has_value() != rw.hasRegion || (ws.region && ws.region->rects != rw.region);
+      if (regionChanged) ApplyRegion(rw, ws);
+      if (!rw.drawn || regionChanged || rw.steps != ws.steps) {
+        Render(rw, ws);
+        ++redrawn;
+      }
+      if (rw.hasRegion) Reshape(rw);
+      order.push_back(ws.hWnd);
+    }
+  }
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (present.count(it->first)) {
+      ++it;
+      continue;
+    }
+    Window* w = desktop_->Find(it->first);
+    if (it->second.shown) refocus_ = true;
+    if (w && w->IsLoaded()) {
+      if (it->second.shown) SDL_HideWindow(it->second.win);
+      it->second.shown = false;
+      ++it;
+    } else {
+      if (capture_.hWnd == it->first) capture_ = {};
+      if (drag_.hWnd == it->first) drag_ = {};
+      SDL_DestroyWindow(it->second.win);
+      it = windows_.erase(it);
+    }
+  }
+  if (order != stack_) Restack(order);
+  if (refocus_ || desktop_->Activations() != activationsSeen_) FocusFront();
+  return redrawn;
+}
+
+void SdlDisplay::Place(RealWindow& rw, int x, int y) {
+  SDL_SetWindowPosition(rw.win, x, y);
+  if (rw.asked.size() >= 16) rw.asked.erase(rw.asked.begin());
+  rw.asked.emplace_back(x, y);
+}
+
+// The keyboard focus goes to the model's active window, or, when that is a
+// shaped window (a bubble never takes it), hidden or minimised, to the
+// frontmost plain window: so after a pop-up closes the table has it again,
+// with or without a window manager.
+void SdlDisplay::FocusFront() {
+  refocus_ = false;
+  activationsSeen_ = desktop_->Activations();
+  auto usable = [&](int32_t h) {
+    auto it = windows_.find(h);
+    return it != windows_.end() && it->second.win && it->second.shown && !it->second.minimised && !it->second.hasRegion
+               ? it->second.win
+               : nullptr;
+  };
+  SDL_Window* target = nullptr;
+  if (const Window* a = desktop_->ActiveWindow()) target = usable(a->hWnd());
+  for (auto h = stack_.rbegin(); !target && h != stack_.rend(); ++h) target = usable(*h);
+  if (target) SDL_SetWindowInputFocus(target);
+}
+
+void SdlDisplay::Restack(const std::vector<int32_t>& backToFront) {
+  // Raising from the back to the front leaves them in the model's order;
+  // only windows whose place changed need it, but the list is short.
+  for (int32_t h : backToFront) {
+    auto it = windows_.find(h);
+    if (it == windows_.end() || !it->second.win) continue;
+    // Under X11 a plain raise: the window manager's activation would give
+    // every raised window (a bubble too) the focus.
+    if (x11_) {
+      X11Raise(NativeOf(it->second.win));
+    } else {
+      SDL_RaiseWindow(it->second.win);
+    }
+  }
+  stack_ = backToFront;
+}
+
+void SdlDisplay::ApplyRegion(RealWindow& rw, const WindowScene& ws) {
+  rw.hasRegion = ws.region.has_value();
+  rw.region = ws.region ? ws.region->rects : std::vector<RectPx>{};
+  rw.drawn = false;
+  rw.shapePending = rw.hasRegion;
+  if (!x11_ || rw.hasRegion) return;
+  NativeWindow n = NativeOf(rw.win);
+  X11SetShape(n, nullptr);
+  X11SetTakesFocus(n, true);
+  rw.shapedXid = 0;
+}
+
+// A shaped window (a speech bubble) gets its shape, and is told it takes no
+// focus, once its surface exists and again whenever its native window is a
+// new one.
+void SdlDisplay::Reshape(RealWindow& rw) {
+  if (!x11_) return;
+  NativeWindow n = NativeOf(rw.win);
+  if (!n.x11 || (!rw.shapePending && n.window == rw.shapedXid)) return;
+  std::vector<ShapeRect> rects;
+  for (const RectPx& r : rw.region) rects.push_back({r.left, r.top, r.right - r.left, r.bottom - r.top});
+  X11SetShape(n, &rects);
+  X11SetTakesFocus(n, false);
+  rw.shapedXid = n.window;
+  rw.shapePending = false;
+}
+
+// The part of a window that changed between two lists of steps: where the
+// lists differ step by step, the places of both; all of it when they differ
+// in length. Empty when nothing changed.
+namespace {
+
+RectPx Damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& after, const RectPx& all) {
+  if (before.size() != after.size()) return all;
+  RectPx d{0, 0, 0, 0};
+  bool any = false;
+  auto add = [&](const RectPx& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (!any) {
+      d = r;
+      any = true;
+      return;
+    }
+    d = {std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right), std::max(d.bottom, r.bottom)};
+  };
+  for (size_t i = 0; i < after.size(); ++i)
+    if (!(before[i] == after[i])) {
+      add(before[i].clip);
+      add(after[i].clip);
+    }
+  if (!any) return {};
+  return {std::max(d.left, all.left), std::max(d.top, all.top), std::min(d.right, all.right),
+          std::min(d.bottom, all.bottom)};
+}
+
+}  // namespace
+
+void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
+  SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
+  if (!dst) {
+    SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
+    return;
+  }
+  const RectPx all{0, 0, dst->w, dst->h};
+  const bool whole = !rw.drawn || (rw.hasRegion && !x11_);
+  const RectPx damage = whole ? all : Damage(rw.steps, ws.steps, all);
+  SDL_Rect damageRect = ToSdl(damage);
+  for (const DrawStep& s : ws.steps) {
+    SDL_Rect clip = ToSdl(s.clip);
+    SDL_Rect cut;
+    if (!SDL_IntersectRect(&clip, &damageRect, &cut)) continue;
+    SDL_SetClipRect(dst, &cut);
+    switch (s.kind) {
+      case DrawStep::Kind::Fill: {
+        SDL_Rect r = ToSdl(s.rect);
+        SDL_FillRect(dst, &r, SDL_MapRGB(dst->format, (s.colour >> 16) & 0xFF, (s.colour >> 8) & 0xFF, s.colour & 0xFF));
+        break;
+      }
+      case DrawStep::Kind::Frame: {
+        Uint32 c = SDL_MapRGB(dst->format, (s.colour >> 16) & 0xFF, (s.colour >> 8) & 0xFF, s.colour & 0xFF);
+        SDL_Rect r = ToSdl(s.rect);
+        SDL_Rect edges[4] = {{r.x, r.y, r.w, 1}, {r.x, r.y + r.h - 1, r.w, 1}, {r.x, r.y, 1, r.h}, {r.x + r.w - 1, r.y, 1, r.h}};
+        SDL_FillRects(dst, edges, 4, c);
+        break;
+      }
+      case DrawStep::Kind::Picture:
+        DrawPicture(dst, s);
+        break;
+      case DrawStep::Kind::Text:
+        if (s.caret || s.selLength > 0 || s.selStart > 0) {
+          DrawTextBox(dst, s);
+        } else {
+          DrawText(dst, s);
+        }
+        break;
+    }
+  }
+  SDL_SetClipRect(dst, nullptr);
+  if (rw.hasRegion && !x11_) {
+    // No shaped windows here: what lies outside the region is left black.
+    Region r{rw.region};
+    Uint32 black = SDL_MapRGB(dst->format, 0, 0, 0);
+    for (int y = 0; y < dst->h; ++y)
+      for (int x = 0; x < dst->w; ++x)
+        if (!r.Contains(x, y)) {
+          SDL_Rect px{x, y, 1, 1};
+          SDL_FillRect(dst, &px, black);
+        }
+  }
+  if (damageRect.w > 0 && damageRect.h > 0 && ShowSurface(rw.win, damageRect) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
+  rw.steps = ws.steps;
+  rw.drawn = true;
+}
+
+std::optional<DisplayBackend::Pixels> SdlDisplay::ReadWindow(int32_t hWnd) {
+  auto it = windows_.find(hWnd);
+  if (lost_ || it == windows_.end() || !it->second.win || !it->second.shown) return std::nullopt;
+  SDL_Surface* s = SDL_GetWindowSurface(it->second.win);
+  if (!s) return std::nullopt;
+  Pixels out;
+  out.width = s->w;
+  out.height = s->h;
+  out.px.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch +
+                         static_cast<size_t>(x) * s->format->BytesPerPixel;
+      Uint32 v = 0;
+      std::memcpy(&v, p, std::min<size_t>(4, s->format->BytesPerPixel));
+      Uint8 r, g, b;
+      SDL_GetRGB(v, s->format, &r, &g, &b);
+      out.px[static_cast<size_t>(y) * s->w + x] = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    }
+  return out;
+}
+
+uint64_t SdlDisplay::NativeWindowId(int32_t hWnd) {
+  auto it = windows_.find(hWnd);
+  if (lost_ || it == windows_.end() || !it->second.win) return 0;
+  NativeWindow n = NativeOf(it->second.win);
+  return n.x11 ? n.window : 0;
+}
+
+}  // namespace qv::sdl_display
+
+namespace qv {
+
+std::unique_ptr<DisplayBackend> OpenSdlDisplay(PictureDecoder decoder) {
+  auto d = std::make_unique<sdl_display::SdlDisplay>(std::move(decoder));
+  if (!d->Open()) return nullptr;
+  return d;
+}
+
+}  // namespace qv
