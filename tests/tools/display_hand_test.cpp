@@ -271,6 +271,46 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
     t.btnJiaofen(3).RaiseClick();  // no call
     ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
     shoot("own-turn-wild-card-played");
+    // The clock and the landlord marker: where their pictures are
+    // transparent the felt shows, never a black square.
+    for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) {
+      SCOPED_TRACE(TextToUtf8(gif->DisplayName()));
+      ASSERT_TRUE(gif->Visible());
+      gif->Refresh();  // its current frame
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      std::optional<Picture> frame = AnimatedFrame(*gif);
+      ASSERT_TRUE(with && frame && frame->HasPixels());
+      gif->SetVisible(false);
+      run.display->Present();
+      auto felt = run.display->ReadWindow(t.hWnd());
+      gif->SetVisible(true);
+      ASSERT_TRUE(felt);
+      const int x0 = static_cast<int>(std::lround(gif->AbsLeftPx())), y0 = static_cast<int>(std::lround(gif->AbsTopPx()));
+      int clear = 0, unlike = 0, black = 0;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+          if (frame->Pixel(x, y) != Picture::kSeeThrough) continue;
+          ++clear;
+          unlike += with->At(x0 + x, y0 + y) != felt->At(x0 + x, y0 + y);
+          black += with->At(x0 + x, y0 + y) == 0 && felt->At(x0 + x, y0 + y) != 0;
+        }
+      EXPECT_GT(clear, 20) << "no transparent pixels";
+      EXPECT_EQ(unlike, 0);
+      EXPECT_EQ(black, 0);
+      // Where the picture is opaque the screen shows its colour (the
+      // countdown's digits lie over a part of the clock).
+      int opaque = 0, kept = 0;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+          Colour p = frame->Pixel(x, y);
+          if (p == Picture::kSeeThrough) continue;
+          ++opaque;
+          kept += with->At(x0 + x, y0 + y) == ResolveColour(p);
+        }
+      EXPECT_GT(opaque, 0);
+      EXPECT_GT(kept, opaque / 2);
+    }
     t.Operation(2).RaiseClick();  // pass
     ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << run.log.str();
     shoot("settlement");

@@ -24,6 +24,7 @@
 
 #include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/gif_picture.h"
+#include "controls/anigif/uc_ani_gif.h"
 #include "core/client.h"
 #include "platform/display/display_backend.h"
 #include "support/served_client.h"
@@ -123,6 +124,8 @@ struct XScreen {
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
+    // The animated pictures as the program shows them.
+    if (display) display->SetHostPainter(ControlKind::AnimatedPicture, AnimatedFrame);
   }
 };
 
