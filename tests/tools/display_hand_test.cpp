@@ -571,12 +571,23 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
   t.Number.ZOrder(0);
   t.Number.SetCaption(u"88");
   run.Settle(300);
-  // Two digits: two runs of inked columns on the label's own colour.
+  // Two digits: two runs of inked columns, where the label's pixels differ
+  // from what lies behind it (its back is transparent).
   {
     Shot shot = run.Screenshot(t);
-    ScreenRun::Ink digits = ScreenRun::InkIn(shot, t.Number, ScreenRun::Paper(shot, t.Number));
+    t.Number.SetVisible(false);
+    run.Settle(300);
+    Shot behind = run.Screenshot(t);
+    t.Number.SetVisible(true);
+    run.Settle(300);
+    const int x0 = static_cast<int>(std::lround(t.Number.AbsLeftPx())), y0 = static_cast<int>(std::lround(t.Number.AbsTopPx()));
+    const int w = static_cast<int>(std::lround(t.Number.WidthPx())), h = static_cast<int>(std::lround(t.Number.HeightPx()));
+    std::vector<bool> columns(static_cast<size_t>(std::max(w, 0)), false);
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (shot.At(x, y) != behind.At(x, y)) columns[static_cast<size_t>(x - x0)] = true;
     int runs = 0;
-    for (size_t x = 0; x < digits.columns.size(); ++x) runs += digits.columns[x] && (x == 0 || !digits.columns[x - 1]);
+    for (size_t x = 0; x < columns.size(); ++x) runs += columns[x] && (x == 0 || !columns[x - 1]);
     EXPECT_EQ(runs, 2) << "the countdown shows " << runs << " digits";
   }
   t.Sysmsg(0).Clear();
