@@ -261,6 +261,7 @@ std::vector<WindowScene> BuildScene(const Desktop& desktop, const HostPainters& 
     s.minimised = w->WindowState() == vbMinimized;
     s.topmost = w->Topmost();
     s.alpha = std::clamp(w->Alpha(), 0, 255);
+    if (int32_t main = desktop.MainWindow(); main != w->hWnd()) s.owner = main;
     if (const Region* r = w->WindowRegion()) s.region = *r;
     if (!s.minimised) s.steps = BuildWindowSteps(*w, painters);
     scene.push_back(std::move(s));

@@ -67,6 +67,7 @@ struct WindowScene {
   bool minimised = false;
   bool topmost = false;
   int32_t alpha = 255;
+  int32_t owner = 0;  // the main window it belongs to; 0 for the main window itself
   std::optional<Region> region;
   std::vector<DrawStep> steps;
 };

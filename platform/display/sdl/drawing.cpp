@@ -42,7 +42,10 @@ SurfacePtr FromColours(const Picture& p) {
   if (!s) return nullptr;
   for (int32_t y = 0; y < p.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-    for (int32_t x = 0; x < p.width; ++x) row[x] = 0xFF000000u | ResolveColour((*p.pixels)[static_cast<size_t>(y) * p.width + x] & 0xFFFFFF);
+    for (int32_t x = 0; x < p.width; ++x) {
+      const Colour c = (*p.pixels)[static_cast<size_t>(y) * p.width + x];
+      row[x] = c == Picture::kSeeThrough ? 0u : 0xFF000000u | ResolveColour(c & 0xFFFFFF);
+    }
   }
   return s;
 }

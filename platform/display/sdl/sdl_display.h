@@ -65,6 +65,10 @@ struct RealWindow {
   uint64_t shapedXid = 0;
   bool shapePending = false;
   bool iconSet = false;
+  // The owner's native window this one was last said to belong to, and
+  // this one's native window at the time.
+  uint64_t ownerXid = 0;
+  uint64_t ownedXid = 0;
   // Places the display asked for and the window system has not reported
   // yet: a report of one of them is no move by the window manager.
   std::vector<std::pair<int, int>> asked;
@@ -119,6 +123,10 @@ class SdlDisplay final : public DisplayBackend {
   void ApplyRegion(RealWindow& rw, const WindowScene& ws);
   void Reshape(RealWindow& rw);
   void Place(RealWindow& rw, int x, int y);
+  // Whether the screen shows nothing of the window: wholly outside the
+  // screen, or so transparent that it cannot be seen.
+  bool OutOfSight(const WindowScene& ws) const;
+  void Own(RealWindow& rw, int32_t owner);
   void Restack(const std::vector<int32_t>& backToFront);
   void FocusFront();
   void OnWindowEvent(const SDL_WindowEvent& e);
