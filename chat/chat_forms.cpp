@@ -33,6 +33,16 @@ void FillList(classIniFile& ini, const char16_t* section, ListBox& list) {
   }
 }
 
+// The close label: a white cross in the title bar's right end.
+void CloseMark(Label& l, float left, float top) {
+  l.style.font.size = 12;
+  l.style.font.bold = true;
+  l.SetForeColor(0xFFFFFF);
+  l.SetAutoSize(true);
+  l.SetCaption(u"×");
+  l.Move(left, top);
+}
+
 }  // namespace
 
 Talk::Talk(Client& c) : Window(c.desktop, u"Talk"), client(c) {
@@ -45,6 +55,7 @@ Talk::Talk(Client& c) : Window(c.desktop, u"Talk"), client(c) {
   Pic1.SetAutoSize(true);
   Pic1.SetPicture(Picture::FromDesign(u"chat history small", 251, 136));
   Label1.SetBackStyle(vbTransparent);
+  CloseMark(Label1, 323 - 22, 3);
   Label1.on.Click = [this] { Hide(); };
   Text1.on.KeyDown = [this](int16_t& keyCode, int16_t) {
     auto& alt = client.core.g_aAltKeyState;
@@ -70,6 +81,7 @@ void Talk::Form_Load() {
     Text1.Move(14, 18.5f, Pic1.Width() - 30, Pic1.Height() - 35);
     SetPicture(Picture{});
     SetPicture(Pic1.GetPicture());
+    Label1.SetLeft(ScaleWidth() - 22);
   }
   MakeTranslucent(client, *this, false);
   PlaceBesideTable(client, *this);
@@ -85,6 +97,7 @@ huifu::huifu(Client& c) : Window(c.desktop, u"huifu"), client(c) {
   Pic1.SetAutoSize(true);
   Pic1.SetPicture(Picture::FromDesign(u"quick phrases small", 251, 136));
   Label1.SetBackStyle(vbTransparent);
+  CloseMark(Label1, (323 - 22) * 15, 3 * 15);
   Label1.on.Click = [this] { Hide(); };
   List1.on.Click = [this] { List1.SetToolTipText(List1.Text()); };
   List2.on.Click = [this] { List2.SetToolTipText(List2.Text()); };
@@ -104,6 +117,7 @@ void huifu::Form_Load() {
     }
     SetPicture(Picture{});
     SetPicture(Pic1.GetPicture());
+    Label1.SetLeft(ScaleWidth() - 22 * 15);
   }
   MakeTranslucent(client, *this, false);
   std::u16string path = Utf8ToText(client.process.AppPath()) + u"\\chat.ini";
@@ -115,6 +129,19 @@ void huifu::Form_Load() {
 }
 
 FrmDialect::FrmDialect(Client& c) : Window(c.desktop, u"FrmDialect"), client(c) {
+  // A panel with the nine rows of a page and the two page buttons under
+  // them; the names in yellow (the chosen one red) on dark plates.
+  Move(0, 0, 1935, 4500);
+  SetPicture(Picture::FromDesign(u"dialect chooser", 129, 300));
+  Label& first = Lbl_dialect(0);
+  first.style.font.size = 12;
+  first.SetBackColor(0x203040);
+  first.SetForeColor(0xFFFF);
+  first.SetAlignment(vbCenter);
+  Img_scr(0).Move(270, 4020);
+  Img_scr(0).SetPicture(Picture::FromDesign(u"dialect page up", 44, 20));
+  Img_scr(1).Move(1005, 4020);
+  Img_scr(1).SetPicture(Picture::FromDesign(u"dialect page down", 44, 20));
   Lbl_dialect.on.Click = [this](int16_t i) { Lbl_dialect_Click(client, i); };
   Lbl_dialect.on.DblClick = [this](int16_t i) { Lbl_dialect_DblClick(client, i); };
   Lbl_dialect.on.MouseMove = [this](int16_t i, int16_t, int16_t, float, float) { Lbl_dialect_MouseMove(client, i); };

@@ -203,6 +203,8 @@ void Reconnect(Client& c, Frame& frame) {
 }
 
 frmReconnect::frmReconnect(Client& c) : Window(c.desktop, u"frmReconnect"), client(c) {
+  lbReconnect.SetAutoSize(true);
+  lbTime.SetAutoSize(true);
   lbReconnect.SetCaption(u"发现网络断开，需要重连吗？");
   lbTime.SetCaption(u"30 秒后自动重连");
   pbReconnect.SetStretch(true);

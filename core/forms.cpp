@@ -21,7 +21,13 @@ W& Forms::Get(int32_t& slot, A&&... args) {
   return ref;
 }
 
-qv::MainForm& Forms::MainForm() { return Get<qv::MainForm>(mainForm_); }
+qv::MainForm& Forms::MainForm() {
+  if (Window* loaded = client_.desktop.Find(mainForm_)) return static_cast<qv::MainForm&>(*loaded);
+  qv::MainForm& t = Get<qv::MainForm>(mainForm_);
+  // The table owns every other window of the client.
+  client_.desktop.SetMainWindow(t.hWnd());
+  return t;
+}
 qv::frmExit& Forms::frmExit() { return Get<qv::frmExit>(frmExit_); }
 qv::frmOtherExit& Forms::frmOtherExit() { return Get<qv::frmOtherExit>(frmOtherExit_); }
 qv::frmReconnect& Forms::frmReconnect() { return Get<qv::frmReconnect>(frmReconnect_); }

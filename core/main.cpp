@@ -19,23 +19,6 @@
 #include "platform/os/unix_window_directory.h"
 #include "platform/media/video_component.h"
 
-namespace {
-
-// What an animated picture shows now, for the display.
-std::optional<qv::Picture> AnimatedFrame(const qv::Control& control) {
-  const auto* gif = dynamic_cast<const qv::ucAniGIF*>(&control);
-  if (!gif || gif->CurrentFrame() == 0 || gif->Surface().Empty()) return std::nullopt;
-  const qv::RgbSurface& s = gif->Surface();
-  std::vector<qv::Colour> px(s.px.size());
-  for (size_t i = 0; i < px.size(); ++i) {
-    uint32_t rgb = s.px[i];
-    px[i] = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-  }
-  return qv::Picture::WithPixels(s.width, s.height, std::move(px));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // The end asked from outside waits for the loop from here on.
   qv::EndSignals endSignals;
@@ -86,7 +69,7 @@ int main(int argc, char** argv) {
   endSignals.Watch(c.loop, [&c](int) { c.forms.MainForm().Unload(); });
 
   if (display) {
-    display->SetHostPainter(qv::ControlKind::AnimatedPicture, AnimatedFrame);
+    display->SetHostPainter(qv::ControlKind::AnimatedPicture, qv::AnimatedFrame);
     display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
     display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
     // The web panes show real pages through the browser engine, which opens

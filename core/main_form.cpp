@@ -77,6 +77,7 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Skin.SetVisible(false);
   Skin.SetStretch(true);
   Skin.SetPicture(Picture::FromDesign(u"skin frame", 46, 220));
+  lcaption.SetAutoSize(true);
   lcaption.SetCaption(u"Quonvale");
   lcaption.SetBackStyle(vbTransparent);
   LbMove.SetBackStyle(vbTransparent);
@@ -160,7 +161,11 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Hold(imgAd2, u"advertisement frame", 300, 75);
   Hold(ImgShuffle, u"seat change", 180, 24);
   const char16_t* notes[] = {u"游戏大小默认2倍", u"最少金币定倍数", u"个人金币数封顶"};
-  for (int i = 0; i < 3; ++i) lbfont(i).SetCaption(notes[i]);
+  for (int i = 0; i < 3; ++i) {
+    lbfont(i).SetAutoSize(true);
+    lbfont(i).SetCaption(notes[i]);
+  }
+  LblShuffle.SetAutoSize(true);
 }
 
 }  // namespace qv

@@ -19,9 +19,12 @@ void ResetProxyRing(Client& c) {
 }
 
 // A refused or malformed answer, or none in time: told, then the socket is
-// closed. The step stays where it was and the frame stream stays off.
+// closed. The step stays where it was and the frame stream stays off. While
+// the box waits for its answer the connection awaits no answer any more: the
+// proxy that hangs up then, or sends more, is not refused a second time.
 void GiveUpProxy(Client& c, Winsock& sock, const char16_t* text) {
   c.sock5Deadline.SetEnabled(false);
+  c.net.sock5Connection = 0;
   c.msgbox.MsgBox(text, vbOKOnly, kProgramTitle);
   sock.Close();
 }
@@ -249,6 +252,8 @@ int32_t Sock5AnswerLength(uint8_t step, const std::array<uint8_t, kProxyRingSize
 
 void HandleSock5Reply(Client& c, uint8_t& step, std::array<uint8_t, kProxyRingSize>& buffer, Winsock& sock) {
   TransportState& n = c.net;
+  // Only the connection the last request went out on is answered.
+  if (sock.ConnectionId() != n.sock5Connection) return;
   const int32_t have = (n.g_vProxyWritePos - n.g_iProxyReadPos + kProxyRingSize) % kProxyRingSize;
   const int32_t whole = Sock5AnswerLength(step, buffer, n.g_iProxyReadPos, have);
   if (whole == 0 || have < whole) return;

@@ -42,7 +42,7 @@ struct TransportState {
   int32_t g_vProxyWritePos = 0;
   int32_t g_iProxyReadPos = 0;
   uint8_t g_iSock5Step = 0;
-  uint64_t sock5Connection = 0;  // the connection the last proxy request went out on
+  uint64_t sock5Connection = 0;  // the connection the last proxy request went out on; 0 once given up
   uint64_t sock5Lookup = 0;      // the server name being looked up for the CONNECT request
 
   // The connection on which this run's login or reconnect frame was written

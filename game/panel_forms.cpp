@@ -52,6 +52,7 @@ Hero::Hero(Client& c) : Window(c.desktop, u"Hero"), client(c) {
   const float gradeLeft[] = {2130, 4110, 6045};
   for (int s = 0; s < 3; ++s) {
     Grade(s).SetLeft(gradeLeft[s]);
+    sunScore(s).SetAutoSize(true);
     sunScore(s).SetLeft(gradeLeft[s]);
     Tou(s).SetLeft(gradeLeft[s]);
     Tou(s).SetStretch(true);
@@ -101,6 +102,8 @@ Information::Information(Client& c) : Window(c.desktop, u"Information"), client(
   const char16_t* texts[] = {u"玩家昵称", u"性    别", u"所 在 地", u"积    分", u"信 用 度",
                              u"登录次数", u"掉线次数", u"胜场次数", u"败场次数"};
   for (int i = 0; i < 9; ++i) {
+    captions[i]->SetBackStyle(vbTransparent);
+    captions[i]->SetAutoSize(true);
     captions[i]->SetCaption(texts[i]);
     captions[i]->Move(330, 600 + 480.0f * static_cast<float>(i));
     Inf(i).Move(1920, 600 + 480.0f * static_cast<float>(i));
@@ -110,8 +113,8 @@ Information::Information(Client& c) : Window(c.desktop, u"Information"), client(
 void Information::Form_Load() {
   MakePopupTranslucent(client, *this);
   for (int i = 0; i < 9; ++i) {
-    Inf(i).SetAutoSize(true);
     Inf(i).style.font.size = 12;
+    Inf(i).SetAutoSize(true);
     Inf(i).SetBackStyle(vbTransparent);
   }
 }

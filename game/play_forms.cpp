@@ -25,8 +25,11 @@ frmSelect::frmSelect(Client& c) : Window(c.desktop, u"frmSelect"), client(c) {
   imgCancel.SetStretch(true);
   LoadResourcePicture(c, 890, u"GIF", imgnext);
   LoadResourcePicture(c, 892, u"GIF", imgCancel);
+  // Two labels that hold state only (the page buttons are the pictures).
   lbNext.SetCaption(kNextPage);
   lbCancel.SetCaption(u"取 消");
+  lbNext.SetVisible(false);
+  lbCancel.SetVisible(false);
   Pic1.SetVisible(false);
   Pic1.SetPicture(Picture::FromDesign(u"choose readings small", 216, 155));
   lbSelect.on.Click = [this](int16_t index) { ConfirmReading(client, index); };

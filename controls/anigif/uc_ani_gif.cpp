@@ -523,8 +523,14 @@ void ucAniGIF::UserControl_Paint() {
     paintBackground(surface_);
   else
     std::fill(surface_.px.begin(), surface_.px.end(), 0u);
+  // Painting a frame again gives the same picture (the disposal's saved
+  // area lives for one paint), so a second paint on white shows its
+  // transparency; a blank control is transparent all over.
+  const bool onWhite = !paintBackground && ((onWhite_.width == w && onWhite_.height == h) || onWhite_.Create(w, h));
+  if (onWhite) std::fill(onWhite_.px.begin(), onWhite_.px.end(), 0xFFFFFFu);
   if (m_lCurFrame != 0) {
     PaintCurrentFrame(pic_, m_lCurFrame, surface_);
+    if (onWhite) PaintCurrentFrame(pic_, m_lCurFrame, onWhite_);
     if (m_lCurFrame == pic_.FrameCount())
       if (auto handler = events.LastFrameShown) {
         // The handler may destroy the control.
@@ -533,7 +539,10 @@ void ucAniGIF::UserControl_Paint() {
         if (!*alive) return;
       }
   }
-  if (!UserMode()) DrawDottedFrame(surface_);
+  if (!UserMode()) {
+    DrawDottedFrame(surface_);
+    if (onWhite) DrawDottedFrame(onWhite_);
+  }
 }
 
 void ucAniGIF::UserControl_Show() { StartStopTimer(1); }
@@ -569,6 +578,24 @@ void ucAniGIF::UserControl_MouseUp(int16_t button, int16_t shift, float x, float
 
 void ucAniGIF::UserControl_MouseMove(int16_t button, int16_t shift, float x, float y) {
   RaiseMouseMove(button, shift, std::floor(x * UnitsPerPixel()), std::floor(y * UnitsPerPixel()));
+}
+
+// What an animated picture shows now, for the display: its surface, with
+// the transparent pixels seeing through to what lies behind it; nothing
+// before its first frame.
+std::optional<Picture> AnimatedFrame(const Control& control) {
+  const auto* gif = dynamic_cast<const ucAniGIF*>(&control);
+  if (!gif || gif->CurrentFrame() == 0 || gif->Surface().Empty()) return std::nullopt;
+  const RgbSurface& s = gif->Surface();
+  const RgbSurface& white = gif->OnWhite();
+  const bool clear = white.px.size() == s.px.size();
+  std::vector<Colour> px(s.px.size());
+  for (size_t i = 0; i < px.size(); ++i) {
+    uint32_t rgb = s.px[i];
+    px[i] = clear && white.px[i] != rgb ? Picture::kSeeThrough
+                                        : ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }
+  return Picture::WithPixels(s.width, s.height, std::move(px));
 }
 
 }  // namespace qv

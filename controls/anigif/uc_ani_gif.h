@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,6 +126,10 @@ class ucAniGIF : public HostControl {
   // The control's own picture and what drew it.
   const RgbSurface& Surface() const { return surface_; }
   std::function<void(RgbSurface&)> paintBackground;
+  // Without `paintBackground` the surface lies on black; the same frame
+  // painted on white as well tells the transparent pixels (those that
+  // differ), where a screen shows what lies behind the control.
+  const RgbSurface& OnWhite() const { return onWhite_; }
   int32_t CurrentFrame() const { return m_lCurFrame; }
   const GifPicture& Gif() const { return pic_; }
   bool TimerArmed() const { return timer_ && timer_->Enabled(); }
@@ -169,9 +174,15 @@ class ucAniGIF : public HostControl {
   bool hasLoad_ = false;
   GifPicture pic_;
   RgbSurface surface_;
+  RgbSurface onWhite_;
   std::unique_ptr<Timer> timer_;
   int timerMode_ = 0;  // 1 animation, 2 delayed build
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+// What an animated picture shows now, for the display (a host painter):
+// its transparent pixels are Picture::kSeeThrough; nothing before its first
+// frame.
+std::optional<Picture> AnimatedFrame(const Control& control);
 
 }  // namespace qv

@@ -66,7 +66,7 @@ class Builder {
   }
 
   void Text(std::u16string text, const Font& font, uint32_t colour, const RectPx& r, const RectPx& clip,
-            int16_t alignment, bool wrap) {
+            int16_t alignment, bool wrap, bool columns = false) {
     DrawStep s;
     s.kind = DrawStep::Kind::Text;
     s.rect = r;
@@ -76,6 +76,7 @@ class Builder {
     s.font = font;
     s.alignment = alignment;
     s.wrap = wrap;
+    s.columns = columns;
     out_.push_back(std::move(s));
   }
 
@@ -114,8 +115,10 @@ class Builder {
       case ControlKind::Label: {
         const auto& l = static_cast<const Label&>(c);
         if (l.BackStyle() == vbOpaque) Fill(r, clip, ResolveColour(l.BackColor()));
+        // An auto-sized label is one line in columns, as it measured itself.
         if (!l.Caption().empty())
-          Text(l.Caption(), l.GetFont(), ResolveColour(l.ForeColor()), r, clip, l.Alignment(), true);
+          Text(l.Caption(), l.GetFont(), ResolveColour(l.ForeColor()), r, clip, l.Alignment(), !l.AutoSize(),
+               l.AutoSize());
         break;
       }
       case ControlKind::PictureBox: {
@@ -130,18 +133,27 @@ class Builder {
       case ControlKind::ListBox: {
         const auto& lb = static_cast<const ListBox&>(c);
         Fill(r, clip, ResolveColour(lb.style.backColor));
-        // A list lower than a line (a ticker line) shows its row whole, in a
-        // font the display makes small enough.
-        int32_t line = std::min(LineHeight(lb.GetFont()), std::max<int32_t>(r.bottom - r.top - 2, 4));
+        // Rows from the top index at the font's row height, inside the frame
+        // and left of the scroll bar; the box cuts what does not fit.
+        const int32_t line = lb.RowHeight();
+        const bool bar = lb.HasScrollBar();
+        const RectPx inside = Intersect({r.left + 1, r.top + 1, r.right - 1 - (bar ? kScrollBarPx : 0), r.bottom - 1}, clip);
         int32_t y = r.top + 1;
         const auto& items = lb.Items();
-        for (size_t i = static_cast<size_t>(std::max<int16_t>(lb.TopIndex(), 0)); i < items.size() && y < r.bottom;
+        for (size_t i = static_cast<size_t>(std::max<int16_t>(lb.TopIndex(), 0)); i < items.size() && y < r.bottom - 1;
              ++i, y += line) {
-          RectPx row{r.left + 1, y, r.right - 1, y + line};
+          RectPx row{r.left + 1, y, inside.right, y + line};
           bool selected = static_cast<int>(i) == lb.ListIndex();
-          if (selected) Fill(row, clip, ResolveColour(0x8000000D));
+          if (selected) Fill(row, inside, ResolveColour(0x8000000D));
           Text(items[i], lb.GetFont(), selected ? 0xFFFFFF : ResolveColour(lb.ForeColor()),
-               {row.left + 2, row.top, row.right, row.bottom}, Intersect(row, clip), vbLeftJustify, false);
+               {row.left + 2, row.top, row.right, row.bottom}, Intersect(row, inside), vbLeftJustify, false, true);
+        }
+        if (bar) {
+          ListBox::BarPlace b = lb.ScrollBar();
+          auto at = [&](const RectPx& p) { return RectPx{r.left + p.left, r.top + p.top, r.left + p.right, r.top + p.bottom}; };
+          Fill(at(b.track), clip, 0xE6E6E6);
+          Fill(at(b.thumb), clip, 0xA8A8A8);
+          Frame(at(b.thumb), clip, 0x888888);
         }
         Frame(r, clip, 0x7A7A7A);
         break;
@@ -154,12 +166,16 @@ class Builder {
         s.rect = {r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
         s.clip = Intersect(s.rect, clip);
         s.colour = ResolveColour(tb.ForeColor());
-        s.text = tb.Text();
+        // A one-line box shows its text from where it scrolled to.
+        const int32_t from = tb.MultiLine() ? 0 : std::clamp<int32_t>(tb.ScrollStart(), 0, static_cast<int32_t>(tb.Text().size()));
+        s.text = tb.Text().substr(static_cast<size_t>(from));
         s.font = tb.GetFont();
         s.alignment = tb.Alignment();
         s.wrap = tb.MultiLine();
-        s.selStart = tb.SelStart();
-        s.selLength = tb.SelLength();
+        s.columns = true;
+        const int32_t selEnd = std::max(tb.SelStart() + tb.SelLength() - from, 0);
+        s.selStart = std::max(tb.SelStart() - from, 0);
+        s.selLength = selEnd - s.selStart;
         const Window& w = tb.window();
         s.caret = w.ActiveControl() == &tb && w.desktop().ActiveWindow() == &w && !tb.Locked();
         out_.push_back(std::move(s));
@@ -199,11 +215,6 @@ class Builder {
     auto it = painters_.find(c.Kind());
     if (it == painters_.end() || !it->second) return std::nullopt;
     return it->second(c);
-  }
-
-  static int32_t LineHeight(const Font& f) {
-    int32_t h = Px(f.size * 96.0f / 72.0f * 1.25f);
-    return std::clamp(h, 8, 200);
   }
 
   const HostPainters& painters_;
@@ -250,6 +261,7 @@ std::vector<WindowScene> BuildScene(const Desktop& desktop, const HostPainters& 
     s.minimised = w->WindowState() == vbMinimized;
     s.topmost = w->Topmost();
     s.alpha = std::clamp(w->Alpha(), 0, 255);
+    if (int32_t main = desktop.MainWindow(); main != w->hWnd()) s.owner = main;
     if (const Region* r = w->WindowRegion()) s.region = *r;
     if (!s.minimised) s.steps = BuildWindowSteps(*w, painters);
     scene.push_back(std::move(s));

@@ -50,6 +50,9 @@ struct DrawStep {
   Font font;
   int16_t alignment = vbLeftJustify;
   bool wrap = false;            // break lines at the rectangle's width
+  // Laid out in columns (platform/ui/ui_controls.h): a Latin letter half as
+  // wide as a CJK character, as the model measures the text.
+  bool columns = false;
   // Text boxes: the selection (in UTF-16 units) and whether the caret shows.
   int32_t selStart = 0;
   int32_t selLength = 0;
@@ -64,6 +67,7 @@ struct WindowScene {
   bool minimised = false;
   bool topmost = false;
   int32_t alpha = 255;
+  int32_t owner = 0;  // the main window it belongs to; 0 for the main window itself
   std::optional<Region> region;
   std::vector<DrawStep> steps;
 };

@@ -5,6 +5,7 @@
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 #endif
@@ -107,6 +108,22 @@ void X11SetTakesFocus(const NativeWindow& w, bool takes) {
 #else
   (void)w;
   (void)takes;
+#endif
+}
+
+void X11SetTransientFor(const NativeWindow& w, uint64_t owner) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!w.x11 || !w.display) return;
+  auto* d = static_cast<Display*>(w.display);
+  auto win = static_cast<::Window>(w.window);
+  if (owner) {
+    XSetTransientForHint(d, win, static_cast<::Window>(owner));
+  } else {
+    XDeleteProperty(d, win, XA_WM_TRANSIENT_FOR);
+  }
+#else
+  (void)w;
+  (void)owner;
 #endif
 }
 

@@ -32,6 +32,9 @@ void X11SetShape(const NativeWindow& w, const std::vector<ShapeRect>* rects);
 // Whether the window manager may give the window the keyboard focus (the
 // input hint and the take-focus protocol).
 void X11SetTakesFocus(const NativeWindow& w, bool takes);
+// The window belongs to `owner` (WM_TRANSIENT_FOR): the window manager keeps
+// it in front of its owner, a full-screen owner too; 0 removes the hint.
+void X11SetTransientFor(const NativeWindow& w, uint64_t owner);
 // Raises the window without asking the window manager to activate it.
 void X11Raise(const NativeWindow& w);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <cmath>
 
 #include "platform/loop/event_loop.h"
 #include "platform/text/gbk.h"
@@ -36,6 +37,33 @@ const char* KindName(ControlKind kind) {
 }
 
 std::string ArrayNameUtf8(const std::u16string& name) { return TextToUtf8(name); }
+
+// --- Text measures ---
+
+int32_t FontPx(const Font& f) {
+  float px = f.size * 96.0f / 72.0f;
+  if (!(px >= 9.0f)) return 9;  // NaN too
+  return static_cast<int32_t>(std::lround(std::min(px, 200.0f)));
+}
+
+int32_t RowHeightPx(const Font& f) { return static_cast<int32_t>(std::lround(static_cast<float>(FontPx(f)) * 1.25f)); }
+
+bool IsWideCharacter(char16_t ch) {
+  return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) || (ch >= 0xAC00 && ch <= 0xD7A3) ||
+         (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xFF00 && ch <= 0xFF60) ||
+         (ch >= 0xFFE0 && ch <= 0xFFE6);
+}
+
+int32_t TextColumns(std::u16string_view text) {
+  int32_t n = 0;
+  for (char16_t ch : text)
+    if (ch != u'\r' && ch != u'\n') n += IsWideCharacter(ch) ? 2 : 1;
+  return n;
+}
+
+float ColumnsWidthPx(const Font& f, std::u16string_view text) {
+  return static_cast<float>(TextColumns(text)) * static_cast<float>(FontPx(f)) / 2.0f;
+}
 
 // --- Control ---
 
@@ -145,6 +173,25 @@ void Image::CopyFrom(const Control& other) {
 
 // --- Label ---
 
+void Label::SetCaption(std::u16string v) {
+  caption_ = std::move(v);
+  NoteChange();
+  FitToCaption();
+}
+
+void Label::SetAutoSize(bool v) {
+  autoSize_ = v;
+  NoteChange();
+  FitToCaption();
+}
+
+void Label::FitToCaption() {
+  if (!autoSize_) return;
+  float units = container().UnitsPerPixel();
+  Control::SetWidth(std::ceil(ColumnsWidthPx(style.font, caption_)) * units);
+  Control::SetHeight(static_cast<float>(RowHeightPx(style.font)) * units);
+}
+
 void Label::CopyFrom(const Control& other) {
   Control::CopyFrom(other);
   if (auto* o = dynamic_cast<const Label*>(&other)) {
@@ -252,11 +299,117 @@ void ListBox::SetListIndex(int index) {
   RaiseClick();
 }
 
+int16_t ListBox::TopIndex() const { return static_cast<int16_t>(std::min<int32_t>(topIndex_, LastTopIndex())); }
+
 void ListBox::SetTopIndex(int index) {
   NoteChange();
   if (index < 0 || (index >= static_cast<int>(items_.size()) && !items_.empty()))
     Raise(kErrInvalidPropertyValue, "TopIndex out of range");
-  topIndex_ = static_cast<int16_t>(index);
+  topIndex_ = static_cast<int16_t>(std::min(index, LastTopIndex()));
+}
+
+int32_t ListBox::PageRows() const {
+  float inside = HeightPx() - 2.0f;
+  if (!(inside > 0)) return 1;
+  return std::max<int32_t>(1, static_cast<int32_t>(inside) / std::max<int32_t>(1, RowHeight()));
+}
+
+int32_t ListBox::LastTopIndex() const { return std::max<int32_t>(0, ListCount() - PageRows()); }
+
+bool ListBox::HasScrollBar() const { return ListCount() > PageRows() && WidthPx() >= 3.0f * kScrollBarPx; }
+
+ListBox::BarPlace ListBox::ScrollBar() const {
+  BarPlace b;
+  if (!HasScrollBar()) return b;
+  const int32_t w = static_cast<int32_t>(std::lround(WidthPx())), h = static_cast<int32_t>(std::lround(HeightPx()));
+  b.track = {w - 1 - kScrollBarPx, 1, w - 1, std::max(2, h - 1)};
+  const int32_t trackH = b.track.bottom - b.track.top;
+  const int32_t count = std::max<int32_t>(1, ListCount());
+  const int32_t thumbH = std::clamp<int32_t>(trackH * PageRows() / count, std::min(8, trackH), trackH);
+  const int32_t last = LastTopIndex();
+  const int32_t top = b.track.top + (last > 0 ? (trackH - thumbH) * TopIndex() / last : 0);
+  b.thumb = {b.track.left, top, b.track.right, top + thumbH};
+  return b;
+}
+
+int32_t ListBox::ItemAt(float yPx) const {
+  if (yPx < 1.0f) return -1;
+  int32_t row = static_cast<int32_t>((yPx - 1.0f) / static_cast<float>(std::max<int32_t>(1, RowHeight())));
+  if (row >= PageRows() + 1) return -1;
+  int32_t item = TopIndex() + row;
+  return item < ListCount() ? item : -1;
+}
+
+void ListBox::ScrollInto(int index) {
+  if (index < TopIndex()) topIndex_ = static_cast<int16_t>(std::max(index, 0));
+  else if (index >= TopIndex() + PageRows()) topIndex_ = static_cast<int16_t>(std::min(index - PageRows() + 1, LastTopIndex()));
+  else topIndex_ = TopIndex();
+}
+
+void ListBox::DragThumb(float yPx) {
+  BarPlace b = ScrollBar();
+  const float span = static_cast<float>((b.track.bottom - b.track.top) - (b.thumb.bottom - b.thumb.top));
+  const int32_t last = LastTopIndex();
+  if (span <= 0 || last <= 0) return;
+  float at = (yPx - grabPx_ - static_cast<float>(b.track.top)) / span;
+  topIndex_ = static_cast<int16_t>(std::clamp<int32_t>(static_cast<int32_t>(std::lround(at * static_cast<float>(last))), 0, last));
+}
+
+void ListBox::TakePointer(PointerAction action, int16_t button, int16_t, float x, float y, int32_t wheel) {
+  NoteChange();  // a row chosen or the list scrolled
+  const float px = x / kTwipsPerPixel, py = y / kTwipsPerPixel;
+  switch (action) {
+    case PointerAction::Down: {
+      if (button != vbLeftButton) return;
+      BarPlace b = ScrollBar();
+      if (HasScrollBar() && px >= static_cast<float>(b.track.left)) {
+        if (py < static_cast<float>(b.thumb.top)) {
+          topIndex_ = static_cast<int16_t>(std::max(0, TopIndex() - PageRows()));
+        } else if (py >= static_cast<float>(b.thumb.bottom)) {
+          topIndex_ = static_cast<int16_t>(std::min(LastTopIndex(), TopIndex() + PageRows()));
+        } else {
+          dragging_ = true;
+          grabPx_ = py - static_cast<float>(b.thumb.top);
+        }
+        return;
+      }
+      int32_t item = ItemAt(py);
+      if (item >= 0) {
+        listIndex_ = static_cast<int16_t>(item);
+        ScrollInto(item);
+      }
+      return;
+    }
+    case PointerAction::Move:
+      if (dragging_ && (button & vbLeftButton)) DragThumb(py);
+      return;
+    case PointerAction::Up:
+      if (dragging_) DragThumb(py);
+      dragging_ = false;
+      return;
+    case PointerAction::Wheel:
+      topIndex_ = static_cast<int16_t>(std::clamp<int32_t>(TopIndex() - 3 * wheel, 0, LastTopIndex()));
+      return;
+  }
+}
+
+void ListBox::TakeKeyDown(int16_t keyCode, int16_t) {
+  if (items_.empty()) return;
+  NoteChange();
+  const int32_t last = ListCount() - 1, from = listIndex_ < 0 ? TopIndex() : listIndex_;
+  int32_t to = from;
+  switch (keyCode) {
+    case 38: to = listIndex_ < 0 ? from : from - 1; break;  // up
+    case 40: to = listIndex_ < 0 ? from : from + 1; break;  // down
+    case 33: to = from - (PageRows() - 1 > 0 ? PageRows() - 1 : 1); break;
+    case 34: to = from + (PageRows() - 1 > 0 ? PageRows() - 1 : 1); break;
+    case 36: to = 0; break;
+    case 35: to = last; break;
+    default: return;
+  }
+  to = std::clamp(to, 0, last);
+  ScrollInto(to);
+  SetListIndex(to);
 }
 
 void ListBox::CopyFrom(const Control& other) {
@@ -273,6 +426,7 @@ void TextBox::SetText(std::u16string v) {
   text_ = std::move(v);
   selStart_ = std::min<int32_t>(selStart_, static_cast<int32_t>(text_.size()));
   selLength_ = 0;
+  FollowCaret();
   RaiseChange();
 }
 
@@ -281,12 +435,31 @@ void TextBox::SetSelStart(int32_t v) {
   if (v < 0) Raise(kErrInvalidPropertyValue, "SelStart below 0");
   selStart_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()));
   selLength_ = 0;
+  FollowCaret();
 }
 
 void TextBox::SetSelLength(int32_t v) {
   NoteChange();
   if (v < 0) Raise(kErrInvalidPropertyValue, "SelLength below 0");
   selLength_ = std::min<int32_t>(v, static_cast<int32_t>(text_.size()) - selStart_);
+  FollowCaret();
+}
+
+void TextBox::FollowCaret() {
+  NoteChange();
+  const auto size = static_cast<int32_t>(text_.size());
+  if (multiLine_) {
+    scrollStart_ = 0;
+    return;
+  }
+  const int32_t caret = std::clamp(selStart_ + selLength_, 0, size);
+  const float room = TextWidthPx();
+  const std::u16string_view t(text_);
+  auto width = [&](int32_t b, int32_t e) { return ColumnsWidthPx(style.font, t.substr(b, e - b)); };
+  int32_t s = std::clamp(scrollStart_, 0, caret);
+  while (s < caret && width(s, caret) > room) ++s;
+  while (s > 0 && width(s - 1, size) <= room) --s;
+  scrollStart_ = s;
 }
 
 void TextBox::SetSelText(std::u16string_view v) {
@@ -299,10 +472,12 @@ void TextBox::SetSelText(std::u16string_view v) {
     text_ = std::move(t);
     selStart_ = caret;
     selLength_ = 0;
+    FollowCaret();
     RaiseChange();
   } else {
     selStart_ = caret;
     selLength_ = 0;
+    FollowCaret();
   }
 }
 

@@ -12,12 +12,14 @@
 // first, unless the member has a handler of its own.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -216,6 +218,17 @@ class Control {
   Picture mouseIcon_;
 };
 
+// Text as the model measures it and the display draws it. A font's size in
+// points becomes pixels at 96 dots per inch (never below 9); a list's row is
+// a quarter higher than the font. Lists, text boxes and auto-sized labels
+// lay their text out in columns: a CJK character takes two, any other
+// character one, and a column is half the font's pixel size.
+int32_t FontPx(const Font& f);
+int32_t RowHeightPx(const Font& f);
+int32_t TextColumns(std::u16string_view text);
+float ColumnsWidthPx(const Font& f, std::u16string_view text);
+bool IsWideCharacter(char16_t ch);
+
 // Text properties shared by labels, list and text boxes and picture boxes.
 struct TextStyle {
   Font font;
@@ -248,7 +261,8 @@ class Label : public Control {
   Label(Container& parent, std::u16string name, Geometry g = {})
       : Control(ControlKind::Label, parent, std::move(name), g) {}
   const std::u16string& Caption() const { return caption_; }
-  void SetCaption(std::u16string v) { caption_ = std::move(v), NoteChange(); }
+  // An auto-sized label takes the size of its caption.
+  void SetCaption(std::u16string v);
   TextStyle style;
   const Font& GetFont() const { return style.font; }
   Colour ForeColor() const { return style.foreColor; }
@@ -257,8 +271,10 @@ class Label : public Control {
   void SetBackColor(Colour c) { style.backColor = c, NoteChange(); }
   int16_t Alignment() const { return alignment_; }
   void SetAlignment(int16_t v) { alignment_ = v, NoteChange(); }
+  // With AutoSize the label is as wide as its caption in columns and one
+  // row high, at the font it has when the caption or AutoSize is set.
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool v) { autoSize_ = v, NoteChange(); }
+  void SetAutoSize(bool v);
   int16_t BackStyle() const { return backStyle_; }
   void SetBackStyle(int16_t v) { backStyle_ = v, NoteChange(); }
   bool WordWrap() const { return wordWrap_; }
@@ -266,6 +282,7 @@ class Label : public Control {
   void CopyFrom(const Control& other) override;
 
  private:
+  void FitToCaption();
   std::u16string caption_;
   int16_t alignment_ = vbLeftJustify;
   bool autoSize_ = false;
@@ -334,17 +351,49 @@ class ListBox : public Control {
   // -1 for none; setting a different item raises Click.
   int16_t ListIndex() const { return listIndex_; }
   void SetListIndex(int index);
-  int16_t TopIndex() const { return topIndex_; }
+  // The first row shown. It never goes past the last full page: set to
+  // the last item, the list shows its last page with that item at the
+  // bottom; a list made higher shows more of the rows above.
+  int16_t TopIndex() const;
   void SetTopIndex(int index);
   std::u16string Text() const { return listIndex_ < 0 ? std::u16string() : items_[listIndex_]; }
   bool CanFocus() const override { return true; }
   void CopyFrom(const Control& other) override;
 
+  // Rows, pages and the scroll bar, in pixels from the list's top left
+  // corner. The rows lie inside a one-pixel frame; the bar stands at the
+  // right edge while the items are more than a page.
+  int32_t RowHeight() const { return RowHeightPx(style.font); }
+  int32_t PageRows() const;  // full rows in the box, at least 1
+  int32_t LastTopIndex() const;
+  bool HasScrollBar() const;
+  struct BarPlace {
+    RectPx track, thumb;
+  };
+  BarPlace ScrollBar() const;
+  // The item of the row at `yPx`, -1 below the last item or on the frame.
+  int32_t ItemAt(float yPx) const;
+
+  // A press on a row selects its item (without Click: the click that ends
+  // it raises that); a press on the bar pages or takes the thumb, which
+  // follows the pointer until the release; the wheel scrolls three rows.
+  void TakePointer(PointerAction action, int16_t button, int16_t shift, float x, float y, int32_t wheel) override;
+  // The arrows, PgUp, PgDn, Home and End move the selection (raising Click)
+  // and scroll it into view.
+  void TakeKeyDown(int16_t keyCode, int16_t shift) override;
+
  private:
+  void ScrollInto(int index);
+  void DragThumb(float yPx);
   std::vector<std::u16string> items_;
   int16_t listIndex_ = -1;
   int16_t topIndex_ = 0;
+  bool dragging_ = false;
+  float grabPx_ = 0;  // where the thumb was taken, from its top
 };
+
+// The scroll bar's width in pixels.
+constexpr int32_t kScrollBarPx = 12;
 
 class TextBox : public Control {
  public:
@@ -368,7 +417,15 @@ class TextBox : public Control {
   int32_t MaxLength() const { return maxLength_; }
   void SetMaxLength(int32_t v) { maxLength_ = v < 0 ? 0 : v; }
   bool MultiLine() const { return multiLine_; }
-  void SetMultiLine(bool v) { multiLine_ = v, NoteChange(); }
+  void SetMultiLine(bool v) {
+    multiLine_ = v;
+    FollowCaret();
+    NoteChange();
+  }
+  void SetWidth(float v) override {
+    Control::SetWidth(v);
+    FollowCaret();
+  }
   bool Locked() const { return locked_; }
   void SetLocked(bool v) { locked_ = v, NoteChange(); }
   int16_t Alignment() const { return alignment_; }
@@ -376,9 +433,17 @@ class TextBox : public Control {
   bool CanFocus() const override { return true; }
   void TakeCharacter(int16_t keyAscii) override;
   void CopyFrom(const Control& other) override;
+  // A one-line box scrolls its text so that the caret stays inside it:
+  // the first character shown. Typing past the width scrolls on; as the
+  // text gets shorter its end comes back to the box's right edge.
+  int32_t ScrollStart() const { return scrollStart_; }
+  // The width the text has inside the box's margins, in pixels.
+  float TextWidthPx() const { return std::max(0.0f, WidthPx() - 5.0f); }
 
  private:
+  void FollowCaret();
   std::u16string text_;
+  int32_t scrollStart_ = 0;
   int32_t selStart_ = 0;
   int32_t selLength_ = 0;
   int32_t maxLength_ = 0;  // 0: no limit

@@ -34,7 +34,9 @@ struct Picture {
   int32_t resourceId = 0;       // the resource it was loaded from, or 0
   std::u16string designName;    // the design picture it is, or empty
   // Row-major, width × height colours; empty when the picture carries none.
+  // kSeeThrough where the picture shows what lies behind it.
   std::shared_ptr<const std::vector<Colour>> pixels;
+  static constexpr Colour kSeeThrough = 0xFF000000u;
   // The GIF file the picture was loaded from, when it came from one.
   std::shared_ptr<const std::vector<uint8_t>> gifBytes;
 

@@ -389,6 +389,10 @@ class Desktop {
   // input to it alone. 0: none.
   int32_t ModalWindow() const { return Find(modal_) ? modal_ : 0; }
   void SetModalWindow(int32_t hWnd) { modal_ = hWnd; }
+  // The program's main window (the table): every other window of the
+  // program belongs to it, and a display keeps them in front of it. 0: none.
+  int32_t MainWindow() const { return Find(main_) ? main_ : 0; }
+  void SetMainWindow(int32_t hWnd) { main_ = hWnd; }
 
   // The model's revision: raised by every change of what a display shows
   // (a window loaded, shown, hidden, moved, restacked or activated, a
@@ -488,6 +492,7 @@ class Desktop {
   uint64_t activations_ = 0;
   uint64_t revision_ = 0;
   int32_t modal_ = 0;
+  int32_t main_ = 0;
   std::map<int32_t, WndProc> procs_;
   int32_t nextProc_ = 0x10000;
   int32_t defaultProc_ = 0;

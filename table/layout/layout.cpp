@@ -328,6 +328,8 @@ void LayoutPlayArea(Client& c) {
   t.Time_Img.SetLeft(t.Dravik.Left());
   t.Time_Img.SetTop(t.Dravik.Top() + t.Dravik.Height() + 20 * y);
   t.Time_Img.SetVisible(false);
+  // The digits stand on the clock's face, which shows around them.
+  t.Number.SetBackStyle(vbTransparent);
   t.Number.SetWidth(27 * x);
   t.Number.SetHeight(24 * y);
   t.Number.SetLeft(t.Time_Img.Left() + 26 * x);

@@ -46,7 +46,8 @@ TEST_F(ShowChatTest, LinesReachHistoryTickerAndButton) {
     c.sched.g_iChatFlashCount = 0;
     ShowChat(c, DecodeChat(k.frame));
     EXPECT_EQ(History(), Wrapped(k.history, 44)) << k.label;
-    EXPECT_EQ(c.forms.Talk().Text1.TopIndex(), c.forms.Talk().Text1.ListCount() - 1) << k.label;
+    // The newest line asked for at the top: the last page shows.
+    EXPECT_EQ(c.forms.Talk().Text1.TopIndex(), c.forms.Talk().Text1.LastTopIndex()) << k.label;
     EXPECT_EQ(Ticker(0), k.ticker) << k.label;
     EXPECT_EQ(c.sched.g_aTaskEnabled[TASK_FLASH], k.flash ? -1 : 0) << k.label;
     EXPECT_EQ(c.sched.g_iChatFlashCount, k.flash ? 8 : 0) << k.label;
@@ -134,7 +135,7 @@ TEST_F(ShowChatTest, HistoryDropsItsOldestLinesPastTheListsCount) {
   EXPECT_EQ(history.Items().size(), static_cast<size_t>(kHistoryMaxLines));
   EXPECT_EQ(history.List(0), u"second");
   EXPECT_EQ(history.List(kHistoryMaxLines - 1), u"Bob说道： newest");
-  EXPECT_EQ(history.TopIndex(), kHistoryMaxLines - 1);
+  EXPECT_EQ(history.TopIndex(), kHistoryMaxLines - history.PageRows()) << "the last page, the newest line at its bottom";
 }
 
 // Quick phrases: the bubble shows the receiver's own phrase, the voice comes

@@ -65,13 +65,16 @@ TEST(Panels, DraggingWithTheLeftButtonOnly) {
 TEST(Panels, TheHeroLoadScrollsEachGradeListToItsLastRow) {
   test::GameTable g;
   Hero& h = g.c.forms.Hero();
-  const int rows[] = {7, 1, 0};  // Grade(0) .. Grade(2)
+  const int rows[] = {20, 1, 0};  // Grade(0) .. Grade(2)
   for (int i = 0; i < 3; ++i)
     for (int r = 0; r < rows[i]; ++r) h.Grade(i).AddItem(u"       0金币");
   for (int r = 0; r < 7; ++r) h.Num.AddItem(u"        x");
   h.SetWindowState(vbMinimized);
   h.Form_Load();
-  EXPECT_EQ(h.Grade(0).TopIndex(), 6) << "the last row at the top";
+  // The last row asked for at the top: the list shows its last full page
+  // (14 rows of 226 pixels), the last row at the bottom.
+  ASSERT_EQ(h.Grade(0).PageRows(), 14);
+  EXPECT_EQ(h.Grade(0).TopIndex(), 6) << "the last page";
   EXPECT_EQ(h.Grade(1).TopIndex(), 0);
   EXPECT_EQ(h.Grade(2).TopIndex(), 0) << "a list without rows is left";
   EXPECT_EQ(h.Num.TopIndex(), 0) << "the numbers are not scrolled";

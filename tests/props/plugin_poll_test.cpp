@@ -163,7 +163,7 @@ TEST(PluginPollTest, ALongSystemMessageGoesWholeToTheHistoryAndCutToTheTicker) {
   ASSERT_EQ(history.ListCount(), 2);
   EXPECT_EQ(history.List(0), std::u16string(45, u'x'));
   EXPECT_EQ(history.List(1), u" " + std::u16string(15, u'x'));
-  EXPECT_EQ(history.TopIndex(), 1);
+  EXPECT_EQ(history.TopIndex(), 0) << "both lines on the one page";
   EXPECT_EQ(Ticker(t.Table()), std::string(45, 'x') + "|");
 }
 

@@ -80,23 +80,26 @@ class UiDriver {
   }
 
   // A click on item `index` of a list: it becomes the list's item (Click).
+  // A click on the row of item `index` (scrolled into view first, as a
+  // person would), as the display delivers it: the press selects the item,
+  // the release clicks.
   bool ClickItem(ListBox& list, int index) {
-    return Deliver([&] {
-      if (!d_.MouseDown(list, vbLeftButton, 0, 0, 0)) return false;
-      if (d_.CanReceive(list)) list.SetListIndex(index);
-      d_.MouseUp(list, vbLeftButton, 0, 0, 0);
-      return true;
-    });
+    return Deliver([&] { return PressItem(list, index); });
   }
   bool DblClickItem(ListBox& list, int index) {
     return Deliver([&] {
-      if (!d_.MouseDown(list, vbLeftButton, 0, 0, 0)) return false;
-      if (d_.CanReceive(list)) list.SetListIndex(index);
-      d_.MouseUp(list, vbLeftButton, 0, 0, 0);
+      if (!PressItem(list, index)) return false;
       d_.DblClick(list);
-      d_.MouseUp(list, vbLeftButton, 0, 0, 0);
+      d_.MouseUp(list, vbLeftButton, 0, ItemX(list), ItemY(list, index));
       return true;
     });
+  }
+  // Twips from the list's corner to the middle of item `index`'s row.
+  static float ItemX(const ListBox& list) { return (list.WidthPx() - kScrollBarPx) / 2 * kTwipsPerPixel; }
+  static float ItemY(const ListBox& list, int index) {
+    return (1.0f + static_cast<float>((index - list.TopIndex()) * list.RowHeight()) +
+            static_cast<float>(list.RowHeight()) / 2) *
+           kTwipsPerPixel;
   }
 
   // A key pressed in the window: KeyDown, then KeyPress when the key types a
@@ -152,6 +155,15 @@ class UiDriver {
   }
 
  private:
+  bool PressItem(ListBox& list, int index) {
+    if (!d_.CanReceive(list)) return false;
+    if (index >= 0 && index < list.ListCount() && (index < list.TopIndex() || index >= list.TopIndex() + list.PageRows()))
+      list.SetTopIndex(index);
+    if (!d_.MouseDown(list, vbLeftButton, 0, ItemX(list), ItemY(list, index))) return false;
+    d_.MouseUp(list, vbLeftButton, 0, ItemX(list), ItemY(list, index));
+    d_.Click(list);
+    return true;
+  }
   template <class F>
   bool Deliver(F f) {
     bool delivered = false;

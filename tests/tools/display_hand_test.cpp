@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -33,14 +34,17 @@
 #include "chat/chat_forms.h"
 #include "chat/sound.h"
 #include "core/frame.h"
+#include "core/session_messages.h"
 #include "platform/loop/timer.h"
 #include "platform/ui/message_box.h"
 #include "lobby_process.h"
+#include "screen_run.h"
 #include "x_screen.h"
 #include "platform/display/display_backend.h"
 #include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
 #include "game/panel_forms.h"
+#include "support/ui_driver.h"
 #include "support/served_client.h"
 #include "table/layout/vos_set.h"
 #include "support/table_scripts.h"
@@ -48,156 +52,14 @@
 // The leak check's suppressions (the input method's bus library among them)
 // are built into every program: platform/media/lsan_suppressions.cpp.
 
+namespace qv {
+// From game/history.h, whose hand-count bound has the name of the chat
+// history's in chat/chat.h.
+void SaveRoundSheet(Client& c, int16_t n);
+}  // namespace qv
+
 namespace qv::tools {
 namespace {
-
-// What a command of the X tools on `display` prints.
-std::string XOutput(const std::string& display, const std::string& command) {
-  std::string line = "DISPLAY=" + display + " " + command + " 2>&1";
-  std::string out;
-  if (FILE* f = ::popen(line.c_str(), "r")) {
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) out.append(buf, n);
-    ::pclose(f);
-  }
-  return out;
-}
-
-// Frame 1 of a GIF as 0x00RRGGBB colours, 0xFFFFFFFF where transparent.
-struct Decoded {
-  int32_t width = 0, height = 0;
-  std::vector<uint32_t> px;
-  uint32_t At(int32_t x, int32_t y) const { return px[static_cast<size_t>(y) * width + x]; }
-};
-Decoded DecodeFirstFrame(std::span<const uint8_t> bytes) {
-  Decoded d;
-  GifPicture a;
-  if (LoadGifPicture(a, bytes) == 0) return d;
-  a.m_sngScaleX = a.m_sngScaleY = 1;
-  GifPicture b = a;
-  RgbSurface black, white;
-  black.Create(a.m_lWidth, a.m_lHeight);
-  white.Create(a.m_lWidth, a.m_lHeight);
-  std::fill(white.px.begin(), white.px.end(), 0xFFFFFFu);
-  PaintCurrentFrame(a, 1, black);
-  PaintCurrentFrame(b, 1, white);
-  d.width = a.m_lWidth;
-  d.height = a.m_lHeight;
-  for (size_t i = 0; i < black.px.size(); ++i) d.px.push_back(black.px[i] == white.px[i] ? black.px[i] : 0xFFFFFFFFu);
-  return d;
-}
-
-// An X server and the SDL display on it, opened before the client that is
-// laid out for its screen.
-struct XScreen {
-  Xvfb x;
-  std::unique_ptr<WindowManager> wm;
-  std::unique_ptr<DisplayBackend> display;
-  explicit XScreen(const std::string& screen, bool withWindowManager = false) : x(screen) {
-    if (x.display().empty()) return;
-    if (withWindowManager) {
-      wm = std::make_unique<WindowManager>(x.display());
-      if (!wm->Running()) return;
-    }
-    setenv("DISPLAY", x.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    display = OpenSdlDisplay(DecodeGifFirstFrame);
-  }
-};
-
-// The real clock, the server's log kept; the client drawn by the display.
-struct ScreenRun : XScreen, test::ServedClient {
-  ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false)
-      : XScreen(screen, withWindowManager),
-        ServedClient({.realClock = true,
-                      .script = ParseScript(script, QV_TABLE_SCRIPTS),
-                      .launchNow = false,
-                      .screen = display ? display->Screen() : ScreenInfo{}}) {
-    if (!display) return;
-    display->Attach(c->desktop);
-    Launch();
-  }
-  ~ScreenRun() {
-    if (display) display->Detach();
-    server.reset();
-    c.reset();
-    display.reset();
-    // Programs started later in this process find no screen.
-    unsetenv("DISPLAY");
-    unsetenv("SDL_VIDEODRIVER");
-  }
-  bool Ready() const { return display != nullptr; }
-
-  // Lets the loop run a little with nothing to wait for (the display draws
-  // and the X server takes it).
-  void Settle(int ms = 300) { c->loop.RunFor(ms); }
-  uint64_t Xid(const Window& w) { return display->NativeWindowId(w.hWnd()); }
-  std::string XidText(const Window& w) { return std::to_string(Xid(w)); }
-
-  Shot Screenshot(const Window& w) {
-    return GrabWindow(x.display(), XidText(w), static_cast<int32_t>(std::lround(w.Width() / 15)),
-                      static_cast<int32_t>(std::lround(w.Height() / 15)), tmp / "shot.rgb");
-  }
-  // Saves a picture of `w` as build-test/screenshots/<name>.png.
-  void SavePng(const Window& w, const std::string& name) {
-    std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
-    ::mkdir(dir.c_str(), 0755);
-    XTool(x.display(), "import -window " + XidText(w) + " " + dir + "/" + name + ".png");
-  }
-  // The pixels of `w` in its control `c`'s rectangle that differ from
-  // `background`, as rows and columns that have any.
-  struct Ink {
-    int count = 0, top = -1, bottom = -1;
-    std::vector<bool> columns;
-  };
-  // The colour most of `c`'s rectangle has: the paper its text is drawn on.
-  static uint32_t Paper(const Shot& s, const Control& c) {
-    std::map<uint32_t, int> seen;
-    int x0 = static_cast<int>(std::lround(c.AbsLeftPx())), y0 = static_cast<int>(std::lround(c.AbsTopPx()));
-    int w = static_cast<int>(std::lround(c.WidthPx())), h = static_cast<int>(std::lround(c.HeightPx()));
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) ++seen[s.At(x, y)];
-    uint32_t best = 0xFFFFFFFFu;
-    int most = 0;
-    for (const auto& [colour, n] : seen)
-      if (n > most) best = colour, most = n;
-    return best;
-  }
-  static Ink InkIn(const Shot& s, const Control& c, uint32_t background) {
-    Ink k;
-    int x0 = static_cast<int>(std::lround(c.AbsLeftPx())), y0 = static_cast<int>(std::lround(c.AbsTopPx()));
-    int w = static_cast<int>(std::lround(c.WidthPx())), h = static_cast<int>(std::lround(c.HeightPx()));
-    k.columns.assign(static_cast<size_t>(std::max(w, 0)), false);
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x)
-        if (s.At(x, y) != background && s.At(x, y) != 0xFFFFFFFFu) {
-          ++k.count;
-          if (k.top < 0) k.top = y;
-          k.bottom = y;
-          k.columns[static_cast<size_t>(x - x0)] = true;
-        }
-    return k;
-  }
-  // Clicks (xdotool) at window pixel (x, y) of `w`.
-  bool ClickAt(const Window& w, float px, float py, int button = 1) {
-    return XTool(x.display(), "xdotool mousemove --window " + XidText(w) + " " + std::to_string(std::lround(px)) +
-                                  " " + std::to_string(std::lround(py)) + " click " + std::to_string(button));
-  }
-};
-
-// The picture of an image at window pixel (x, y), as the model says.
-uint32_t PictureColourAt(const Client& c, const Image& im, int32_t x, int32_t y) {
-  const Picture& p = im.GetPicture();
-  Decoded d = DecodeFirstFrame(c.desktop.resources.Data(u"GIF", p.resourceId));
-  int32_t px = x - static_cast<int32_t>(std::lround(im.AbsLeftPx()));
-  int32_t py = y - static_cast<int32_t>(std::lround(im.AbsTopPx()));
-  if (im.Stretch() && im.WidthPx() > 0 && im.HeightPx() > 0) {
-    px = static_cast<int32_t>(px * d.width / im.WidthPx());
-    py = static_cast<int32_t>(py * d.height / im.HeightPx());
-  }
-  if (px < 0 || py < 0 || px >= d.width || py >= d.height) return 0xFFFFFFFFu;
-  return d.At(px, py);
-}
 
 TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) {
   ScreenRun run("1280x1024x24", ReadTableScript("own_plays.txt"));
@@ -255,8 +117,17 @@ TEST(DisplayHandTest, TheTableOnTheScreenShowsTheModelAndTakesRealMouseAndKeys) 
   for (int y = static_cast<int>(label->AbsTopPx()); y < static_cast<int>(label->AbsTopPx() + label->HeightPx()); ++y)
     for (int x = static_cast<int>(label->AbsLeftPx()); x < static_cast<int>(label->AbsLeftPx() + label->WidthPx());
          ++x)
-      inked += shot.At(x, y) == ink;
+      inked += NearColour(shot.At(x, y), ink);
   EXPECT_GT(inked, 0) << TextToUtf8(label->DisplayName());
+
+  // The title bar shows its caption, sized to its text, in white.
+  ASSERT_GT(t.lcaption.WidthPx(), 20);
+  int white = 0;
+  for (int y = static_cast<int>(t.lcaption.AbsTopPx()); y < static_cast<int>(t.lcaption.AbsTopPx() + t.lcaption.HeightPx()); ++y)
+    for (int x = static_cast<int>(t.lcaption.AbsLeftPx()); x < static_cast<int>(t.lcaption.AbsLeftPx() + t.lcaption.WidthPx());
+         ++x)
+      white += NearColour(shot.At(x, y), 0xFFFFFF);
+  EXPECT_GT(white, 30) << "the title bar shows no caption";
 
   // A card hidden: its place shows what lies behind it.
   Image& hidden = t.cardImage0(own.cards[0].slot);
@@ -418,6 +289,46 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
     t.btnJiaofen(3).RaiseClick();  // no call
     ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
     shoot("own-turn-wild-card-played");
+    // The clock and the landlord marker: where their pictures are
+    // transparent the felt shows, never a black square.
+    for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) {
+      SCOPED_TRACE(TextToUtf8(gif->DisplayName()));
+      ASSERT_TRUE(gif->Visible());
+      gif->Refresh();  // its current frame
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      std::optional<Picture> frame = AnimatedFrame(*gif);
+      ASSERT_TRUE(with && frame && frame->HasPixels());
+      gif->SetVisible(false);
+      run.display->Present();
+      auto felt = run.display->ReadWindow(t.hWnd());
+      gif->SetVisible(true);
+      ASSERT_TRUE(felt);
+      const int x0 = static_cast<int>(std::lround(gif->AbsLeftPx())), y0 = static_cast<int>(std::lround(gif->AbsTopPx()));
+      int clear = 0, unlike = 0, black = 0;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+          if (frame->Pixel(x, y) != Picture::kSeeThrough) continue;
+          ++clear;
+          unlike += with->At(x0 + x, y0 + y) != felt->At(x0 + x, y0 + y);
+          black += with->At(x0 + x, y0 + y) == 0 && felt->At(x0 + x, y0 + y) != 0;
+        }
+      EXPECT_GT(clear, 20) << "no transparent pixels";
+      EXPECT_EQ(unlike, 0);
+      EXPECT_EQ(black, 0);
+      // Where the picture is opaque the screen shows its colour (the
+      // countdown's digits lie over a part of the clock).
+      int opaque = 0, kept = 0;
+      for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x) {
+          Colour p = frame->Pixel(x, y);
+          if (p == Picture::kSeeThrough) continue;
+          ++opaque;
+          kept += with->At(x0 + x, y0 + y) == ResolveColour(p);
+        }
+      EXPECT_GT(opaque, 0);
+      EXPECT_GT(kept, opaque / 2);
+    }
     t.Operation(2).RaiseClick();  // pass
     ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << run.log.str();
     shoot("settlement");
@@ -668,7 +579,7 @@ TEST(DisplayHandTest, ABubbleIsAShapedWindowThatNeverTakesTheFocus) {
   EXPECT_EQ(std::strtoull(focus.c_str(), nullptr, 10), run.Xid(t)) << focus;
 }
 
-TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhole) {
+TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownShowsWholeAndTheTickerAtItsFontSize) {
   ScreenRun run("800x600x24", kHeldScript);
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
   Client& c = *run.c;
@@ -678,12 +589,23 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
   t.Number.ZOrder(0);
   t.Number.SetCaption(u"88");
   run.Settle(300);
-  // Two digits: two runs of inked columns on the label's own colour.
+  // Two digits: two runs of inked columns, where the label's pixels differ
+  // from what lies behind it (its back is transparent).
   {
     Shot shot = run.Screenshot(t);
-    ScreenRun::Ink digits = ScreenRun::InkIn(shot, t.Number, ScreenRun::Paper(shot, t.Number));
+    t.Number.SetVisible(false);
+    run.Settle(300);
+    Shot behind = run.Screenshot(t);
+    t.Number.SetVisible(true);
+    run.Settle(300);
+    const int x0 = static_cast<int>(std::lround(t.Number.AbsLeftPx())), y0 = static_cast<int>(std::lround(t.Number.AbsTopPx()));
+    const int w = static_cast<int>(std::lround(t.Number.WidthPx())), h = static_cast<int>(std::lround(t.Number.HeightPx()));
+    std::vector<bool> columns(static_cast<size_t>(std::max(w, 0)), false);
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x)
+        if (shot.At(x, y) != behind.At(x, y)) columns[static_cast<size_t>(x - x0)] = true;
     int runs = 0;
-    for (size_t x = 0; x < digits.columns.size(); ++x) runs += digits.columns[x] && (x == 0 || !digits.columns[x - 1]);
+    for (size_t x = 0; x < columns.size(); ++x) runs += columns[x] && (x == 0 || !columns[x - 1]);
     EXPECT_EQ(runs, 2) << "the countdown shows " << runs << " digits";
   }
   t.Sysmsg(0).Clear();
@@ -692,7 +614,7 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
   Shot shot = run.Screenshot(t);
   ASSERT_GT(shot.width, 0);
   run.SavePng(t, "table-800x600");
-  // The ticker's glyphs end above the list's lower frame: nothing is cut.
+  // The ticker's glyphs inside the list's frame.
   ListBox& ticker = t.Sysmsg(0);
   const uint32_t paper = ResolveColour(ticker.style.backColor), frame = 0x7A7A7A;
   const int x0 = static_cast<int>(std::lround(ticker.AbsLeftPx())) + 2;
@@ -714,10 +636,9 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownAndTheTickerShowWhol
       bottom = r;
     }
   ASSERT_GE(top, 0) << "the ticker shows nothing";
-  // The line's glyphs fill the list's height and stay inside it.
-  EXPECT_LE(bottom, lower - 1);
-  EXPECT_GE(bottom - top + 1, lower - inside - 1) << "ink " << top << ".." << bottom << " inside " << inside << ".."
-                                                  << lower - 1;
+  // The line at its font's 11 pixels, lower than the list: the list cuts
+  // it (its glyphs reach the lower frame) rather than the font shrinking.
+  EXPECT_EQ(bottom, lower - 1) << "ink " << top << ".." << bottom << " inside " << inside << ".." << lower - 1;
 }
 
 TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePopUpCloses) {
@@ -739,6 +660,302 @@ TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePo
       << TextToUtf8(t.Chat.Text());
 }
 
+
+// The rows of a list on a screenshot: which item each row shows is read from
+// its ink, the items being CJK lines of different lengths.
+struct ListRows {
+  const Shot& shot;
+  const ListBox& list;
+  // The rightmost inked column of row `row` (0 = the top one), as pixels
+  // from the row's left edge; -1 when the row is empty.
+  int InkRight(int row) const {
+    const uint32_t paper = ResolveColour(list.style.backColor);
+    const int x0 = static_cast<int>(std::lround(list.AbsLeftPx())) + 1;
+    const int x1 = static_cast<int>(std::lround(list.AbsLeftPx() + list.WidthPx())) - 1 -
+                   (list.HasScrollBar() ? kScrollBarPx : 0);
+    const int y0 = static_cast<int>(std::lround(list.AbsTopPx())) + 1 + row * list.RowHeight();
+    const int y1 = std::min(y0 + list.RowHeight() - 1, static_cast<int>(std::lround(list.AbsTopPx() + list.HeightPx())) - 1);
+    int right = -1;
+    for (int y = y0 + 1; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (shot.At(x, y) != paper) right = std::max(right, x - x0);
+    return right;
+  }
+  // Pixels between the row's left edge and the scroll bar or the frame.
+  int Room() const {
+    return static_cast<int>(std::lround(list.WidthPx())) - 2 - (list.HasScrollBar() ? kScrollBarPx : 0);
+  }
+};
+
+// The height in pixels of the glyphs inside a list's or text box's frame:
+// the rows with a pixel of neither the paper nor the frame.
+int GlyphHeight(const Shot& shot, const Control& c, uint32_t paper) {
+  const int x0 = static_cast<int>(std::lround(c.AbsLeftPx())) + 1, y0 = static_cast<int>(std::lround(c.AbsTopPx())) + 1;
+  const int x1 = static_cast<int>(std::lround(c.AbsLeftPx() + c.WidthPx())) - 1;
+  const int y1 = static_cast<int>(std::lround(c.AbsTopPx() + c.HeightPx())) - 1;
+  int top = -1, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (uint32_t p = shot.At(x, y); p != paper && p != 0x7A7A7A) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A line of message 19 without a speaker: it goes to the history and the
+// ticker as it is.
+Frame NoticeFrame(const std::u16string& text) {
+  Frame f{};
+  f[kFrameMsgNo] = MSG_CHAT;
+  std::string gbk = TextToGbk(text);
+  std::copy(gbk.begin(), gbk.end(), f.begin() + 16);
+  return f;
+}
+
+void WriteGbkFile(const std::string& path, const std::u16string& text) {
+  std::ofstream(path, std::ios::binary) << TextToGbk(text);
+}
+
+// Three players described, then the connection stays open, taking what the
+// client sends.
+const char kSeatedHeldScript[] = R"(
+ignore KEEP_ALIVE
+expect LOGIN b14=1 within=10000
+send LOGIN b11=30 b15=1
+send PLAYER_INFO seat=1 text16="alice" text48="m1" u32le96=5000 text112="新手" text168="alice" b226=1
+send PLAYER_INFO seat=1 text16="bob" text48="m2" u32le96=25000 text112="新手" text168="bob" b208=1 b226=2
+send PLAYER_INFO seat=1 text16="carol" text48="w3" u32le96=70000 text112="新手" text168="carol" b226=4
+hold
+)";
+
+// The windows with lists and texts a player reads and picks from, with the
+// mouse and under a window manager: the quick phrases, the chat history, the
+// rounds, the dialect chooser and the player card, at both table sizes.
+TEST(DisplayHandTest, ListsSelectAndScrollAndTheirTextsReadAtBothTableSizes) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    ScreenRun run(screen, kSeatedHeldScript, true, [](const std::string& app) {
+      WriteGbkFile(app + "/chat.ini",
+                   u"[Phrase1]\r\nnum=3\r\n1=大家好\r\n2=快点吧\r\n3=再见\r\n[Phrase2]\r\nnum=1\r\n1=你好\r\n");
+      WriteGbkFile(app + "/dialect.ini",
+                   u"[dialect1]\r\nnum=3\r\n1=普通话\r\n2=四川话\r\n3=广东话\r\n[dialect2]\r\nnum=3\r\n1=10\r\n"
+                   u"2=21\r\n3=1234\r\n[default]\r\nnum=1\r\n");
+    });
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    const bool small = c.layout.g_dScaleX < 1.0f;
+    ASSERT_TRUE(run.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; })) << run.log.str();
+    run.Settle();
+    // A double-click, as a person makes it, at the middle of item `index`.
+    auto dblClickItem = [&](ListBox& list, int index) {
+      const float x = list.AbsLeftPx() + test::UiDriver::ItemX(list) / kTwipsPerPixel;
+      const float y = list.AbsTopPx() + test::UiDriver::ItemY(list, index) / kTwipsPerPixel;
+      return XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(list.window()) + " " +
+                                        std::to_string(std::lround(x)) + " " + std::to_string(std::lround(y)) +
+                                        " click --repeat 2 --delay 60 1");
+    };
+
+    // The quick phrases: the second phrase double-clicked goes to the table.
+    t.imgword1.RaiseClick();
+    huifu& phrases = c.forms.huifu();
+    ASSERT_TRUE(run.RunUntil([&] { return phrases.Visible() && run.Xid(phrases) != 0; }));
+    run.Settle(500);
+    run.SavePng(phrases, size + "-phrase-list");
+    ASSERT_EQ(phrases.List1.ListCount(), 3);
+    size_t chats = run.Count(MSG_CHAT);
+    ASSERT_TRUE(dblClickItem(phrases.List1, 1));
+    ASSERT_TRUE(run.RunUntil([&] { return run.Count(MSG_CHAT) > chats; }, 10))
+        << size << " no phrase was sent; selected " << phrases.List1.ListIndex() << ", shown " << phrases.Visible();
+    const Frame& phrase = run.server->Received().back();
+    EXPECT_EQ(phrase[9], 1) << size;
+    EXPECT_EQ(phrase[15], 2) << size;
+    EXPECT_FALSE(phrases.Visible());
+
+    // The chat history after twelve lines of 1 to 12 characters, and a row
+    // of Latin letters after them: the last full page, newest at the bottom.
+    for (int i = 1; i <= 12; ++i) ShowChat(c, DecodeChat(NoticeFrame(std::u16string(static_cast<size_t>(i), u'国'))));
+    // As many letters as a row holds: 44 columns less one, 31 less one on
+    // the small table.
+    const size_t letters = small ? 30 : 43;
+    const std::u16string latin = std::u16string(u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopq").substr(0, letters);
+    ShowChat(c, DecodeChat(NoticeFrame(latin)));
+    Talk& talk = c.forms.Talk();
+    ListBox& history = talk.Text1;
+    ASSERT_EQ(history.ListCount(), 13) << "the Latin row is one row";
+    ToggleTalkWindow(c);
+    ASSERT_TRUE(run.RunUntil([&] { return talk.Visible() && run.Xid(talk) != 0; }));
+    run.Settle(500);
+    run.SavePng(talk, size + "-chat-history");
+    const int page = history.PageRows();
+    ASSERT_LT(page, 13);
+    EXPECT_EQ(history.TopIndex(), 13 - page) << size;
+    const int glyph = FontPx(history.GetFont());
+    {
+      Shot shot = run.Screenshot(talk);
+      ASSERT_GT(shot.width, 0);
+      ListRows rows{shot, history};
+      // The newest row at the bottom of the page: 43 letters, none cut.
+      const int latinRight = rows.InkRight(page - 1);
+      EXPECT_GE(latinRight, static_cast<int>(letters) * glyph / 2 - glyph) << size;
+      EXPECT_LT(latinRight, rows.Room() - 1) << size << " the Latin row is cut";
+      // Above it the line of twelve characters.
+      EXPECT_NEAR(rows.InkRight(page - 2), 12 * glyph + 1, glyph / 2 + 1) << size;
+      EXPECT_EQ(rows.InkRight(page), -1) << size << " a row below the page";
+    }
+    // The wheel over the list reaches the first line.
+    const float midX = history.AbsLeftPx() + history.WidthPx() / 3, midY = history.AbsTopPx() + history.HeightPx() / 2;
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(talk) + " " +
+                                           std::to_string(std::lround(midX)) + " " + std::to_string(std::lround(midY)) +
+                                           " click --repeat 6 --delay 30 4"));
+    ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == 0; })) << size << " top " << history.TopIndex();
+    run.Settle(300);
+    {
+      Shot shot = run.Screenshot(talk);
+      ListRows rows{shot, history};
+      EXPECT_NEAR(rows.InkRight(0), glyph + 1, glyph / 2 + 1) << size << " the first line shows at the top";
+    }
+    // The scroll bar: its thumb dragged to the bottom, then a press above it.
+    {
+      const ListBox::BarPlace bar = history.ScrollBar();
+      const int bx = static_cast<int>(std::lround(history.AbsLeftPx())) + (bar.track.left + bar.track.right) / 2;
+      const int by = static_cast<int>(std::lround(history.AbsTopPx())) + (bar.thumb.top + bar.thumb.bottom) / 2;
+      ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(talk) + " " +
+                                             std::to_string(bx) + " " + std::to_string(by) +
+                                             " mousedown 1 mousemove_relative 0 40 mousemove_relative 0 200 mouseup 1"));
+      ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == 13 - page; })) << size << " the thumb did not move";
+      const ListBox::BarPlace down = history.ScrollBar();
+      ASSERT_TRUE(run.ClickAt(talk, history.AbsLeftPx() + static_cast<float>(bx) - history.AbsLeftPx(),
+                              history.AbsTopPx() + static_cast<float>(down.thumb.top) / 2));
+      ASSERT_TRUE(run.RunUntil([&] { return history.TopIndex() == std::max(0, 13 - 2 * page); })) << size;
+    }
+    ToggleTalkWindow(c);
+
+    // The ticker and the chat input draw at their fonts' sizes (11 and 12
+    // pixels on the small table, 12 at full size) and their boxes cut what
+    // does not fit: the small table's boxes, lower than a line, are filled
+    // by the cut line (nothing is drawn smaller).
+    t.Chat.SetFocus();
+    t.Chat.SetText(u"国国国");
+    t.Sysmsg(1).Clear();
+    t.Sysmsg(1).AddItem(u"国国国");
+    run.Settle(400);
+    {
+      Shot shot = run.Screenshot(t);
+      run.SavePng(t, size + "-ticker-and-input");
+      EXPECT_EQ(FontPx(t.Sysmsg(1).GetFont()), small ? 11 : 12) << size;
+      EXPECT_EQ(FontPx(t.Chat.GetFont()), 12) << size;
+      for (const Control* box : {static_cast<const Control*>(&t.Sysmsg(1)), static_cast<const Control*>(&t.Chat)}) {
+        const uint32_t paper = box == &t.Chat ? ResolveColour(t.Chat.style.backColor)
+                                              : ResolveColour(t.Sysmsg(1).style.backColor);
+        const int glyphs = GlyphHeight(shot, *box, paper);
+        const int inside = static_cast<int>(std::lround(box->AbsTopPx() + box->HeightPx())) - 1 -
+                           (static_cast<int>(std::lround(box->AbsTopPx())) + 1);
+        // At full size the 12-pixel ticker keeps 8 rows of a character and
+        // the chat box all of it.
+        const int least = small ? inside - 2 : box == &t.Chat ? 10 : 8;
+        EXPECT_GE(glyphs, least) << size << " " << TextToUtf8(box->Name());
+      }
+    }
+    // Typing past the input's width keeps the caret and the end in the box.
+    ASSERT_TRUE(run.ClickAt(t, MidX(t.Chat), MidY(t.Chat)));
+    ASSERT_TRUE(run.RunUntil([&] { return t.ActiveControl() == &t.Chat; }));
+    t.Chat.SetText(u"");
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool type --delay 5 'the quick brown fox jumps over the lazy dog again and again'"));
+    ASSERT_TRUE(run.RunUntil([&] { return t.Chat.Text().size() >= 40; })) << TextToUtf8(t.Chat.Text());
+    run.Settle(400);
+    EXPECT_GT(t.Chat.ScrollStart(), 0) << size;
+    {
+      Shot shot = run.Screenshot(t);
+      run.SavePng(t, size + "-chat-input");
+      ScreenRun::Ink ink = ScreenRun::InkIn(shot, t.Chat, ResolveColour(t.Chat.style.backColor));
+      // The text (and the caret after it) reaches the box's right side.
+      int right = -1;
+      for (size_t x = 0; x < ink.columns.size(); ++x)
+        if (ink.columns[x]) right = static_cast<int>(x);
+      EXPECT_GT(right, static_cast<int>(t.Chat.WidthPx()) - 2 - FontPx(t.Chat.GetFont())) << size;
+    }
+
+    // The rounds: a double-click on the first past hand shows its sheet.
+    Score& score = c.forms.Score();
+    Hero& hero = c.forms.Hero();
+    for (int n = 1; n <= 2; ++n) {
+      score.State(0).Clear();
+      score.State(0).AddItem(n == 1 ? u"第一手" : u"第二手");
+      SaveRoundSheet(c, static_cast<int16_t>(n));
+      hero.Num.AddItem(std::u16string(u"        ") + static_cast<char16_t>(u'0' + n));
+    }
+    score.State(0).Clear();
+    hero.SetLeft(t.Left() + 1500);
+    hero.SetTop(t.Top() + 1500);
+    hero.Show();
+    ASSERT_TRUE(run.RunUntil([&] { return run.Xid(hero) != 0; }));
+    run.Settle(500);
+    ASSERT_TRUE(dblClickItem(hero.Num, 0));
+    ASSERT_TRUE(run.RunUntil([&] { return score.Visible() && score.State(0).ListCount() == 1; })) << size;
+    EXPECT_EQ(score.State(0).List(0), u"第一手") << size;
+    EXPECT_EQ(hero.Num.ListIndex(), 0);
+    hero.Hide();
+    score.Hide();
+
+    // The dialect chooser: its rows, and a click marks one.
+    c.forms.VosSet().Command2(SETTINGS_ROW_DIALECT).RaiseClick();
+    FrmDialect& chooser = c.forms.FrmDialect();
+    ASSERT_TRUE(run.RunUntil([&] { return chooser.Visible() && run.Xid(chooser) != 0; }));
+    run.Settle(500);
+    EXPECT_GE(chooser.Width(), 100 * kTwipsPerPixel);
+    EXPECT_GE(chooser.Height(), 100 * kTwipsPerPixel);
+    ASSERT_EQ(c.chat.g_iDialectCount, 3);
+    Label& sichuan = chooser.Lbl_dialect(1);
+    ASSERT_TRUE(sichuan.Visible());
+    ASSERT_TRUE(run.ClickAt(chooser, MidX(sichuan), MidY(sichuan)));
+    ASSERT_TRUE(run.RunUntil([&] { return sichuan.ForeColor() == 255; })) << size;
+    run.Settle(400);
+    {
+      Shot shot = run.Screenshot(chooser);
+      run.SavePng(chooser, size + "-dialect-chooser");
+      for (int i = 0; i < 3; ++i)
+        EXPECT_GT(ScreenRun::InkIn(shot, chooser.Lbl_dialect(i), ResolveColour(chooser.Lbl_dialect(i).BackColor())).count,
+                  30)
+            << size << " dialect row " << i;
+      int red = 0;
+      for (int y = static_cast<int>(sichuan.AbsTopPx()); y < static_cast<int>(sichuan.AbsTopPx() + sichuan.HeightPx()); ++y)
+        for (int x = static_cast<int>(sichuan.AbsLeftPx()); x < static_cast<int>(sichuan.AbsLeftPx() + sichuan.WidthPx()); ++x)
+          red += shot.At(x, y) == 0xFF0000;
+      EXPECT_GT(red, 10) << size << " the chosen dialect is red";
+    }
+    chooser.Hide();
+    c.forms.frmTiShi().Hide();
+
+    // The player card of the left seat, by the pointer over its avatar.
+    Image& avatar = t.Tou(1);
+    ASSERT_TRUE(avatar.Visible());
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(t) + " " +
+                                           std::to_string(std::lround(MidX(avatar))) + " " +
+                                           std::to_string(std::lround(MidY(avatar)))));
+    Information& card = c.forms.Information();
+    ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Information") && card.Visible() && run.Xid(card) != 0; }))
+        << size;
+    run.Settle(500);
+    {
+      Shot shot = run.Screenshot(card);
+      run.SavePng(card, size + "-player-card");
+      EXPECT_FALSE(card.Inf(0).Caption().empty());
+      Label* captions[] = {&card.Label1, &card.Label2, &card.Label3, &card.Label4, &card.Label5,
+                           &card.Label6, &card.Label7, &card.Label8, &card.Label9};
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_GT(ScreenRun::InkIn(shot, *captions[i], ScreenRun::Paper(shot, *captions[i])).count, 20)
+            << size << " caption " << i;
+        if (!card.Inf(i).Caption().empty()) {
+          EXPECT_GT(ScreenRun::InkIn(shot, card.Inf(i), ScreenRun::Paper(shot, card.Inf(i))).count, 10)
+              << size << " value " << i;
+        }
+        EXPECT_LE(captions[i]->AbsLeftPx() + captions[i]->WidthPx(), card.Inf(i).AbsLeftPx()) << size << i;
+      }
+    }
+  }
+}
 
 // Last: the lost screen leaves SDL's video with a dead connection for the
 // rest of the process.

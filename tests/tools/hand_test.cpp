@@ -109,6 +109,11 @@ TEST(HandTest, AWholeHandEndsWithTheSheetsAndTheHistory) {
   test::UiDriver ui{c.desktop};
   MainForm& t = c.forms.MainForm();
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  // The script seats the players itself, as a person running it by hand
+  // sees them: the own seat (flag 2), bob on the left, carol on the right.
+  ASSERT_TRUE(run.RunUntil([&] {
+    return c.game.custom[0].seatFlag == 2 && c.game.custom[1].name == u"bob" && c.game.custom[2].name == u"carol";
+  })) << run.log.str();
   // The sheet's players and the own coins, then the hand begun.
   c.dispatch.g_aSheetPlayers[0] = {u"alice", u"bob", u"carol"};
   c.dispatch.g_aSheetPlayers[1] = {u"1", u"2", u"3"};

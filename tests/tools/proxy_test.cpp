@@ -7,6 +7,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
+#include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
 #include "support/microsocks.h"
 #include "support/served_client.h"
@@ -79,6 +80,44 @@ TEST(ProxyLoginTest, ThroughMicrosocks) {
       EXPECT_TRUE(run.LobbyMessages().empty());
     }
   }
+}
+
+
+// The box runs its loop nested until the player answers it; the proxy hangs
+// up meanwhile. The refusal is told once, and the socket closes after the
+// answer.
+TEST(ProxyLoginTest, ARefusedPasswordIsToldOnceWhileTheProxyHangsUpUnderTheBox) {
+  test::Microsocks proxy("user", "secret");
+  ASSERT_TRUE(proxy.Ready());
+  ProxyLogin run;
+  Client& c = *run.c;
+  c.msgbox.ShowOn(&c.desktop);
+  // The player reads for a second, then presses OK on every box on the
+  // desktop.
+  int looks = 0, answered = 0;
+  bool openWhileShown = false;
+  Timer player(c.loop, 100);
+  player.onTimer = [&] {
+    for (Window* w : c.desktop.Windows()) {
+      if (w->Name() != u"MsgBox" || ++looks < 10) continue;
+      openWhileShown = openWhileShown || c.Winsock1.State() != Winsock::sckClosed;
+      if (Control* ok = w->FindControl(u"button", 0)) {
+        ++answered;
+        c.desktop.Click(*ok);
+        looks = 0;
+      }
+      return;
+    }
+  };
+  run.Start(proxy.Port(), "user", "wrong");
+  c.loop.RunUntil([&] { return answered > 0 && c.Winsock1.State() == Winsock::sckClosed; },
+                  c.loop.NowMicros() + 10'000'000);
+  c.loop.RunFor(1500);  // time for a second box, were there one
+  player.SetEnabled(false);
+  EXPECT_EQ(run.Boxes(), std::vector<std::u16string>{u"代理服务器用户验证失败！"});
+  EXPECT_EQ(answered, 1);
+  EXPECT_EQ(c.Winsock1.State(), Winsock::sckClosed);
+  EXPECT_TRUE(run.server->Received().empty());
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ SurfacePtr FromColours(const Picture& p) {
   if (!s) return nullptr;
   for (int32_t y = 0; y < p.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
-    for (int32_t x = 0; x < p.width; ++x) row[x] = 0xFF000000u | ResolveColour((*p.pixels)[static_cast<size_t>(y) * p.width + x] & 0xFFFFFF);
+    for (int32_t x = 0; x < p.width; ++x) {
+      const Colour c = (*p.pixels)[static_cast<size_t>(y) * p.width + x];
+      row[x] = c == Picture::kSeeThrough ? 0u : 0xFF000000u | ResolveColour(c & 0xFFFFFF);
+    }
   }
   return s;
 }
@@ -100,37 +103,50 @@ void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
   }
 }
 
-TTF_Font* SdlDisplay::FontAt(int px, bool bold) {
+TTF_Font* SdlDisplay::FontAt(int px, bool bold, bool latinColumns) {
   if (fontPath_.empty() || !TTF_WasInit()) return nullptr;
-  auto key = std::make_pair(px, bold);
+  auto key = std::make_tuple(px, bold, latinColumns);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), px);
+  if (latinColumns && latinFace_ < 0) {
+    // The fixed-pitch face, measured once by its widest Latin letter.
+    latinFace_ = 0;
+    if (TTF_Font* probe = TTF_OpenFontIndex(fontPath_.c_str(), 100, 1)) {
+      const char* family = TTF_FontFaceFamilyName(probe);
+      if (family && std::strstr(family, "Mono")) latinFace_ = 1;
+      TTF_CloseFont(probe);
+    }
+    if (TTF_Font* probe = TTF_OpenFontIndex(fontPath_.c_str(), 1000, latinFace_)) {
+      int widest = 0;
+      for (char ch = 'A'; ch <= 'z'; ++ch) {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        if (TTF_GlyphMetrics(probe, static_cast<Uint16>(ch), &minx, &maxx, &miny, &maxy, &advance) == 0)
+          widest = std::max(widest, advance);
+      }
+      if (widest > 0) latinEm_ = static_cast<float>(widest) / 1000.0f;
+      TTF_CloseFont(probe);
+    }
+  }
+  // The Latin face is narrowed to half an em by its horizontal resolution;
+  // its height stays that of the plain face.
+  const auto hdpi = static_cast<unsigned>(std::lround(72.0f * 0.5f / latinEm_));
+  TTF_Font* font = latinColumns ? TTF_OpenFontIndexDPI(fontPath_.c_str(), px, latinFace_, std::min(hdpi, 72u), 72)
+                                : TTF_OpenFont(fontPath_.c_str(), px);
   if (!font) {
     SayOnce(said_, "the font " + fontPath_ + " does not open; texts are not drawn");
     fontPath_.clear();
     return nullptr;
   }
+  if (latinColumns) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
   fonts_[key] = font;
   return font;
 }
 
-int SdlDisplay::FittingPx(const Font& f, int maxHeight) {
-  int px = PointsPx(f);
-  if (maxHeight <= 0) return px;
-  while (px > 4) {
-    TTF_Font* font = FontAt(px, f.bold);
-    if (!font || TTF_FontLineSkip(font) < maxHeight) break;
-    --px;
-  }
-  return px;
-}
-
-SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour) {
-  TTF_Font* font = FontAt(px, bold);
+SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour, bool latinColumns) {
+  TTF_Font* font = FontAt(px, bold, latinColumns);
   if (!font || utf8.empty()) return nullptr;
-  auto key = std::make_tuple(utf8, px, bold, colour);
+  auto key = std::make_tuple(utf8, px, bold, colour, latinColumns);
   auto it = texts_.find(key);
   if (it != texts_.end()) return it->second.get();
   if (texts_.size() > 4000) texts_.clear();
@@ -144,6 +160,8 @@ SDL_Surface* SdlDisplay::TextSurface(const std::string& utf8, int px, bool bold,
 // control of the table, and rendering it whole could ask for a surface of any
 // size.
 constexpr size_t kMaxDrawnText = 4096;
+// No text is drawn smaller than this, however little room it has.
+constexpr int kLeastTextPx = 9;
 
 namespace {
 
@@ -181,17 +199,35 @@ std::vector<std::u16string_view> BreakPieces(std::u16string_view text) {
 
 }  // namespace
 
+void SdlDisplay::DrawColumns(SDL_Surface* dst, std::u16string_view line, int x, int y, int px, bool bold,
+                             uint32_t colour) {
+  size_t start = 0;
+  float at = static_cast<float>(x);
+  while (start < line.size()) {
+    const bool wide = IsWideCharacter(line[start]);
+    size_t end = start;
+    while (end < line.size() && IsWideCharacter(line[end]) == wide) ++end;
+    std::u16string_view run = line.substr(start, end - start);
+    if (SDL_Surface* t = TextSurface(Utf8NoCr(run), px, bold, colour, !wide)) {
+      SDL_Rect dr{static_cast<int>(std::lround(at)), y, t->w, t->h};
+      SDL_BlitSurface(t, nullptr, dst, &dr);
+    }
+    at += static_cast<float>(TextColumns(run)) * static_cast<float>(px) / 2.0f;
+    start = end;
+  }
+}
+
 void SdlDisplay::DrawText(SDL_Surface* dst, const DrawStep& s) {
   int width = s.rect.right - s.rect.left;
   if (width <= 0) return;
   std::u16string text = s.text.substr(0, std::min(s.text.size(), kMaxDrawnText));
   text.erase(std::remove(text.begin(), text.end(), u'\r'), text.end());
-  // A line of one row (a list's row, a ticker line) takes the size that fits
-  // its height whole.
-  int px = FittingPx(s.font, s.wrap ? 0 : s.rect.bottom - s.rect.top);
+  // The font's own size; the box cuts what does not fit.
+  int px = FontPx(s.font);
   TTF_Font* font = FontAt(px, s.font.bold);
   if (!font || text.empty()) return;
   auto widthOf = [&](TTF_Font* f, std::u16string_view piece) {
+    if (s.columns) return static_cast<int>(std::ceil(static_cast<float>(TextColumns(piece)) * static_cast<float>(px) / 2.0f));
     int w = 0, h = 0;
     std::string u = TextToUtf8(piece);
     if (!u.empty()) TTF_SizeUTF8(f, u.c_str(), &w, &h);
@@ -205,7 +241,7 @@ void SdlDisplay::DrawText(SDL_Surface* dst, const DrawStep& s) {
       int widest = 0;
       for (auto p : pieces)
         if (p != u"\n") widest = std::max(widest, widthOf(font, p.substr(0, p.find_last_not_of(u' ') + 1)));
-      if (widest <= width || px <= 6) break;
+      if (widest <= width || px <= kLeastTextPx) break;
       font = FontAt(--px, s.font.bold);
       if (!font) return;
     }
@@ -233,6 +269,14 @@ void SdlDisplay::DrawText(SDL_Surface* dst, const DrawStep& s) {
     if (y >= s.rect.bottom) break;
     std::u16string_view shown(line);
     shown = shown.substr(0, shown.find_last_not_of(u' ') + 1);
+    if (s.columns) {
+      int w = widthOf(font, shown), x = s.rect.left;
+      if (s.alignment == vbCenter) x += (width - w) / 2;
+      if (s.alignment == vbRightJustify) x += width - w;
+      DrawColumns(dst, shown, x, y, px, s.font.bold, s.colour);
+      y += skip;
+      continue;
+    }
     SDL_Surface* t = TextSurface(TextToUtf8(shown), px, s.font.bold, s.colour);
     if (t) {
       int x = s.rect.left;
@@ -246,7 +290,7 @@ void SdlDisplay::DrawText(SDL_Surface* dst, const DrawStep& s) {
 }
 
 void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
-  const int px = FittingPx(s.font, s.wrap ? 0 : s.rect.bottom - s.rect.top);
+  const int px = FontPx(s.font);
   TTF_Font* font = FontAt(px, s.font.bold);
   if (!font) return;
   int lineH = TTF_FontLineSkip(font);
@@ -273,8 +317,10 @@ void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
   int visible = std::max(1, (s.rect.bottom - s.rect.top) / std::max(1, lineH));
   size_t first = caretLine + 1 > static_cast<size_t>(visible) ? caretLine + 1 - visible : 0;
   auto widthOf = [&](size_t b, size_t e) {
+    std::u16string_view part = std::u16string_view(s.text).substr(b, std::min(e - b, kMaxDrawnText));
+    if (s.columns) return static_cast<int>(std::lround(static_cast<float>(TextColumns(part)) * static_cast<float>(px) / 2.0f));
     int w = 0, h = 0;
-    std::string u = TextToUtf8(std::u16string_view(s.text).substr(b, std::min(e - b, kMaxDrawnText)));
+    std::string u = TextToUtf8(part);
     if (!u.empty()) TTF_SizeUTF8(font, u.c_str(), &w, &h);
     return w;
   };
@@ -292,8 +338,10 @@ void SdlDisplay::DrawTextBox(SDL_Surface* dst, const DrawStep& s) {
       SDL_Rect hr{x + widthOf(l.begin, b), y, widthOf(b, e), lineH};
       SDL_FillRect(dst, &hr, highlight);
     }
-    if (SDL_Surface* t = TextSurface(Utf8NoCr(std::u16string_view(s.text).substr(l.begin, l.end - l.begin)), px,
-                                     s.font.bold, s.colour)) {
+    if (s.columns) {
+      DrawColumns(dst, std::u16string_view(s.text).substr(l.begin, l.end - l.begin), x, y, px, s.font.bold, s.colour);
+    } else if (SDL_Surface* t = TextSurface(Utf8NoCr(std::u16string_view(s.text).substr(l.begin, l.end - l.begin)), px,
+                                            s.font.bold, s.colour)) {
       SDL_Rect dr{x, y, t->w, t->h};
       SDL_BlitSurface(t, nullptr, dst, &dr);
     }

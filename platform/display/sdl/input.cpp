@@ -84,6 +84,7 @@ void SdlDisplay::Dispatch(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN: OnButton(e.button, true); break;
     case SDL_MOUSEBUTTONUP: OnButton(e.button, false); break;
     case SDL_MOUSEMOTION: OnMotion(e.motion); break;
+    case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
     case SDL_KEYDOWN: OnKey(e.key); break;
     case SDL_TEXTINPUT: OnText(e.text); break;
     case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
@@ -164,7 +165,10 @@ void SdlDisplay::OnButton(const SDL_MouseButtonEvent& e, bool down) {
     if (c) {
       float cx = (x - c->AbsLeftPx()) * kTwipsPerPixel, cy = (y - c->AbsTopPx()) * kTwipsPerPixel;
       if (e.clicks >= 2) {
-        desktop_->DblClick(*c);
+        // The second press still presses (a list selects the row under it
+        // or pages again) before the double-click.
+        if (desktop_->CanReceive(*c)) c->TakePointer(Control::PointerAction::Down, button, shift, cx, cy, 0);
+        if (StillThere(*w, c)) desktop_->DblClick(*c);
       } else {
         desktop_->MouseDown(*c, button, shift, cx, cy);
       }
@@ -244,6 +248,20 @@ void SdlDisplay::OnMotion(const SDL_MouseMotionEvent& e) {
   } else {
     desktop_->FormMouseMove(*w, buttons, shift, x * kTwipsPerPixel, y * kTwipsPerPixel);
   }
+}
+
+// The wheel turns over the control under the pointer.
+void SdlDisplay::OnWheel(const SDL_MouseWheelEvent& e) {
+  Window* w = WindowOfId(e.windowID);
+  if (!w || drag_.active) return;
+  if (int32_t modal = desktop_->ModalWindow(); modal && w->hWnd() != modal) return;
+  int32_t steps = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+  if (steps == 0) return;
+  float x = static_cast<float>(e.mouseX), y = static_cast<float>(e.mouseY);
+  Control* c = desktop_->HitTest(*w, x * kTwipsPerPixel, y * kTwipsPerPixel);
+  if (!c) return;
+  desktop_->MouseWheel(*c, steps, ShiftState(static_cast<Uint16>(SDL_GetModState())),
+                       (x - c->AbsLeftPx()) * kTwipsPerPixel, (y - c->AbsTopPx()) * kTwipsPerPixel);
 }
 
 void SdlDisplay::UpdateCursor(Control* c) {

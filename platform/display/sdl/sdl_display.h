@@ -65,6 +65,10 @@ struct RealWindow {
   uint64_t shapedXid = 0;
   bool shapePending = false;
   bool iconSet = false;
+  // The owner's native window this one was last said to belong to, and
+  // this one's native window at the time.
+  uint64_t ownerXid = 0;
+  uint64_t ownedXid = 0;
   // Places the display asked for and the window system has not reported
   // yet: a report of one of them is no move by the window manager.
   std::vector<std::pair<int, int>> asked;
@@ -111,16 +115,21 @@ class SdlDisplay final : public DisplayBackend {
   void DrawText(SDL_Surface* dst, const DrawStep& s);
   void DrawTextBox(SDL_Surface* dst, const DrawStep& s);
   SDL_Surface* PictureSurface(const Picture& p, SurfacePtr& temporary);
-  TTF_Font* FontFor(const Font& f) { return FontAt(PointsPx(f), f.bold); }
-  TTF_Font* FontAt(int px, bool bold);
-  // The font's pixel size, made smaller until a line is less than
-  // `maxHeight` pixels high, a pixel between lines (no limit when it is 0).
-  int FittingPx(const Font& f, int maxHeight);
-  static int PointsPx(const Font& f) { return std::clamp(static_cast<int>(std::lround(f.size * 96.0f / 72.0f)), 4, 200); }
-  SDL_Surface* TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour);
+  // The face at `px` pixels; `latinColumns`: the face for the Latin letters
+  // of a text in columns, each half as wide as `px`.
+  TTF_Font* FontAt(int px, bool bold, bool latinColumns = false);
+  // One line of a text in columns from (x, y): runs of CJK characters in
+  // the plain face, runs of the other ones in the Latin face, each run where
+  // the columns before it end.
+  void DrawColumns(SDL_Surface* dst, std::u16string_view line, int x, int y, int px, bool bold, uint32_t colour);
+  SDL_Surface* TextSurface(const std::string& utf8, int px, bool bold, uint32_t colour, bool latinColumns = false);
   void ApplyRegion(RealWindow& rw, const WindowScene& ws);
   void Reshape(RealWindow& rw);
   void Place(RealWindow& rw, int x, int y);
+  // Whether the screen shows nothing of the window: wholly outside the
+  // screen, or so transparent that it cannot be seen.
+  bool OutOfSight(const WindowScene& ws) const;
+  void Own(RealWindow& rw, int32_t owner);
   void Restack(const std::vector<int32_t>& backToFront);
   void FocusFront();
   void OnWindowEvent(const SDL_WindowEvent& e);
@@ -128,6 +137,7 @@ class SdlDisplay final : public DisplayBackend {
   void Dispatch(const SDL_Event& e);
   void OnButton(const SDL_MouseButtonEvent& e, bool down);
   void OnMotion(const SDL_MouseMotionEvent& e);
+  void OnWheel(const SDL_MouseWheelEvent& e);
   void OnKey(const SDL_KeyboardEvent& e);
   void OnText(const SDL_TextInputEvent& e);
   Window* WindowOfId(Uint32 id);
@@ -146,7 +156,12 @@ class SdlDisplay final : public DisplayBackend {
   void* xDisplay_ = nullptr;  // the X connection, under X11
   SDL_Window* probe_ = nullptr;
   std::string fontPath_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;
+  // The face of the Latin letters of texts in columns (the font file's
+  // second face when it is the fixed-pitch one, else the first), and the
+  // width of its widest Latin letter in ems.
+  int latinFace_ = -1;
+  float latinEm_ = 0.6f;
   std::map<int32_t, RealWindow> windows_;
   std::vector<int32_t> stack_;  // back to front, as last raised
   uint64_t activationsSeen_ = 0;
@@ -172,7 +187,7 @@ class SdlDisplay final : public DisplayBackend {
   };
   std::map<std::tuple<int32_t, const void*, size_t>, Decoded> resources_;
   std::map<const void*, Decoded> gifs_;
-  std::map<std::tuple<std::string, int, bool, uint32_t>, SurfacePtr> texts_;
+  std::map<std::tuple<std::string, int, bool, uint32_t, bool>, SurfacePtr> texts_;
   Capture capture_;
   Drag drag_;
   int16_t cursorShape_ = -1;

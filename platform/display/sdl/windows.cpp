@@ -230,6 +230,10 @@ int SdlDisplay::Present() {
   std::vector<int32_t> order;
   int redrawn = 0;
   for (const WindowScene& ws : scene) {
+    // Unmapped on the screen while the model keeps it where it is: the
+    // window manager would keep a strip of it on the screen, and without a
+    // compositor its transparency would do nothing.
+    if (OutOfSight(ws)) continue;
     present.insert(ws.hWnd);
     RealWindow& rw = windows_[ws.hWnd];
     std::string caption = TextToUtf8(ws.caption);
@@ -260,6 +264,7 @@ int SdlDisplay::Present() {
     rw.topmost = ws.topmost;
     if (rw.alpha != ws.alpha) SDL_SetWindowOpacity(rw.win, static_cast<float>(ws.alpha) / 255.0f);
     rw.alpha = ws.alpha;
+    Own(rw, ws.owner);
     if (!rw.shown) {
       SDL_ShowWindow(rw.win);
       Place(rw, ws.bounds.left, ws.bounds.top);
@@ -316,6 +321,31 @@ int SdlDisplay::Present() {
   if (order != stack_) Restack(order);
   if (refocus_ || desktop_->Activations() != activationsSeen_) FocusFront();
   return redrawn;
+}
+
+// Nearly transparent: what a fade leaves at its end.
+constexpr int32_t kUnseenAlpha = 8;
+
+bool SdlDisplay::OutOfSight(const WindowScene& ws) const {
+  if (ws.alpha < kUnseenAlpha) return true;
+  const RectPx& b = ws.bounds;
+  return b.right <= 0 || b.bottom <= 0 || b.left >= screen_.widthPx || b.top >= screen_.heightPx;
+}
+
+// A window of the program's main window is said to belong to it, before it
+// is first shown and again whenever either native window is a new one: the
+// window manager then keeps it in front of the main window, even when that
+// one fills the screen and the window manager stacks it as a full-screen
+// window.
+void SdlDisplay::Own(RealWindow& rw, int32_t owner) {
+  if (!x11_) return;
+  auto it = owner ? windows_.find(owner) : windows_.end();
+  NativeWindow n = NativeOf(rw.win);
+  uint64_t ownerXid = it != windows_.end() && it->second.win ? NativeOf(it->second.win).window : 0;
+  if (!n.x11 || (ownerXid == rw.ownerXid && n.window == rw.ownedXid)) return;
+  X11SetTransientFor(n, ownerXid);
+  rw.ownerXid = ownerXid;
+  rw.ownedXid = n.window;
 }
 
 void SdlDisplay::Place(RealWindow& rw, int x, int y) {

@@ -256,6 +256,127 @@ TEST_F(Controls, ListItemsClicksAndDoubleClicks) {
   EXPECT_FALSE(ui.DblClickItem(f.Items, 0));
 }
 
+TEST_F(Controls, APressOnARowSelectsTheItemUnderThePointerBeforeClickAndDoubleClick) {
+  for (const char16_t* t : {u"一", u"二", u"三"}) f.Items.AddItem(t);
+  const float row = static_cast<float>(f.Items.RowHeight()) * kTwipsPerPixel;
+  // The press alone selects, quietly; the click at its release reports it.
+  ASSERT_TRUE(desktop.MouseDown(f.Items, vbLeftButton, 0, 300, 15 + row * 2.5f));
+  EXPECT_EQ(f.Items.ListIndex(), 2);
+  EXPECT_TRUE(log.empty());
+  ASSERT_TRUE(ui.ClickControlAt(f.Items, 300, 15 + row * 1.5f));
+  ASSERT_TRUE(ui.DblClickItem(f.Items, 0));
+  EXPECT_THAT(log, ElementsAre("Items_Click 1", "Items_Click 0", "Items_DblClick 0"));
+  // Below the last item, or with the right button, the selection stays.
+  ASSERT_TRUE(ui.ClickControlAt(f.Items, 300, 15 + row * 4.5f));
+  ASSERT_TRUE(ui.ClickControlAt(f.Items, 300, 15 + row * 1.5f, vbRightButton));
+  EXPECT_EQ(f.Items.ListIndex(), 0);
+}
+
+// Twelve items in a list of six full rows (100 pixels, rows of 15).
+TEST_F(Controls, AListScrollsNoFurtherThanItsLastFullPageByBarWheelAndKeys) {
+  for (int i = 0; i < 12; ++i) f.Items.AddItem(u"行" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+  ASSERT_EQ(f.Items.PageRows(), 6);
+  ASSERT_TRUE(f.Items.HasScrollBar());
+  const ListBox::BarPlace bar = f.Items.ScrollBar();
+  const float barX = static_cast<float>(bar.track.left + 2) * kTwipsPerPixel;
+  auto press = [&](float yPx) {
+    desktop.MouseDown(f.Items, vbLeftButton, 0, barX, yPx * kTwipsPerPixel);
+    desktop.MouseUp(f.Items, vbLeftButton, 0, barX, yPx * kTwipsPerPixel);
+  };
+  auto key = [&](int16_t code) { ui.PressKey(f, code); };
+  struct Case {
+    const char* label;
+    std::function<void()> act;
+    int top, selected;
+  };
+  const Case cases[] = {
+      {"the newest item as the top one shows the last page", [&] { f.Items.SetTopIndex(11); }, 6, -1},
+      {"the wheel turned away from the user scrolls up three rows",
+       [&] { desktop.MouseWheel(f.Items, 1, 0, 300, 300); }, 3, -1},
+      {"and stops at the first row", [&] { desktop.MouseWheel(f.Items, 5, 0, 300, 300); }, 0, -1},
+      {"the wheel turned back", [&] { desktop.MouseWheel(f.Items, -1, 0, 300, 300); }, 3, -1},
+      {"a press on the bar below the thumb pages down", [&] { press(97); }, 6, -1},
+      {"a press above the thumb pages up", [&] { press(3); }, 0, -1},
+      {"the thumb dragged to the bottom",
+       [&] {
+         const ListBox::BarPlace b = f.Items.ScrollBar();
+         const float from = static_cast<float>(b.thumb.top + 2) * kTwipsPerPixel;
+         desktop.MouseDown(f.Items, vbLeftButton, 0, barX, from);
+         desktop.MouseMove(f.Items, vbLeftButton, 0, barX, from + 40 * kTwipsPerPixel);
+         desktop.MouseMove(f.Items, vbLeftButton, 0, barX, from + 200 * kTwipsPerPixel);
+         desktop.MouseUp(f.Items, vbLeftButton, 0, barX, from + 200 * kTwipsPerPixel);
+       },
+       6, -1},
+      {"Home selects the first item and shows it", [&] { key(36); }, 0, 0},
+      {"Down moves the selection", [&] { key(40); }, 0, 1},
+      {"PgDn moves it a page less a row", [&] { key(34); }, 1, 6},
+      {"End selects the last item at the bottom", [&] { key(35); }, 6, 11},
+      {"Up keeps the page while the item shows", [&] { key(38); }, 6, 10},
+      {"PgUp", [&] { key(33); }, 5, 5},
+  };
+  f.Items.SetFocus();
+  for (const Case& k : cases) {
+    k.act();
+    EXPECT_EQ(f.Items.TopIndex(), k.top) << k.label;
+    EXPECT_EQ(f.Items.ListIndex(), k.selected) << k.label;
+  }
+  // A higher list shows more of the rows above its last item.
+  f.Items.SetTopIndex(11);
+  f.Items.SetHeight(152 * kTwipsPerPixel);
+  EXPECT_EQ(f.Items.TopIndex(), 2);
+  f.Items.SetHeight(400 * kTwipsPerPixel);
+  EXPECT_EQ(f.Items.TopIndex(), 0);
+  EXPECT_FALSE(f.Items.HasScrollBar());
+}
+
+TEST_F(Controls, AOneLineTextBoxScrollsSoThatTheCaretAndTheTextsEndStayInside) {
+  // 200 pixels less the margins: 32 columns of 6 pixels at 9 points.
+  ASSERT_FLOAT_EQ(f.Input.TextWidthPx(), 195);
+  f.Input.SetFocus();
+  for (int i = 0; i < 40; ++i) f.Input.TakeCharacter('a');
+  EXPECT_EQ(f.Input.ScrollStart(), 8) << "the caret at the right edge";
+  f.Input.SetSelStart(0);
+  EXPECT_EQ(f.Input.ScrollStart(), 0) << "the caret at the start shows the start";
+  f.Input.SetSelStart(40);
+  EXPECT_EQ(f.Input.ScrollStart(), 8);
+  for (int i = 0; i < 5; ++i) f.Input.TakeCharacter(8);
+  EXPECT_EQ(f.Input.ScrollStart(), 3) << "a shorter text comes back to the right edge";
+  for (int i = 0; i < 10; ++i) f.Input.TakeCharacter(8);
+  EXPECT_EQ(f.Input.ScrollStart(), 0);
+  // A CJK character is two columns.
+  f.Input.SetText(u"");
+  f.Input.SetSelText(std::u16string(20, u'字'));
+  EXPECT_EQ(f.Input.ScrollStart(), 4);
+  f.Input.SetText(u"");
+  EXPECT_EQ(f.Input.ScrollStart(), 0);
+}
+
+TEST_F(Controls, TextMeasuresInPixelsAndColumnsAndTheAutoSizedLabel) {
+  struct Case {
+    float points;
+    int32_t px, row;
+  };
+  for (const Case& k : {Case{9, 12, 15}, Case{8, 11, 14}, Case{12, 16, 20}, Case{6, 9, 11}, Case{2, 9, 11}}) {
+    EXPECT_EQ(FontPx(Font{u"宋体", k.points}), k.px) << k.points;
+    EXPECT_EQ(RowHeightPx(Font{u"宋体", k.points}), k.row) << k.points;
+  }
+  EXPECT_EQ(TextColumns(u"玩家昵称"), 8);
+  EXPECT_EQ(TextColumns(u"Bob说：hi"), 9);
+  // A label in a pixel container and one in twips, each as its caption.
+  Label& inPixels = f.Note;
+  inPixels.SetAutoSize(true);
+  inPixels.SetCaption(u"玩家昵称");
+  EXPECT_EQ(inPixels.Width(), 48);
+  EXPECT_EQ(inPixels.Height(), 15);
+  Label inTwips{f, u"Caption", {300, 25, 0, 0}};
+  inTwips.style.font.size = 12;
+  inTwips.SetAutoSize(true);
+  inTwips.SetCaption(u"Quonvale");
+  EXPECT_EQ(inTwips.Width(), 64 * 15);
+  EXPECT_EQ(inTwips.Height(), 20 * 15);
+  EXPECT_EQ(inTwips.Left(), 300);
+}
+
 TEST_F(Controls, TheDumpShowsKindGeometryVisibilityPictureAndZPosition) {
   f.SetCaption(u"桌面");
   f.Note.SetCaption(u"第一");

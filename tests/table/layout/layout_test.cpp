@@ -290,8 +290,8 @@ TEST(LayoutPlayArea, FullSizeTable) {
       {"WebBrowser1", AT(WebBrowser1), 939, 683, 79, 78, true},
       {"imgAd2", AT(imgAd2), 360, 8, 300, 75, true},
       {"WebBrowser2", AT(WebBrowser2), 360, 8, 300, 75, true},
-      {"lbfont(0)", AT(lbfont(0)), 424, 280, 0, 0, false},
-      {"lbfont(2)", AT(lbfont(2)), 424, 344, 0, 0, false},
+      {"lbfont(0)", AT(lbfont(0)), 424, 280, 90, 15, false},  // sized to its note
+      {"lbfont(2)", AT(lbfont(2)), 424, 344, 84, 15, false},
       {"vcap1", AT(vcap1), 10, 661, 85, 83, false},
       {"Proponeself", AT(Proponeself), 0, 651, 100, 118, true},
   }, "1.0");
@@ -335,7 +335,7 @@ TEST(LayoutPlayArea, SmallTable) {
       {"sc_chat(0)", AT(sc_chat(0)), 464.84375, 542.96875, 9, 9, true},
       {"sc_chat(1)", AT(sc_chat(1)), 464.0625, 564.84375, 9, 9, true},
       {"Chat", AT(Chat), 243.75, 570.3125, 195.3125, 7.8125, true},
-      {"lbfont(1)", AT(lbfont(1)), 321.25, 243.75, 0, 0, false},
+      {"lbfont(1)", AT(lbfont(1)), 321.25, 243.75, 84, 15, false},
       {"vcap1", AT(vcap1), 7.8125, 515.3125, 66.40625, 64.84375, false},
       {"Proponeself", AT(Proponeself), -2.1875, 505.3125, 81.40625, 99.84375, true},
   }, "0.78125");

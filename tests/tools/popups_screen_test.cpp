@@ -1,0 +1,206 @@
+// The table's pop-ups on a screen with a window manager (openbox on Xvfb):
+// at 1024 x 768 and 800 x 600 the undecorated table fills the screen, and
+// the window manager stacks it as a full-screen window while it has the
+// focus. The pop-ups belong to it and stay in front of it; a bubble whose
+// time is up leaves nothing on the screen; the title bar drags the table as
+// far as the pointer goes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "chat/chat_forms.h"
+#include "chat/chat.h"
+#include "core/main_form.h"
+#include "game/panel_forms.h"
+#include "platform/text/gbk.h"
+#include "screen_run.h"
+
+namespace qv::tools {
+namespace {
+
+const char kHeld[] =
+    "ignore KEEP_ALIVE\n"
+    "expect LOGIN b14=1 within=10000\n"
+    "send LOGIN b15=1\n"
+    "hold\n";
+
+// The whole screen's pixels.
+Shot Root(ScreenRun& run) {
+  const ScreenInfo s = run.c->desktop.screen;
+  return GrabWindow(run.x.display(), "root", s.widthPx, s.heightPx, run.tmp / "root.rgb");
+}
+
+// A point of the felt: the table's surface itself, under no control and
+// outside the pop-up `clear`.
+std::pair<float, float> FeltPoint(Client& c, const Window* clear) {
+  MainForm& t = c.forms.MainForm();
+  auto inClear = [&](float x, float y) {
+    if (!clear) return false;
+    const float sx = (t.Left() / 15) + x, sy = (t.Top() / 15) + y;
+    return sx >= clear->Left() / 15 - 10 && sx < (clear->Left() + clear->Width()) / 15 + 10 &&
+           sy >= clear->Top() / 15 - 10 && sy < (clear->Top() + clear->Height()) / 15 + 10;
+  };
+  for (float y = t.Pic1.AbsTopPx() + 150; y < t.Pic1.AbsTopPx() + t.Pic1.HeightPx(); y += 17)
+    for (float x = t.Pic1.AbsLeftPx() + 150; x < t.Pic1.AbsLeftPx() + t.Pic1.WidthPx(); x += 17)
+      if (c.desktop.HitTest(t, x * 15, y * 15) == &t.Pic1 && !inClear(x, y)) return {x, y};
+  return {-1, -1};
+}
+
+// The share of `w`'s own pixels (those inside its region, when it has one)
+// that the screen shows at their place, and how many of them differ from
+// the table's pixels there (so that the match is not just the felt).
+struct Seen {
+  double share = 0;
+  int unlikeTable = 0;
+};
+Seen SeenOnScreen(ScreenRun& run, const Window& w) {
+  Seen out;
+  auto own = run.display->ReadWindow(w.hWnd());
+  auto table = run.display->ReadWindow(run.c->forms.MainForm().hWnd());
+  Shot root = Root(run);
+  if (!own || !table || root.width == 0) return out;
+  const int left = static_cast<int>(std::lround(w.Left() / 15)), top = static_cast<int>(std::lround(w.Top() / 15));
+  const int tleft = static_cast<int>(std::lround(run.c->forms.MainForm().Left() / 15));
+  const int ttop = static_cast<int>(std::lround(run.c->forms.MainForm().Top() / 15));
+  int all = 0, same = 0;
+  for (int y = 0; y < own->height; y += 2)
+    for (int x = 0; x < own->width; x += 2) {
+      if (w.WindowRegion() && !w.WindowRegion()->Contains(x, y)) continue;
+      const int sx = left + x, sy = top + y;
+      if (root.At(sx, sy) == 0xFFFFFFFFu) continue;
+      ++all;
+      same += root.At(sx, sy) == own->At(x, y);
+      out.unlikeTable += own->At(x, y) != table->At(sx - tleft, sy - ttop);
+    }
+  out.share = all ? static_cast<double>(same) / all : 0;
+  return out;
+}
+
+// The table has the focus, as after a click on the felt during play.
+void FocusTheTable(ScreenRun& run, const Window* clear = nullptr) {
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  auto [fx, fy] = FeltPoint(c, clear);
+  ASSERT_GE(fx, 0);
+  ASSERT_TRUE(run.ClickAt(t, fx, fy));
+  ASSERT_TRUE(run.RunUntil([&] {
+    return std::strtoull(XOutput(run.x.display(), "xdotool getwindowfocus").c_str(), nullptr, 10) == run.Xid(t);
+  }));
+  run.Settle(300);
+}
+
+TEST(PopUpsOnScreenTest, ABubbleDuringPlayShowsOverTheFeltAndLeavesNothingWhenItsTimeIsUp) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    SCOPED_TRACE(screen);
+    ScreenRun run(screen, kHeld, true);
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    FocusTheTable(run);
+
+    // bob's phrase arrives: his bubble, as a phrase frame shows it.
+    PrepareSpeakBox(c, 1);
+    auto* bubble = dynamic_cast<frmSpeakBox*>(c.desktop.FindByTag(u"1speak"));
+    ASSERT_TRUE(bubble);
+    bubble->Show();
+    bubble->showMe(1, u"快点吧，我等到花儿也谢了", 210, 8, 4, 2000);
+    ASSERT_TRUE(run.RunUntil([&] { return bubble->Alpha() >= 200; }));
+    run.Settle(500);
+    ASSERT_NE(run.Xid(*bubble), 0u);
+    Seen seen = SeenOnScreen(run, *bubble);
+    EXPECT_GT(seen.share, 0.95) << "the bubble is hidden behind the table";
+    EXPECT_GT(seen.unlikeTable, 100);
+    // It belongs to the table.
+    char tableId[32];
+    std::snprintf(tableId, sizeof tableId, "0x%llx", static_cast<unsigned long long>(run.Xid(t)));
+    std::string owner = XOutput(run.x.display(), "xprop -id " + run.XidText(*bubble) + " WM_TRANSIENT_FOR");
+    EXPECT_NE(owner.find(std::string("window id # ") + tableId), std::string::npos) << owner;
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-bubble-over-table.png"));
+
+    // Its time is up: faded out and parked off the table, nothing of it
+    // stays on the screen, which shows the table alone.
+    ASSERT_TRUE(run.RunUntil([&] { return bubble->Left() < 0; }));
+    run.Settle(600);
+    EXPECT_TRUE(bubble->IsLoaded());
+    uint64_t xid = run.Xid(*bubble);
+    if (xid != 0) {
+      EXPECT_TRUE(XTool(run.x.display(), "xwininfo -id " + std::to_string(xid) + " | grep -q IsUnMapped"));
+    }
+    Shot root = Root(run);
+    auto table = run.display->ReadWindow(t.hWnd());
+    ASSERT_TRUE(table);
+    ASSERT_GT(root.width, 0);
+    int unlike = 0;
+    for (int y = 0; y < root.height; ++y)
+      for (int x = 0; x < root.width; ++x) unlike += root.At(x, y) != table->At(x, y);
+    EXPECT_EQ(unlike, 0) << "pixels on the screen that are not the table's";
+
+    // The next phrase shows the same bubble again.
+    bubble->showMe(1, u"再见", 210, 8, 4, 2000);
+    ASSERT_TRUE(run.RunUntil([&] { return bubble->Alpha() >= 200; }));
+    run.Settle(500);
+    EXPECT_GT(SeenOnScreen(run, *bubble).share, 0.95);
+  }
+}
+
+TEST(PopUpsOnScreenTest, AScoreSheetOpenedFromTheTableStaysInFrontAfterAClickOnTheFelt) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    SCOPED_TRACE(screen);
+    ScreenRun run(screen, kHeld, true);
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    Score& score = c.forms.Score();
+    score.Show();
+    ASSERT_TRUE(run.RunUntil([&] { return run.Xid(score) != 0; }));
+    run.Settle(500);
+    EXPECT_GT(SeenOnScreen(run, score).share, 0.95) << "before the click";
+    FocusTheTable(run, &score);
+    run.Settle(500);
+    ASSERT_TRUE(score.Visible());
+    Seen seen = SeenOnScreen(run, score);
+    EXPECT_GT(seen.share, 0.95) << "the sheet went behind the table";
+    EXPECT_GT(seen.unlikeTable, 100);
+  }
+}
+
+TEST(PopUpsOnScreenTest, TheTitleBarDragsTheTableAsFarAsThePointerGoes) {
+  ScreenRun run("1280x1024x24", kHeld, true);
+  ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+  run.Settle(500);
+  const float left0 = t.Left(), top0 = t.Top();
+  const int mx = static_cast<int>(std::lround(t.LbMove.AbsLeftPx() + 30));
+  const int my = static_cast<int>(std::lround(t.LbMove.AbsTopPx() + 5));
+  ASSERT_EQ(c.desktop.HitTest(t, static_cast<float>(mx) * 15, static_cast<float>(my) * 15), &t.LbMove);
+  // Pressed, then moved in nine steps of ten pixels while the client runs,
+  // as a hand moves a mouse.
+  ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove --window " + run.XidText(t) + " " + std::to_string(mx) + " " +
+                                         std::to_string(my) + " mousedown 1"));
+  run.Settle(200);
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool mousemove_relative -- 10 5"));
+    run.Settle(60);
+  }
+  ASSERT_TRUE(XTool(run.x.display(), "xdotool mouseup 1"));
+  run.Settle(500);
+  EXPECT_FLOAT_EQ(t.Left(), left0 + 90 * 15);
+  EXPECT_FLOAT_EQ(t.Top(), top0 + 45 * 15);
+  // And the window on the screen stands there.
+  std::string info = XOutput(run.x.display(), "xwininfo -id " + run.XidText(t));
+  EXPECT_NE(info.find("Absolute upper-left X:  " + std::to_string(std::lround((left0 + 90 * 15) / 15))),
+            std::string::npos)
+      << info;
+}
+
+}  // namespace
+}  // namespace qv::tools
