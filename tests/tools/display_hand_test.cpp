@@ -44,6 +44,8 @@
 #include "game/panel_forms.h"
 #include "support/served_client.h"
 #include "table/layout/vos_set.h"
+#include "video/frm_video.h"
+#include "video/video.h"
 #include "support/table_scripts.h"
 
 // The leak check's suppressions (the input method's bus library among them)
@@ -276,7 +278,7 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
     for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) {
       SCOPED_TRACE(TextToUtf8(gif->DisplayName()));
       ASSERT_TRUE(gif->Visible());
-      gif->Refresh();  // its current frame
+      // As the table left it: no repaint asked for here.
       run.display->Present();
       auto with = run.display->ReadWindow(t.hWnd());
       std::optional<Picture> frame = AnimatedFrame(*gif);
@@ -308,7 +310,9 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
           ++opaque;
           kept += with->At(x0 + x, y0 + y) == ResolveColour(p);
         }
-      EXPECT_GT(opaque, 0);
+      // The face covers most of the picture: a picture painted only while
+      // blank is see-through all over and leaves just the felt.
+      EXPECT_GT(opaque, frame->width * frame->height / 3) << "the face is missing";
       EXPECT_GT(kept, opaque / 2);
     }
     t.Operation(2).RaiseClick();  // pass
@@ -679,6 +683,77 @@ TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
   // behind (a graphics driver's) is still running as the process ends,
   // where the leak checker must stop every thread.
   EXPECT_EQ(Threads(), threadsBefore);
+}
+
+
+// The camera pane with the test-pattern camera: every pane button shows its
+// picture at rest with no hover, and the own video window's display is
+// filled by the camera's 160 x 120 frame, not a corner of it.
+TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFrame) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    SCOPED_TRACE(size);
+    ScreenRun run(screen, ReadTableScript("seated.txt"), false, "pattern");
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3; })) << run.log.str();
+    ASSERT_TRUE(t.PicLocal(0).Visible());
+
+    // The peer strips shown as a peer's first frame shows them; no button
+    // has been hovered. Each button's place against the strip without it.
+    for (int i : {1, 2}) t.PicLocal(i).SetVisible(true);
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE("ImCmd(" + std::to_string(i) + ")");
+      Image& b = t.ImCmd(i);
+      ASSERT_EQ(c.video.g_aVideoButtonState[static_cast<size_t>(i)], 0);
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      b.SetVisible(false);
+      run.display->Present();
+      auto without = run.display->ReadWindow(t.hWnd());
+      b.SetVisible(true);
+      ASSERT_TRUE(with && without);
+      const int x0 = static_cast<int>(std::lround(b.AbsLeftPx())), y0 = static_cast<int>(std::lround(b.AbsTopPx()));
+      const int w = static_cast<int>(std::lround(b.WidthPx())), h = static_cast<int>(std::lround(b.HeightPx()));
+      int face = 0;
+      for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) face += with->At(x, y) != without->At(x, y);
+      EXPECT_GT(face, w * h / 4) << "a button with no face";
+    }
+    for (int i : {1, 2}) t.PicLocal(i).SetVisible(false);
+
+    // The own video window: its display shows the whole frame, scaled.
+    ImCmd_Click(c, 1);
+    auto* own = dynamic_cast<frm_Video*>(c.forms.Loaded(u"frm_Local"));
+    ASSERT_TRUE(own && own->Visible());
+    run.Settle(600);
+    run.display->Present();
+    auto px = run.display->ReadWindow(own->hWnd());
+    const Picture frame = own->vshow1.Frame();
+    ASSERT_TRUE(px && frame.HasPixels());
+    ASSERT_EQ(frame.width, 160);
+    const double x0 = own->vshow1.AbsLeftPx(), y0 = own->vshow1.AbsTopPx();
+    const double w = own->vshow1.WidthPx(), h = own->vshow1.HeightPx();
+    ASSERT_GT(w, 170) << "the display is larger than the frame";
+    // A grid over the display against the frame's matching points.
+    int points = 0, alike = 0;
+    // (the colour bars: the pattern's lower band has changing noise)
+    for (int gy = 0; gy < 5; ++gy)
+      for (int gx = 0; gx < 8; ++gx) {
+        const double fx = (gx + 0.5) / 8, fy = (gy + 0.5) / 5 * 0.6;
+        const uint32_t on = px->At(static_cast<int>(x0 + fx * w), static_cast<int>(y0 + fy * h));
+        const uint32_t want = ResolveColour(frame.Pixel(static_cast<int>(fx * frame.width), static_cast<int>(fy * frame.height)));
+        bool near = true;
+        for (int shift : {0, 8, 16}) near &= std::abs(static_cast<int>((on >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 48;
+        ++points;
+        alike += near;
+      }
+    EXPECT_GE(alike, points * 9 / 10) << "the display is not filled by the frame";
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));
+  }
 }
 
 }  // namespace
