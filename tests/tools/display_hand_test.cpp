@@ -736,20 +736,42 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
     const double x0 = own->vshow1.AbsLeftPx(), y0 = own->vshow1.AbsTopPx();
     const double w = own->vshow1.WidthPx(), h = own->vshow1.HeightPx();
     ASSERT_GT(w, 170) << "the display is larger than the frame";
-    // A grid over the display against the frame's matching points.
+    // The middle of each of the pattern's seven colour bars, at two heights
+    // (the last bars lie beyond the frame's 160 pixels on the display).
     int points = 0, alike = 0;
-    // (the colour bars: the pattern's lower band has changing noise)
-    for (int gy = 0; gy < 5; ++gy)
-      for (int gx = 0; gx < 8; ++gx) {
-        const double fx = (gx + 0.5) / 8, fy = (gy + 0.5) / 5 * 0.6;
+    for (double fy : {0.3, 0.5})
+      for (int bar = 0; bar < 7; ++bar) {
+        const double fx = (bar + 0.5) / 7;
         const uint32_t on = px->At(static_cast<int>(x0 + fx * w), static_cast<int>(y0 + fy * h));
-        const uint32_t want = ResolveColour(frame.Pixel(static_cast<int>(fx * frame.width), static_cast<int>(fy * frame.height)));
-        bool near = true;
-        for (int shift : {0, 8, 16}) near &= std::abs(static_cast<int>((on >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 48;
+        // Any frame pixel near the point (a bar's edge may be a pixel or two off).
+        bool near = false;
+        for (int dx = -3; dx <= 3; ++dx) {
+          const int sx = std::clamp(static_cast<int>(fx * frame.width) + dx, 0, frame.width - 1);
+          const uint32_t want = ResolveColour(frame.Pixel(sx, static_cast<int>(fy * frame.height)));
+          bool same = true;
+          for (int shift : {0, 8, 16}) same &= std::abs(static_cast<int>((on >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 48;
+          near |= same;
+        }
         ++points;
         alike += near;
       }
-    EXPECT_GE(alike, points * 9 / 10) << "the display is not filled by the frame";
+    // (the pattern's bars move, so a point on a bar's edge may have moved on)
+    EXPECT_GE(alike, points - 2) << "the display does not show the frame";
+    // Beyond the camera's 160 x 120 the display's place shows the frame too:
+    // it differs from the window without the display.
+    own->vshow1.SetVisible(false);
+    run.display->Present();
+    auto bare = run.display->ReadWindow(own->hWnd());
+    own->vshow1.SetVisible(true);
+    ASSERT_TRUE(bare);
+    int beyond = 0, differ = 0;
+    for (int y = static_cast<int>(y0) + 2; y < static_cast<int>(y0 + h) - 2; ++y)
+      for (int x = static_cast<int>(x0) + 2; x < static_cast<int>(x0 + w) - 2; ++x) {
+        if (x - x0 < 165 && y - y0 < 125) continue;
+        ++beyond;
+        differ += px->At(x, y) != bare->At(x, y);
+      }
+    EXPECT_GT(differ, beyond * 3 / 4) << "the frame fills only a corner of the display";
     const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
     ::mkdir(dir.c_str(), 0755);
     EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));
