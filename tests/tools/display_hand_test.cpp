@@ -717,9 +717,15 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
       const int x0 = static_cast<int>(std::lround(b.AbsLeftPx())), y0 = static_cast<int>(std::lround(b.AbsTopPx()));
       const int w = static_cast<int>(std::lround(b.WidthPx())), h = static_cast<int>(std::lround(b.HeightPx()));
       int face = 0;
+      std::set<uint32_t> colours;
       for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) face += with->At(x, y) != without->At(x, y);
+        for (int x = x0; x < x0 + w; ++x) {
+          face += with->At(x, y) != without->At(x, y);
+          colours.insert(with->At(x, y));
+        }
       EXPECT_GT(face, w * h / 4) << "a button with no face";
+      // A face, not a flat stand-in box.
+      EXPECT_GE(colours.size(), 4u) << "a button with no face";
     }
     for (int i : {1, 2}) t.PicLocal(i).SetVisible(false);
 
