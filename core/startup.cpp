@@ -19,6 +19,7 @@
 #include "props/prop_plugin.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
+#include "video/video.h"
 #include "dispatch/session.h"
 
 namespace qv {
@@ -223,6 +224,7 @@ void Startup(Client& c, MainForm& t) {
 
   FillPictureTables(c);
   LayoutSeatArea(c);
+  LoadVideoButtonsAtRest(c);
 
   c.sched.g_bReconnectAllowed = 0;
   c.dispatch.g_aPeerNames = {};

@@ -52,6 +52,8 @@ void ImCmd_Click(Client& c, int16_t index);
 void ImCmd_MouseMove(Client& c, int16_t index);
 // The pointer over any strip ends every hover.
 void PicLocal_MouseMove(Client& c);
+// Every pane button takes its picture at rest, as the table loads.
+void LoadVideoButtonsAtRest(Client& c);
 void ImgShow_Click(Client& c, int16_t index);
 void ShowPhotoSavedMessage(Client& c);
 

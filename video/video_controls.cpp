@@ -277,6 +277,11 @@ void ImgShow_Click(Client& c, int16_t index) {
 
 // ---- Wiring -------------------------------------------------------------------------
 
+void LoadVideoButtonsAtRest(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  for (int i = 0; i < 12; ++i) LoadButtonPicture(c, kButtons[i].rest, t.ImCmd(i));
+}
+
 void WireVideoEvents(MainForm& t) {
   Client& c = t.client;
   t.vcap1.SetCamera(VideoCameraNamed(c.options.camera));

@@ -142,6 +142,7 @@ void ucAniGIF::ClearGif() {
   m_lCurFrame = 0;
   buildPending_ = false;
   pic_.Clear();
+  paintedFrame_ = -1;  // another picture: nothing of it painted yet
 }
 
 bool ucAniGIF::DecodeFrames(bool firstPass) {
@@ -528,6 +529,7 @@ void ucAniGIF::UserControl_Paint() {
   // transparency; a blank control is transparent all over.
   const bool onWhite = !paintBackground && ((onWhite_.width == w && onWhite_.height == h) || onWhite_.Create(w, h));
   if (onWhite) std::fill(onWhite_.px.begin(), onWhite_.px.end(), 0xFFFFFFu);
+  paintedFrame_ = m_lCurFrame;
   if (m_lCurFrame != 0) {
     PaintCurrentFrame(pic_, m_lCurFrame, surface_);
     if (onWhite) PaintCurrentFrame(pic_, m_lCurFrame, onWhite_);
@@ -584,8 +586,14 @@ void ucAniGIF::UserControl_MouseMove(int16_t button, int16_t shift, float x, flo
 // the transparent pixels seeing through to what lies behind it; nothing
 // before its first frame.
 std::optional<Picture> AnimatedFrame(const Control& control) {
-  const auto* gif = dynamic_cast<const ucAniGIF*>(&control);
-  if (!gif || gif->CurrentFrame() == 0 || gif->Surface().Empty()) return std::nullopt;
+  const auto* shown = dynamic_cast<const ucAniGIF*>(&control);
+  if (!shown || shown->CurrentFrame() == 0) return std::nullopt;
+  // The screen asks for the picture as a system's paint message would: a
+  // control whose last paint is older than its frame (a load shows frame 1
+  // without painting it; the animation paints from frame 2 on) paints now.
+  auto* gif = const_cast<ucAniGIF*>(shown);
+  if (gif->PaintPending()) gif->Refresh();
+  if (gif->Surface().Empty()) return std::nullopt;
   const RgbSurface& s = gif->Surface();
   const RgbSurface& white = gif->OnWhite();
   const bool clear = white.px.size() == s.px.size();

@@ -131,6 +131,11 @@ class ucAniGIF : public HostControl {
   // differ), where a screen shows what lies behind the control.
   const RgbSurface& OnWhite() const { return onWhite_; }
   int32_t CurrentFrame() const { return m_lCurFrame; }
+  // The surface holds an older frame than the current one, or another size.
+  bool PaintPending() const {
+    return paintedFrame_ != m_lCurFrame || surface_.width != RoundHalfEven(WidthPx()) ||
+           surface_.height != RoundHalfEven(HeightPx());
+  }
   const GifPicture& Gif() const { return pic_; }
   bool TimerArmed() const { return timer_ && timer_->Enabled(); }
 
@@ -175,6 +180,7 @@ class ucAniGIF : public HostControl {
   GifPicture pic_;
   RgbSurface surface_;
   RgbSurface onWhite_;
+  int32_t paintedFrame_ = -1;  // the frame of the last paint
   std::unique_ptr<Timer> timer_;
   int timerMode_ = 0;  // 1 animation, 2 delayed build
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

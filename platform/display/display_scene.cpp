@@ -199,8 +199,11 @@ class Builder {
       default: {  // animated pictures and the video panes
         std::optional<Picture> frame = Painted(c);
         if (frame && frame->HasPixels()) {
-          Pic(*frame, {r.left, r.top, r.left + frame->width, r.top + frame->height}, {0, 0, frame->width, frame->height},
-              clip);
+          // A video display fills its place with the frame, whatever the
+          // camera's size; an animated picture keeps its own size.
+          const bool fill = c.Kind() == ControlKind::VideoDisplay;
+          Pic(*frame, fill ? r : RectPx{r.left, r.top, r.left + frame->width, r.top + frame->height},
+              {0, 0, frame->width, frame->height}, clip);
         } else if (c.Kind() != ControlKind::AnimatedPicture) {
           // A video place with nothing to show yet.
           Fill(r, clip, 0x202020);

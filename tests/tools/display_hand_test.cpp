@@ -47,6 +47,8 @@
 #include "support/ui_driver.h"
 #include "support/served_client.h"
 #include "table/layout/vos_set.h"
+#include "video/frm_video.h"
+#include "video/video.h"
 #include "support/table_scripts.h"
 
 // The leak check's suppressions (the input method's bus library among them)
@@ -294,7 +296,7 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
     for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) {
       SCOPED_TRACE(TextToUtf8(gif->DisplayName()));
       ASSERT_TRUE(gif->Visible());
-      gif->Refresh();  // its current frame
+      // As the table left it: no repaint asked for here.
       run.display->Present();
       auto with = run.display->ReadWindow(t.hWnd());
       std::optional<Picture> frame = AnimatedFrame(*gif);
@@ -326,7 +328,9 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
           ++opaque;
           kept += with->At(x0 + x, y0 + y) == ResolveColour(p);
         }
-      EXPECT_GT(opaque, 0);
+      // The face covers most of the picture: a picture painted only while
+      // blank is see-through all over and leaves just the felt.
+      EXPECT_GT(opaque, frame->width * frame->height / 3) << "the face is missing";
       EXPECT_GT(kept, opaque / 2);
     }
     t.Operation(2).RaiseClick();  // pass
@@ -992,6 +996,105 @@ TEST(DisplayHandTest, WhenTheScreenGoesAwayTheClientGoesOnHeadless) {
   // behind (a graphics driver's) is still running as the process ends,
   // where the leak checker must stop every thread.
   EXPECT_EQ(Threads(), threadsBefore);
+}
+
+
+// The camera pane with the test-pattern camera: every pane button shows its
+// picture at rest with no hover, and the own video window's display is
+// filled by the camera's 160 x 120 frame, not a corner of it.
+TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFrame) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    SCOPED_TRACE(size);
+    ScreenRun run(screen, ReadTableScript("seated.txt"), false, nullptr, "pattern");
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.RunUntil([&] { return t.vcap1.FramesCaptured() >= 3; })) << run.log.str();
+    ASSERT_TRUE(t.PicLocal(0).Visible());
+
+    // The peer strips shown as a peer's first frame shows them; no button
+    // has been hovered. Each button's place against the strip without it.
+    for (int i : {1, 2}) t.PicLocal(i).SetVisible(true);
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE("ImCmd(" + std::to_string(i) + ")");
+      Image& b = t.ImCmd(i);
+      ASSERT_EQ(c.video.g_aVideoButtonState[static_cast<size_t>(i)], 0);
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      b.SetVisible(false);
+      run.display->Present();
+      auto without = run.display->ReadWindow(t.hWnd());
+      b.SetVisible(true);
+      ASSERT_TRUE(with && without);
+      const int x0 = static_cast<int>(std::lround(b.AbsLeftPx())), y0 = static_cast<int>(std::lround(b.AbsTopPx()));
+      const int w = static_cast<int>(std::lround(b.WidthPx())), h = static_cast<int>(std::lround(b.HeightPx()));
+      int face = 0;
+      std::set<uint32_t> colours;
+      for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+          face += with->At(x, y) != without->At(x, y);
+          colours.insert(with->At(x, y));
+        }
+      EXPECT_GT(face, w * h / 4) << "a button with no face";
+      // A face, not a flat stand-in box.
+      EXPECT_GE(colours.size(), 4u) << "a button with no face";
+    }
+    for (int i : {1, 2}) t.PicLocal(i).SetVisible(false);
+
+    // The own video window: its display shows the whole frame, scaled.
+    ImCmd_Click(c, 1);
+    auto* own = dynamic_cast<frm_Video*>(c.forms.Loaded(u"frm_Local"));
+    ASSERT_TRUE(own && own->Visible());
+    run.Settle(600);
+    run.display->Present();
+    auto px = run.display->ReadWindow(own->hWnd());
+    const Picture frame = own->vshow1.Frame();
+    ASSERT_TRUE(px && frame.HasPixels());
+    ASSERT_EQ(frame.width, 160);
+    const double x0 = own->vshow1.AbsLeftPx(), y0 = own->vshow1.AbsTopPx();
+    const double w = own->vshow1.WidthPx(), h = own->vshow1.HeightPx();
+    ASSERT_GT(w, 170) << "the display is larger than the frame";
+    // The middle of each of the pattern's seven colour bars, at two heights
+    // (the last bars lie beyond the frame's 160 pixels on the display).
+    int points = 0, alike = 0;
+    for (double fy : {0.3, 0.5})
+      for (int bar = 0; bar < 7; ++bar) {
+        const double fx = (bar + 0.5) / 7;
+        const uint32_t on = px->At(static_cast<int>(x0 + fx * w), static_cast<int>(y0 + fy * h));
+        // Any frame pixel near the point (a bar's edge may be a pixel or two off).
+        bool near = false;
+        for (int dx = -3; dx <= 3; ++dx) {
+          const int sx = std::clamp(static_cast<int>(fx * frame.width) + dx, 0, frame.width - 1);
+          const uint32_t want = ResolveColour(frame.Pixel(sx, static_cast<int>(fy * frame.height)));
+          bool same = true;
+          for (int shift : {0, 8, 16}) same &= std::abs(static_cast<int>((on >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 48;
+          near |= same;
+        }
+        ++points;
+        alike += near;
+      }
+    // (the pattern's bars move, so a point on a bar's edge may have moved on)
+    EXPECT_GE(alike, points - 2) << "the display does not show the frame";
+    // Beyond the camera's 160 x 120 the display's place shows the frame too:
+    // it differs from the window without the display.
+    own->vshow1.SetVisible(false);
+    run.display->Present();
+    auto bare = run.display->ReadWindow(own->hWnd());
+    own->vshow1.SetVisible(true);
+    ASSERT_TRUE(bare);
+    int beyond = 0, differ = 0;
+    for (int y = static_cast<int>(y0) + 2; y < static_cast<int>(y0 + h) - 2; ++y)
+      for (int x = static_cast<int>(x0) + 2; x < static_cast<int>(x0 + w) - 2; ++x) {
+        if (x - x0 < 165 && y - y0 < 125) continue;
+        ++beyond;
+        differ += px->At(x, y) != bare->At(x, y);
+      }
+    EXPECT_GT(differ, beyond * 3 / 4) << "the frame fills only a corner of the display";
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));
+  }
 }
 
 }  // namespace

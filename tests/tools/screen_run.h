@@ -26,6 +26,7 @@
 #include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/gif_picture.h"
 #include "controls/anigif/uc_ani_gif.h"
+#include "platform/media/video_component.h"
 #include "core/client.h"
 #include "platform/display/display_backend.h"
 #include "support/served_client.h"
@@ -86,20 +87,28 @@ struct XScreen {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     display = OpenSdlDisplay(DecodeGifFirstFrame);
     // The animated pictures as the program shows them.
-    if (display) display->SetHostPainter(ControlKind::AnimatedPicture, AnimatedFrame);
+    if (display) {
+      display->SetHostPainter(ControlKind::AnimatedPicture, AnimatedFrame);
+      // The camera and the video displays as the program shows them.
+      display->SetHostPainter(ControlKind::VideoCapture, VideoControlFrame);
+      display->SetHostPainter(ControlKind::VideoDisplay, VideoControlFrame);
+    }
   }
 };
 
 // The real clock, the server's log kept; the client drawn by the display.
 struct ScreenRun : XScreen, test::ServedClient {
-  // `prepare` writes what the start-up finds in the program's folder.
+  // `prepare` writes what the start-up finds in the program's folder;
+  // `camera` names the camera (ClientOptions::camera).
   ScreenRun(const std::string& screen, const std::string& script, bool withWindowManager = false,
-            const std::function<void(const std::string& appFolder)>& prepare = nullptr)
+            const std::function<void(const std::string& appFolder)>& prepare = nullptr,
+            const std::string& camera = ClientOptions{}.camera)
       : XScreen(screen, withWindowManager),
         ServedClient({.realClock = true,
                       .script = ParseScript(script, QV_TABLE_SCRIPTS),
                       .launchNow = false,
-                      .screen = display ? display->Screen() : ScreenInfo{}}) {
+                      .screen = display ? display->Screen() : ScreenInfo{},
+                      .camera = camera}) {
     if (!display) return;
     display->Attach(c->desktop);
     if (prepare) prepare(tmp / "app");
