@@ -19,7 +19,8 @@ cmake --build build-test -j "$jobs"
   # display's own tests start their X server.
   export QUONVALE_HEADLESS=1
   cd build-test
-  ctest --output-on-failure -j "$jobs" "$@"
+  # At most two tests with an X server or the web engine at once.
+  ctest --output-on-failure -j "$jobs" --resource-spec-file ../tests/resources.json "$@"
 )
 
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null

@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,72 +16,11 @@
 
 #include "lobby_process.h"
 #include "support/microsocks.h"
+#include "end_to_end.h"
 #include "table_server.h"
-#include "x_screen.h"
 
 namespace qv::tools {
 namespace {
-
-// The game server on a thread of its own.
-class ServerThread {
- public:
-  explicit ServerThread(const std::string& script) {
-    std::atomic<int> port{0};
-    thread_ = std::thread([this, script, &port] {
-      EventLoop loop{Clock::Real()};
-      TableServer server{loop, ParseScript(script), nullptr};
-      port = server.Listen();
-      while (!stop_) {
-        loop.PumpOnce(loop.NowMicros() + 10'000);
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_ = server.Received();
-        failed_ = server.Failure();
-      }
-    });
-    while (port == 0) std::this_thread::yield();
-    port_ = port;
-  }
-  ~ServerThread() {
-    stop_ = true;
-    thread_.join();
-  }
-  int Port() const { return port_; }
-  std::vector<Frame> Received() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
-  }
-  std::string Failure() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return failed_;
-  }
-  bool WaitForFrames(size_t n) {
-    int64_t deadline = NowMs() + 20000;
-    while (Received().size() < n && NowMs() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Received().size() >= n;
-  }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  int port_ = 0;
-  std::mutex mutex_;
-  std::vector<Frame> received_;
-  std::string failed_;
-};
-
-struct EndToEnd : ::testing::Test {
-  TempDir tmp;
-  std::string app;
-  void SetUp() override {
-    // A private window folder (the lobby and the client find each other
-    // there) and a program folder of this run's own.
-    std::string run = tmp / "run";
-    ::mkdir(run.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
-    app = tmp / "app";
-    ::mkdir(app.c_str(), 0755);
-  }
-};
 
 TEST_F(EndToEnd, LobbyStartsTheClientWhichLogsInAndEndsThroughItsUnload) {
   std::ofstream(app + "/dialect.ini") << "[default]\r\nnum=1\r\n[dialect2]\r\nnum=1\r\n1=21\r\n";
@@ -122,68 +59,14 @@ TEST_F(EndToEnd, LobbyStartsTheClientWhichLogsInAndEndsThroughItsUnload) {
   EXPECT_NE(lobby.output().find("client exited with status 0"), std::string::npos) << lobby.output();
 }
 
-// A close from outside at any moment after the start (while the libraries'
-// own threads still run, and later), headless and on a screen with a window
-// manager, and the window manager's own close: each one unloads the table
-// window, which ends the program with its unload's line and exit status 0.
-TEST_F(EndToEnd, EveryCloseFromOutsideEndsTheProgramThroughTheTableWindowsUnload) {
-  struct Case {
-    const char* label;
-    int afterMs;      // from the client's start
-    bool onScreen;    // with an X server and openbox
-    bool wmClose;     // the window manager's close (Alt+F4) instead of TERM
-  };
-  const Case cases[] = {
-      {"TERM at 1 s, headless", 1000, false, false},
-      {"TERM at 5 s, headless", 5000, false, false},
-      {"TERM at 12 s, headless", 12000, false, false},
-      {"TERM at 1 s, on a screen", 1000, true, false},
-      {"TERM at 5 s, on a screen", 5000, true, false},
-      {"TERM at 12 s, on a screen", 12000, true, false},
-      {"the window manager's close", 3000, true, true},
-  };
-  for (const Case& k : cases) {
-    std::optional<Xvfb> x;
-    std::optional<WindowManager> wm;
-    std::vector<std::string> env = {"QUONVALE_APP_PATH=" + app};
-    if (k.onScreen) {
-      x.emplace("1024x768x24");
-      ASSERT_FALSE(x->display().empty()) << k.label;
-      wm.emplace(x->display());
-      ASSERT_TRUE(wm->Running()) << k.label;
-      env.push_back("DISPLAY=" + x->display());
-      env.push_back("QUONVALE_HEADLESS=0");
-    }
-    ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=60000\nsend LOGIN b15=1\nhold\n"};
-    std::vector<std::string> args = {"--client", QV_CLIENT_PROGRAM, "--server", "127.0.0.1", "--port",
-                                     std::to_string(server.Port()), "--user", "alice", "--timeout", "90", "--"};
-    args.insert(args.end(), env.begin(), env.end());
-    LobbyProcess lobby(args);
-    ASSERT_TRUE(lobby.WaitFor("(pid ")) << k.label << lobby.output();
-    const int64_t started = NowMs();
-    const size_t at = lobby.output().find("(pid ");
-    const pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
-    ASSERT_GT(client, 0) << k.label;
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, k.afterMs - (NowMs() - started))));
-    if (k.wmClose) {
-      ASSERT_TRUE(lobby.WaitFor("<- HALLMSG_CONNECTED(771)")) << k.label << lobby.output();
-      // The table window has the focus once it is up; openbox closes the
-      // focused window on Alt+F4 with a close message to it.
-      const std::string pid = std::to_string(client);
-      bool sent = false;
-      for (int64_t deadline = NowMs() + 30000; !sent && NowMs() < deadline; ::usleep(200000))
-        sent = XTool(x->display(), "sh -c 'w=$(xdotool search --onlyvisible --pid " + pid +
-                                       " | tail -1) && [ -n \"$w\" ] && xdotool windowactivate --sync $w "
-                                       "&& xdotool key --window $w alt+F4'");
-      ASSERT_TRUE(sent) << k.label;
-    } else {
-      ::kill(client, SIGTERM);
-    }
-    EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << k.label << "\n" << lobby.output();
-    EXPECT_NE(lobby.output().find("quonvale: the table window was unloaded (exit 0)"), std::string::npos)
-        << k.label << "\n" << lobby.output();
-    EXPECT_NE(lobby.output().find("client exited with status 0"), std::string::npos) << k.label << "\n"
-                                                                                    << lobby.output();
+// A TERM at any moment after the start, while the libraries' own threads
+// still run and later, unloads the table window, which ends the program. The
+// same on a screen, and the window manager's close, are CloseFromOutside's.
+TEST_F(EndToEnd, ATermAtAnyMomentEndsTheProgramThroughTheTableWindowsUnload) {
+  for (int afterMs : {1000, 5000, 12000}) {
+    const std::string label = "TERM at " + std::to_string(afterMs) + " ms";
+    ExpectACloseFromOutsideToUnload(label, afterMs, {"QUONVALE_APP_PATH=" + app},
+                                    [](LobbyProcess&, pid_t client) { ::kill(client, SIGTERM); });
   }
 }
 
