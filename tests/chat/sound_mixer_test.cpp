@@ -174,7 +174,7 @@ TEST(SoundSetTest, EveryFileIsMadeAndPlays) {
       for (int k = 1; k <= n; ++k)
         for (int v = 1; v <= 3; ++v)
           for (int g = 0; g <= 1; ++g) {
-            char name[32];
+            char name[64];
             std::snprintf(name, sizeof name, "v%d0%d0%d%02d.wav", v, g, list, k);
             files.push_back(common / path / name);
           }
@@ -201,7 +201,7 @@ TEST(SoundSetTest, EveryFileIsMadeAndPlays) {
       std::set<uintmax_t> sizes;
       for (int v = 1; v <= 3; ++v)
         for (int g = 0; g <= 1; ++g) {
-          char name[32];
+          char name[64];
           std::snprintf(name, sizeof name, "v%d0%d0%d%02d.wav", v, g, list, k);
           sizes.insert(fs::file_size(common / "pk" / name));
         }
