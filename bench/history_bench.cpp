@@ -1,6 +1,6 @@
 // The score history file "info.dravik" at the sizes a long life at the
-// tables gives it: 100 sections, 10,000 (about 12 MB) and 100,000 (about
-// 120 MB). A full sheet (six lists, the three sheets of 15 lines) is saved
+// tables gives it: 100 sections, 10,000 (about 22 MB) and 100,000 (about
+// 220 MB). A full sheet (six lists, the three sheets of 15 lines) is saved
 // as a new section and over an existing one (the hand numbers start again
 // at 1 every session, so from the second session on every save overwrites
 // one of the first sections): with amounts of another length (the text
