@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,7 +72,15 @@ class FirstHeaders {
     while (size < starts_.size() * 2) size *= 2;
     slots_.assign(size, 0);
     used_ = 0;
-    for (size_t i = 0; i < starts_.size(); ++i) Enter(i);
+    // The hashes first; each slot is asked of the memory a few headers
+    // before it is needed.
+    std::vector<uint32_t> hashes(starts_.size());
+    for (size_t i = 0; i < starts_.size(); ++i) hashes[i] = Hash(NameOf(i));
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < starts_.size(); ++i) {
+      if (i + kAhead < starts_.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (size - 1)], 1);
+      Enter(i, hashes[i]);
+    }
   }
 
   // The number of the first header named `name`.
@@ -107,9 +114,16 @@ class FirstHeaders {
  private:
   static constexpr size_t kMinSlots = 16;
 
+  // FNV-1a over the name's bytes (a header's name is a few bytes: a call
+  // to the library's hash cost more than the rest of entering it), mixed
+  // so the table's low bits take from all of them.
   static uint32_t Hash(std::string_view folded) {
-    const size_t h = std::hash<std::string_view>{}(folded);
-    return static_cast<uint32_t>(h ^ (h >> 32));
+    uint64_t h = 0xcbf29ce484222325u;
+    for (const char ch : folded) h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001b3u;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdu;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
   }
   // A slot: the name's hash above, its first header's number + 1 below
   // (0: an empty slot).
@@ -122,10 +136,9 @@ class FirstHeaders {
     return std::string_view(names_).substr(starts_[header], end - starts_[header]);
   }
   // Header `i`, the first of its name unless one before it has the name.
-  void Enter(size_t i) {
-    const std::string_view folded = NameOf(i);
-    const uint32_t hash = Hash(folded);
-    const size_t at = Probe(folded, hash);
+  void Enter(size_t i) { Enter(i, Hash(NameOf(i))); }
+  void Enter(size_t i, uint32_t hash) {
+    const size_t at = Probe(NameOf(i), hash);
     if (slots_[at] != 0) return;
     slots_[at] = Slot(hash, i);
     if (++used_ * 2 > slots_.size()) Grow();
