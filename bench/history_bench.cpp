@@ -115,12 +115,14 @@ int FirstStep(const std::string& folder, First what, int n) {
   return 0;
 }
 
-// The file's pages out of the system's cache, as after a restart of the
-// machine (its changes are on the disk first).
-void DropFromCache(const fs::path& file) {
+// The file as a player's machine has it when a run starts: written to the
+// disk long ago (not while the process reads it), and its pages in the
+// system's cache or, `drop`, out of it, as after a restart of the machine.
+void Settle(const fs::path& file, bool drop) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
-  if (fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) std::printf("(pages not dropped)\n");
+  if (fdatasync(fd) != 0 || (drop && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0))
+    std::printf("(the file could not be settled)\n");
   close(fd);
 }
 
@@ -129,7 +131,7 @@ template <typename Number>
 Saves InNewProcesses(const fs::path& folder, First what, Number number, bool cold) {
   std::vector<double> wall, cpu;
   for (int r = 0; r < 5; ++r) {
-    if (cold) DropFromCache(folder / "info.dravik");
+    Settle(folder / "info.dravik", cold);
     const std::string command = fs::read_symlink("/proc/self/exe").string() + " --first " + folder.string() + " " +
                                 std::to_string(static_cast<int>(what)) + " " + std::to_string(number(r));
     FILE* child = popen(command.c_str(), "r");
