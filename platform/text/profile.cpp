@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/first_headers.h"
 #include "platform/text/gbk.h"
 
 namespace qv {
@@ -283,19 +284,9 @@ std::string ValueOf(const Line& line) {
   return std::string(v);
 }
 
-// A name as it is matched: ASCII letters in lower case, a double-byte
-// character's two bytes as they are. Two names are the same (SameName)
-// exactly when their folded forms are equal.
-std::string Folded(std::string_view name) {
-  std::string out(name);
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (static_cast<unsigned char>(out[i]) >= 0x80)
-      ++i;
-    else
-      out[i] = Lower(out[i]);
-  }
-  return out;
-}
+// A name as it is matched. Two names are the same (SameName) exactly when
+// their folded forms are equal.
+std::string Folded(std::string_view name) { return FoldedName(name); }
 
 // A file as it was read: its sections in file order, each with its key
 // lines (names trimmed, values unquoted) in file order, and the first
@@ -386,7 +377,7 @@ struct SectionIndex {
   std::string tail;  // the file's last bytes
   bool valid = false;
   std::vector<size_t> headers;
-  std::unordered_map<std::string, size_t> first;  // folded name -> index in headers
+  FirstHeaders first;  // the first header of each name, by its number in headers
   std::string nl = "\r\n";
 
   static constexpr size_t kTail = 64;
@@ -413,26 +404,42 @@ struct SectionIndex {
   void Build(std::string_view content) {
     tail = TailOf(content);
     headers.clear();
-    first.clear();
-    for (size_t at = NextHeader(content, 0); at < content.size(); at = NextHeader(content, NextLine(content, at)))
-      Add(at, HeaderName(content, at));
+    first.Clear();
+    // Each "[" found leads to its line; a line that starts with it (after
+    // blanks) is a header; the search goes on after the line.
+    const char* const p = content.data();
+    const size_t n = content.size();
+    for (size_t from = 0; from < n;) {
+      const void* bracket = std::memchr(p + from, '[', n - from);
+      if (bracket == nullptr) break;
+      const size_t at = static_cast<size_t>(static_cast<const char*>(bracket) - p);
+      const void* nl = std::memchr(p + at, '\n', n - at);
+      const size_t end = nl == nullptr ? n : static_cast<size_t>(static_cast<const char*>(nl) - p);
+      size_t start = at;
+      while (start > 0 && IsBlank(p[start - 1])) --start;
+      if (start == 0 || p[start - 1] == '\n') {
+        first.Append(NameOfHeaderLine(content.substr(at, end - at)));
+        headers.push_back(start);
+      }
+      from = end + 1;
+    }
+    first.MakeTable();
     nl = NewLineOf(content);
-    valid = true;
+    // Far more headers than a file of this client has; the saves after
+    // never bring the count to the table's bound.
+    valid = headers.size() < FirstHeaders::kMostHeaders / 2;
   }
-  // The name of the header line at `at`, as Parse gives it, without copying
-  // the line.
-  static std::string_view HeaderName(std::string_view content, size_t at) {
-    size_t end = content.find('\n', at);
-    if (end == std::string_view::npos) end = content.size();
-    std::string_view line = content.substr(at, end - at);
+  // The name of a header line from its "[" to its line end, as Parse gives
+  // it, without copying the line.
+  static std::string_view NameOfHeaderLine(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view name = Trim(line).substr(1);
+    std::string_view name = line.substr(1);
     const size_t close = name.find(']');
     if (close != std::string_view::npos) name = name.substr(0, close);
     return Trim(name);
   }
   void Add(size_t at, std::string_view name) {
-    first.emplace(Folded(name), headers.size());
+    first.Add(name);
     headers.push_back(at);
   }
   void Forget() { valid = false; }
@@ -442,10 +449,9 @@ struct SectionIndex {
     ByteSpan span;
   };
   std::optional<Found> Find(std::string_view section, size_t size) const {
-    const auto it = first.find(Folded(section));
-    if (it == first.end()) return std::nullopt;
-    const size_t i = it->second;
-    return Found{i, {headers[i], i + 1 < headers.size() ? headers[i + 1] : size}};
+    const auto i = first.Find(section);
+    if (!i) return std::nullopt;
+    return Found{*i, {headers[*i], *i + 1 < headers.size() ? headers[*i + 1] : size}};
   }
   // Section `i` changed its length by `delta` (modulo the size's range).
   void Resize(size_t i, size_t delta) {
@@ -453,12 +459,10 @@ struct SectionIndex {
   }
   // The name's first header is now the one at `to` (the one before it was
   // blanked; its offset stays in the list and bounds the section before it).
-  void Moved(std::string_view name, size_t to) { first[Folded(name)] = to; }
-  // The last header, named `name`, is gone.
-  void DropLast(std::string_view name) {
-    const size_t last = headers.size() - 1;
-    const auto it = first.find(Folded(name));
-    if (it != first.end() && it->second == last) first.erase(it);
+  void Moved(std::string_view name, size_t to) { first.Set(name, to); }
+  // The last header is gone.
+  void DropLast() {
+    first.DropLast();
     headers.pop_back();
   }
 };
@@ -857,7 +861,7 @@ bool CutUnfinishedTail(int fd, struct stat& st, const UnfinishedSection& unfinis
     index.Forget();
     return false;
   }
-  index.DropLast(name);
+  index.DropLast();
   index.Written(fd);
   return true;
 }
@@ -896,7 +900,7 @@ bool SettleMove(int fd, SectionIndex& index, size_t e, std::string_view old, con
       index.Forget();
       return false;
     }
-    index.DropLast(name);
+    index.DropLast();
   } else {
     if (!WriteAt(fd, begin, Blanked(old))) {
       index.Forget();
