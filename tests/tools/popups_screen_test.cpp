@@ -155,25 +155,35 @@ TEST(PopUpsOnScreenTest, ABubbleDuringPlayShowsOverTheFeltAndLeavesNothingWhenIt
   }
 }
 
-TEST(PopUpsOnScreenTest, AScoreSheetOpenedFromTheTableStaysInFrontAfterAClickOnTheFelt) {
+// The window manager stacks the focused full-screen table above every
+// window that does not belong to it; the sheet stays in front. A press on
+// the felt is the table's own and closes the sheet, as it closes the other
+// pop-ups.
+TEST(PopUpsOnScreenTest, AScoreSheetOpenedFromTheTableStaysInFrontOfTheFocusedTableAndAClickOnTheFeltClosesIt) {
   for (const char* screen : {"1024x768x24", "800x600x24"}) {
     SCOPED_TRACE(screen);
     ScreenRun run(screen, kHeld, true);
     ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
     Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
     ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
     run.Settle();
     Score& score = c.forms.Score();
     score.Show();
     ASSERT_TRUE(run.RunUntil([&] { return run.Xid(score) != 0; }));
     run.Settle(500);
-    EXPECT_GT(SeenOnScreen(run, score).share, 0.95) << "before the click";
-    FocusTheTable(run, &score);
+    EXPECT_GT(SeenOnScreen(run, score).share, 0.95) << "before the table has the focus";
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool windowactivate " + run.XidText(t)));
+    ASSERT_TRUE(run.RunUntil([&] {
+      return std::strtoull(XOutput(run.x.display(), "xdotool getwindowfocus").c_str(), nullptr, 10) == run.Xid(t);
+    }));
     run.Settle(500);
     ASSERT_TRUE(score.Visible());
     Seen seen = SeenOnScreen(run, score);
     EXPECT_GT(seen.share, 0.95) << "the sheet went behind the table";
     EXPECT_GT(seen.unlikeTable, 100);
+    FocusTheTable(run, &score);
+    EXPECT_FALSE(score.Visible()) << "a press on the felt closes the sheet";
   }
 }
 
