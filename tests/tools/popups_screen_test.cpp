@@ -275,6 +275,7 @@ TEST(PopUpsOnScreenTest, TheDialectChooserTakesADoubleClickAndItsHintShowsItsFac
         ASSERT_TRUE(run.RunUntil([&] { return chooser.Lbl_dialect(1).ForeColor() == 255; }));
       }
       run.Settle(500);
+      if (i == 1) run.SavePng(hint, std::string(screen).substr(0, std::string(screen).rfind('x')) + "-dialect-hint");
       const ScreenInfo s = c.desktop.screen;
       Shot root = GrabWindow(run.x.display(), "root", s.widthPx, s.heightPx, run.tmp / "root.rgb");
       ASSERT_GT(root.width, 0);
