@@ -1113,6 +1113,8 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
         differ += px->At(x, y) != bare->At(x, y);
       }
     EXPECT_GT(differ, beyond * 3 / 4) << "the frame fills only a corner of the display";
+    // The stage as the screen shows it once the display is back.
+    run.Settle(400);
     const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
     ::mkdir(dir.c_str(), 0755);
     EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));
