@@ -159,8 +159,8 @@ void SdlDisplay::OnButton(const SDL_MouseButtonEvent& e, bool down) {
   if (down) {
     if (drag_.active) return;
     // A window manager raises the window it is clicked in: the next pass
-    // puts the windows back in the model's order (a hint that its window
-    // keeps in front of the chooser stays in front of it).
+    // puts the windows back in the model's order (the dialect hint, which
+    // the model keeps in front of the chooser, comes back over it).
     if (x11_ && (stack_.empty() || stack_.back() != w->hWnd())) {
       stack_.erase(std::remove(stack_.begin(), stack_.end(), w->hWnd()), stack_.end());
       stack_.push_back(w->hWnd());
