@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -42,6 +43,7 @@
 #include "x_screen.h"
 #include "platform/display/display_backend.h"
 #include "platform/loop/timer.h"
+#include "platform/display/display_resample.h"
 #include "platform/text/gbk.h"
 #include "game/panel_forms.h"
 #include "support/ui_driver.h"
@@ -1014,31 +1016,51 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
     ASSERT_TRUE(t.PicLocal(0).Visible());
 
     // The peer strips shown as a peer's first frame shows them; no button
-    // has been hovered. Each button's place against the strip without it.
+    // has been hovered. Each button shows its picture at rest as the display
+    // draws that picture at the button's size (the small table shrinks it);
+    // the album button's picture at rest names no picture, so it keeps the
+    // one it was laid out with.
     for (int i : {1, 2}) t.PicLocal(i).SetVisible(true);
+    const int32_t atRest[12] = {533, 551, 552, 553, 550, 551, 552, 558, 550, 551, 552, 558};
     for (int i = 0; i < 12; ++i) {
       SCOPED_TRACE("ImCmd(" + std::to_string(i) + ")");
       Image& b = t.ImCmd(i);
       ASSERT_EQ(c.video.g_aVideoButtonState[static_cast<size_t>(i)], 0);
       run.display->Present();
       auto with = run.display->ReadWindow(t.hWnd());
-      b.SetVisible(false);
-      run.display->Present();
-      auto without = run.display->ReadWindow(t.hWnd());
-      b.SetVisible(true);
-      ASSERT_TRUE(with && without);
+      ASSERT_TRUE(with);
       const int x0 = static_cast<int>(std::lround(b.AbsLeftPx())), y0 = static_cast<int>(std::lround(b.AbsTopPx()));
       const int w = static_cast<int>(std::lround(b.WidthPx())), h = static_cast<int>(std::lround(b.HeightPx()));
-      int face = 0;
-      std::set<uint32_t> colours;
-      for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-          face += with->At(x, y) != without->At(x, y);
-          colours.insert(with->At(x, y));
+      std::optional<DecodedPicture> face = DecodeGifFirstFrame(
+          atRest[i] == 533 ? c.desktop.resources.DesignData(u"video button")
+                           : c.desktop.resources.Data(u"GIF", std::stoi(TextToUtf8(c.layout.g_aVideoPicIds[static_cast<size_t>(atRest[i] - 550)]))));
+      ASSERT_TRUE(face);
+      if (atRest[i] == 533) {
+        // The laid-out picture is shown at the size the button gives it.
+        const int32_t pw = std::min(face->width, b.GetPicture().width), ph = std::min(face->height, b.GetPicture().height);
+        DecodedPicture cut{pw, ph, {}};
+        for (int32_t y = 0; y < ph; ++y)
+          for (int32_t x = 0; x < pw; ++x) cut.argb.push_back(face->argb[static_cast<size_t>(y) * face->width + x]);
+        face = cut;
+      }
+      if (b.Stretch()) face = ResampleLinear(*face, w, h);
+      ASSERT_TRUE(face);
+      // Inside the button's outer ring of pixels (the strip's edge lies over
+      // its top row at full size; the display's and this filter's edges differ).
+      int shown = 0, alike = 0;
+      for (int y = 1; y < std::min(h, face->height) - 1; ++y)
+        for (int x = 1; x < std::min(w, face->width) - 1; ++x) {
+          const uint32_t want = face->argb[static_cast<size_t>(y) * face->width + x];
+          if ((want >> 24) != 0xFF) continue;
+          ++shown;
+          const uint32_t on = with->At(x0 + x, y0 + y);
+          bool same = true;
+          for (int shift : {0, 8, 16})
+            same &= std::abs(static_cast<int>((on >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) <= 2;
+          alike += same;
         }
-      EXPECT_GT(face, w * h / 4) << "a button with no face";
-      // A face, not a flat stand-in box.
-      EXPECT_GE(colours.size(), 4u) << "a button with no face";
+      EXPECT_GT(shown, w * h / 2);
+      EXPECT_GT(alike, shown * 9 / 10) << "the button does not show its picture at rest";
     }
     for (int i : {1, 2}) t.PicLocal(i).SetVisible(false);
 
@@ -1091,6 +1113,8 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
         differ += px->At(x, y) != bare->At(x, y);
       }
     EXPECT_GT(differ, beyond * 3 / 4) << "the frame fills only a corner of the display";
+    // The stage as the screen shows it once the display is back.
+    run.Settle(400);
     const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
     ::mkdir(dir.c_str(), 0755);
     EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));

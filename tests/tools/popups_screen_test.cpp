@@ -3,10 +3,15 @@
 // the window manager stacks it as a full-screen window while it has the
 // focus. The pop-ups belong to it and stay in front of it; a bubble whose
 // time is up leaves nothing on the screen; the title bar drags the table as
-// far as the pointer goes.
+// far as the pointer goes; the dialect chooser takes a double-click and its
+// hint shows its face.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "chat/chat_forms.h"
@@ -15,6 +20,7 @@
 #include "game/panel_forms.h"
 #include "platform/text/gbk.h"
 #include "screen_run.h"
+#include "table/layout/vos_set.h"
 
 namespace qv::tools {
 namespace {
@@ -149,25 +155,35 @@ TEST(PopUpsOnScreenTest, ABubbleDuringPlayShowsOverTheFeltAndLeavesNothingWhenIt
   }
 }
 
-TEST(PopUpsOnScreenTest, AScoreSheetOpenedFromTheTableStaysInFrontAfterAClickOnTheFelt) {
+// The window manager stacks the focused full-screen table above every
+// window that does not belong to it; the sheet stays in front. A press on
+// the felt is the table's own and closes the sheet, as it closes the other
+// pop-ups.
+TEST(PopUpsOnScreenTest, AScoreSheetOpenedFromTheTableStaysInFrontOfTheFocusedTableAndAClickOnTheFeltClosesIt) {
   for (const char* screen : {"1024x768x24", "800x600x24"}) {
     SCOPED_TRACE(screen);
     ScreenRun run(screen, kHeld, true);
     ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
     Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
     ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
     run.Settle();
     Score& score = c.forms.Score();
     score.Show();
     ASSERT_TRUE(run.RunUntil([&] { return run.Xid(score) != 0; }));
     run.Settle(500);
-    EXPECT_GT(SeenOnScreen(run, score).share, 0.95) << "before the click";
-    FocusTheTable(run, &score);
+    EXPECT_GT(SeenOnScreen(run, score).share, 0.95) << "before the table has the focus";
+    ASSERT_TRUE(XTool(run.x.display(), "xdotool windowactivate " + run.XidText(t)));
+    ASSERT_TRUE(run.RunUntil([&] {
+      return std::strtoull(XOutput(run.x.display(), "xdotool getwindowfocus").c_str(), nullptr, 10) == run.Xid(t);
+    }));
     run.Settle(500);
     ASSERT_TRUE(score.Visible());
     Seen seen = SeenOnScreen(run, score);
     EXPECT_GT(seen.share, 0.95) << "the sheet went behind the table";
     EXPECT_GT(seen.unlikeTable, 100);
+    FocusTheTable(run, &score);
+    EXPECT_FALSE(score.Visible()) << "a press on the felt closes the sheet";
   }
 }
 
@@ -200,6 +216,99 @@ TEST(PopUpsOnScreenTest, TheTitleBarDragsTheTableAsFarAsThePointerGoes) {
   EXPECT_NE(info.find("Absolute upper-left X:  " + std::to_string(std::lround((left0 + 90 * 15) / 15))),
             std::string::npos)
       << info;
+}
+
+// An X tool's command run while the client's loop goes on, as a person's
+// hand works a running program: the loop runs until `done` holds (at most
+// `seconds`), then the tool is waited for. True when `done` held.
+bool WhileTheToolRuns(ScreenRun& run, const std::string& command, const std::function<bool()>& done,
+                      int seconds = 10) {
+  const std::string line = "DISPLAY=" + run.x.display() + " " + command + " >/dev/null 2>&1";
+  const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  const bool held = run.RunUntil(done, seconds);
+  ::waitpid(pid, nullptr, 0);
+  return held;
+}
+
+// The dialect chooser as a player uses it under the window manager: the
+// pointer over a row brings the hint beside it, which shows its picture on
+// the screen (where it lies over the chooser too), and a double-click on a
+// row announces that dialect to the table and closes the chooser. The
+// window manager gives the chooser the focus with the first press, and the
+// chooser's click hands it to the hint again: no press may be lost to
+// those focus changes.
+TEST(PopUpsOnScreenTest, TheDialectChooserTakesADoubleClickAndItsHintShowsItsFace) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    SCOPED_TRACE(screen);
+    ScreenRun run(screen, kHeld, true, [](const std::string& app) {
+      std::ofstream(app + "/dialect.ini", std::ios::binary)
+          << TextToGbk(u"[dialect1]\r\nnum=3\r\n1=普通话\r\n2=四川话\r\n3=广东话\r\n[dialect2]\r\nnum=3\r\n"
+                       u"1=10\r\n2=21\r\n3=1234\r\n[default]\r\nnum=1\r\n");
+    });
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    c.forms.VosSet().Command2(SETTINGS_ROW_DIALECT).RaiseClick();
+    FrmDialect& chooser = c.forms.FrmDialect();
+    frmTiShi& hint = c.forms.frmTiShi();
+    ASSERT_TRUE(run.RunUntil([&] { return chooser.Visible() && run.Xid(chooser) != 0; }));
+    run.Settle(500);
+    ASSERT_EQ(c.chat.g_iDialectCount, 3);
+    const Decoded face = DecodeFirstFrame(c.desktop.resources.DesignData(u"dialect hint"));
+    ASSERT_EQ(face.width, 115);
+    ASSERT_EQ(face.height, 26);
+    auto pointAt = [&](const Label& row) {
+      return "xdotool mousemove --window " + run.XidText(chooser) + " " + std::to_string(std::lround(row.AbsLeftPx() + row.WidthPx() / 2)) +
+             " " + std::to_string(std::lround(row.AbsTopPx() + row.HeightPx() / 2));
+    };
+
+    // The hint beside each row in turn, read back from the screen; the
+    // second row clicked once, which marks it and leaves the hint in front.
+    for (int16_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      ASSERT_TRUE(XTool(run.x.display(), pointAt(chooser.Lbl_dialect(i)) + (i == 1 ? " click 1" : "")));
+      ASSERT_TRUE(run.RunUntil([&] { return c.sound.g_iDialectHover == i && hint.Visible() && run.Xid(hint) != 0; }));
+      if (i == 1) {
+        ASSERT_TRUE(run.RunUntil([&] { return chooser.Lbl_dialect(1).ForeColor() == 255; }));
+      }
+      run.Settle(500);
+      if (i == 1) run.SavePng(hint, std::string(screen).substr(0, std::string(screen).rfind('x')) + "-dialect-hint");
+      const ScreenInfo s = c.desktop.screen;
+      Shot root = GrabWindow(run.x.display(), "root", s.widthPx, s.heightPx, run.tmp / "root.rgb");
+      ASSERT_GT(root.width, 0);
+      const int left = static_cast<int>(std::lround(hint.Left() / 15)), top = static_cast<int>(std::lround(hint.Top() / 15));
+      int all = 0, same = 0, overChooser = 0;
+      for (int y = 0; y < face.height; ++y)
+        for (int x = 0; x < face.width; ++x) {
+          if (face.At(x, y) == 0xFFFFFFFFu || root.At(left + x, top + y) == 0xFFFFFFFFu) continue;
+          ++all;
+          const bool alike = root.At(left + x, top + y) == face.At(x, y);
+          same += alike;
+          overChooser += alike && (left + x) * 15 < chooser.Left() + chooser.Width();
+        }
+      EXPECT_GT(all, face.width * face.height * 9 / 10);
+      EXPECT_GT(same, all * 97 / 100) << "the hint does not show its picture";
+      EXPECT_GT(overChooser, 100) << "where the hint lies over the chooser";
+    }
+
+    // A double-click on the third row, made while the client runs.
+    const Label& row = chooser.Lbl_dialect(2);
+    const size_t chats = run.Count(MSG_CHAT);
+    ASSERT_TRUE(WhileTheToolRuns(run, pointAt(row) + " sleep 0.3 click --repeat 2 --delay 80 1",
+                                 [&] { return run.Count(MSG_CHAT) > chats; }))
+        << "no dialect was announced; the row is " << (row.ForeColor() == 255 ? "marked" : "not marked");
+    const Frame& notice = run.server->Received().back();
+    EXPECT_EQ(notice[16], 2);
+    EXPECT_EQ(FrameU32BE(notice, 17), 1234u);
+    EXPECT_EQ(FrameU32BE(notice, 236), 2305u);
+    run.Settle(300);
+    EXPECT_FALSE(chooser.Visible());
+    EXPECT_FALSE(hint.Visible());
+    EXPECT_EQ(run.Count(MSG_CHAT), chats + 1) << "one double-click, one notice";
+  }
 }
 
 }  // namespace

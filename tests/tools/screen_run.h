@@ -135,11 +135,12 @@ struct ScreenRun : XScreen, test::ServedClient {
     return GrabWindow(x.display(), XidText(w), static_cast<int32_t>(std::lround(w.Width() / 15)),
                       static_cast<int32_t>(std::lround(w.Height() / 15)), tmp / "shot.rgb");
   }
-  // Saves a picture of `w` as build-test/screenshots/<name>.png.
+  // Saves a picture of `w`'s place on the screen, as a person sees it
+  // (with what lies over it), as build-test/screenshots/<name>.png.
   void SavePng(const Window& w, const std::string& name) {
     std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
     ::mkdir(dir.c_str(), 0755);
-    XTool(x.display(), "import -window " + XidText(w) + " " + dir + "/" + name + ".png");
+    XTool(x.display(), "import -screen -window " + XidText(w) + " " + dir + "/" + name + ".png");
   }
   // The pixels of `w` in its control `c`'s rectangle that differ from
   // `background`, as rows and columns that have any.

@@ -158,6 +158,14 @@ void SdlDisplay::OnButton(const SDL_MouseButtonEvent& e, bool down) {
   float x = static_cast<float>(e.x), y = static_cast<float>(e.y);
   if (down) {
     if (drag_.active) return;
+    // A window manager raises the window it is clicked in: the next pass
+    // puts the windows back in the model's order (the dialect hint, which
+    // the model keeps in front of the chooser, comes back over it).
+    if (x11_ && (stack_.empty() || stack_.back() != w->hWnd())) {
+      stack_.erase(std::remove(stack_.begin(), stack_.end(), w->hWnd()), stack_.end());
+      stack_.push_back(w->hWnd());
+      stale_ = true;
+    }
     Control* c = desktop_->HitTest(*w, x * kTwipsPerPixel, y * kTwipsPerPixel);
     capture_ = {w->hWnd(), c, true};
     int movesBefore = w->MovesStarted();

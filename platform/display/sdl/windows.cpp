@@ -84,6 +84,12 @@ bool SdlDisplay::Open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // The program ends on TERM and INT through its own handler (platform/os/end_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The press that makes a window active goes to it as well, as the windows
+  // the table was designed for take it: otherwise a click on a window
+  // without the focus (the window manager gives it the focus with the
+  // press) is lost, and a double-click in a window that hands the focus on
+  // at its first click (the dialect chooser to its hint) never comes.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     SayOnce(said_, std::string("no screen (") + SDL_GetError() + "); running headless");
     return false;
