@@ -280,8 +280,10 @@ TEST(LayoutPlayArea, FullSizeTable) {
       {"lblDifen_o", AT(lblDifen_o), 40, 576, 36, 28, true},
       {"Imgwealth", AT(Imgwealth), 8, 608, 80, 40, false},
       {"lbwealth", AT(lbwealth), 58, 616, 36, 28, false},
-      {"Sysmsg(0)", AT(Sysmsg(0)), 312, 693, 281, 12, true},
-      {"Sysmsg(1)", AT(Sysmsg(1)), 312, 704, 281, 12, true},
+      // The ticker's 12-pixel lines grow to a line of their 9-point font
+      // and its frame; the second still overlaps the first by a pixel.
+      {"Sysmsg(0)", AT(Sysmsg(0)), 312, 693, 281, 17, true},
+      {"Sysmsg(1)", AT(Sysmsg(1)), 312, 709, 281, 17, true},
       {"Lbchat", AT(Lbchat), 594, 695, 25, 33, true},
       {"sc_chat(0)", AT(sc_chat(0)), 594, 695, 12, 11, true},
       {"sc_chat(1)", AT(sc_chat(1)), 594, 717.5, 12, 11, true},
@@ -314,6 +316,8 @@ TEST(LayoutPlayArea, FullSizeTable) {
 
 TEST(LayoutPlayArea, SmallTable) {
   Table s(kSmall);
+  // As the start-up leaves the ticker on the small table.
+  s.T().Sysmsg(0).style.font.size = s.T().Sysmsg(1).style.font.size = 8;
   s.Seats().Play();
   ExpectPlaces(s.T(), {
       {"imgCardMove", AT(imgCardMove), 0, 0, 62.5, 84.375, false},
@@ -329,12 +333,15 @@ TEST(LayoutPlayArea, SmallTable) {
       {"imgDipai(1)", AT(imgDipai(1)), 418.28125, 82.03125, 64.0625, 84.375, false},
       {"btnJiaofen(3)", AT(btnJiaofen(3)), 450, 367.1875, 46.875, 31.25, false},
       {"imgDifen", AT(imgDifen), 6.25, 475 - 1.05f * 31.25f, 62.5, 31.25, true},
-      {"Sysmsg(0)", AT(Sysmsg(0)), 243.75, 539.0625, 219.53125, 8.59375, true},
-      {"Sysmsg(1)", AT(Sysmsg(1)), 243.75, 545.3125, 219.53125, 8.59375, true},
+      // A line of the 8-point font with the frame (14 + 2 pixels), where
+      // 11y is 8.6; the lines overlap by their frame, not by 3y.
+      {"Sysmsg(0)", AT(Sysmsg(0)), 243.75, 539.0625, 219.53125, 16, true},
+      {"Sysmsg(1)", AT(Sysmsg(1)), 243.75, 554.0625, 219.53125, 16, true},
       {"Lbchat", AT(Lbchat), 464.0625, 542.96875, 19.53125, 25.78125, true},
       {"sc_chat(0)", AT(sc_chat(0)), 464.84375, 542.96875, 9, 9, true},
       {"sc_chat(1)", AT(sc_chat(1)), 464.0625, 564.84375, 9, 9, true},
-      {"Chat", AT(Chat), 243.75, 570.3125, 195.3125, 7.8125, true},
+      // A line of the 9-point font (15 + 2 pixels), where 10y is 7.8.
+      {"Chat", AT(Chat), 243.75, 570.3125, 195.3125, 17, true},
       {"lbfont(1)", AT(lbfont(1)), 321.25, 243.75, 84, 15, false},
       {"vcap1", AT(vcap1), 7.8125, 515.3125, 66.40625, 64.84375, false},
       {"Proponeself", AT(Proponeself), -2.1875, 505.3125, 81.40625, 99.84375, true},
