@@ -101,8 +101,8 @@ TEST(LayoutSeatArea, FullSizeTable) {
       {"Cash(2)", AT(Cash(2)), 698, 38, 161, 17, true},
       {"Level(2)", AT(Level(2)), 698, 62, 161, 17, true},
       {"Location", AT(Location), 760, 669, 161, 25, true},
-      {"imgword1", AT(imgword1), 635.5, 658, 57, 13, true},
-      {"imgword2", AT(imgword2), 636, 681, 57, 13, true},
+      {"imgword1", AT(imgword1), 635.5, 658, 54, 13, true},
+      {"imgword2", AT(imgword2), 636, 681, 54, 13, true},
       {"imgLocation", AT(imgLocation), 626, 653, 398, 50, true},
       {"OK(0)", AT(OK(0)), 460, 610, 70, 29, false},
       {"OK(1)", AT(OK(1)), 60, 280, 70, 29, false},
@@ -159,7 +159,7 @@ TEST(LayoutSeatArea, SmallTable) {
       {"Cash(2)", AT(Cash(2)), 545.3125, 29.6875, 161, 17, true},
       {"Level(0)", AT(Level(0)), 141.40625, 582.03125, 161, 17, true},
       {"Location", AT(Location), 593.75, 522.65625, 161, 25, true},
-      {"imgword1 takes picture 520's size", AT(imgword1), 496.484375, 514.0625, 45, 10, true},
+      {"imgword1 takes picture 520's size", AT(imgword1), 496.484375, 514.0625, 42, 10, true},
       {"imgLocation", AT(imgLocation), 488.28125, 510.9375, 311, 39, true},
       {"OK(2)", AT(OK(2)), 710.9375, 218.75, 70, 29, false},
       {"Time_Img", AT(Time_Img), 718.75, 200.78125, 57, 41, false},
@@ -247,6 +247,45 @@ TEST(LayoutSeatArea, AFailedLoadKeepsThePresetSize) {
   EXPECT_EQ(t.imgLocation.GetPicture().designName, u"room panel");
   EXPECT_EQ(t.imgLocation.Width(), 398);
   EXPECT_EQ(t.AnNiu(3).Width(), 47);  // the others load as usual
+}
+
+// The room panel's buttons stand side by side, none over another, at both
+// scales and with either of their pictures (at rest and under the pointer):
+// the phrase buttons take their pictures' sizes and end where the
+// storehouse button begins.
+TEST(LayoutSeatArea, ThePhraseButtonsAndTheStorehouseStandApart) {
+  struct Case {
+    float scale;
+    int32_t rest1, rest2, hover1, hover2;
+  } cases[] = {{1.0f, 516, 517, 518, 519}, {kSmall, 520, 521, 522, 523}};
+  auto apart = [](const Control& a, const Control& b) {
+    return a.Left() + a.Width() <= b.Left() || b.Left() + b.Width() <= a.Left() || a.Top() + a.Height() <= b.Top() ||
+           b.Top() + b.Height() <= a.Top();
+  };
+  for (const Case& k : cases) {
+    Table s(k.scale);
+    s.Seats();
+    MainForm& t = s.T();
+    for (bool hover : {false, true}) {
+      if (hover) {
+        ASSERT_TRUE(LoadResourcePicture(s.c, k.hover1, u"GIF", t.imgword1));
+        ASSERT_TRUE(LoadResourcePicture(s.c, k.hover2, u"GIF", t.imgword2));
+      }
+      const std::string at = std::to_string(k.scale) + (hover ? " hover" : " at rest");
+      ASSERT_EQ(t.imgword1.GetPicture().resourceId, hover ? k.hover1 : k.rest1) << at;
+      EXPECT_TRUE(apart(t.imgword1, t.Bank)) << at << ": 短语一 ends at " << t.imgword1.Left() + t.imgword1.Width()
+                                             << ", 仓库 begins at " << t.Bank.Left();
+      EXPECT_TRUE(apart(t.imgword2, t.Bank)) << at << ": 短语二 ends at " << t.imgword2.Left() + t.imgword2.Width();
+      EXPECT_TRUE(apart(t.imgword1, t.imgword2)) << at;
+      EXPECT_TRUE(apart(t.Bank, t.Location)) << at;
+      // On the room panel.
+      for (const Control* b : {static_cast<const Control*>(&t.imgword1), static_cast<const Control*>(&t.imgword2),
+                               static_cast<const Control*>(&t.Bank)}) {
+        EXPECT_GE(b->Left(), t.imgLocation.Left()) << at;
+        EXPECT_LE(b->Top() + b->Height(), t.imgLocation.Top() + t.imgLocation.Height()) << at;
+      }
+    }
+  }
 }
 
 TEST(LayoutPlayArea, FullSizeTable) {
