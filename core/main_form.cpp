@@ -157,6 +157,10 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Hold(imgBeishu_o, u"multiplier badge", 80, 40);
   Hold(imgDifen, u"base score badge", 80, 40);
   Hold(Imgwealth, u"wealth badge", 80, 40);
+  // Labels that lie on pictures or other controls and let them show
+  // through: the numbers on the badges, the click area over the ticker's
+  // arrows and the props label around the own avatar.
+  for (Label* l : {&lblBeishu, &lblDifen_o, &lbwealth, &Lbchat, &Proponeself}) l->SetBackStyle(vbTransparent);
   Hold(Bird, u"banner frame", 75, 74);
   Hold(imgAd2, u"advertisement frame", 300, 75);
   Hold(ImgShuffle, u"seat change", 180, 24);

@@ -667,6 +667,91 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownShowsWholeAndTheTick
   EXPECT_GE(g.Height(), 9);
 }
 
+// The badges 底 and 倍 stand on the felt with nothing around them: their
+// pictures' corners show the felt, and the labels over them (the numbers,
+// the click area over the ticker's arrows, the props label around the own
+// avatar) draw no box of their own, only their text.
+TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    SCOPED_TRACE(size);
+    ScreenRun run(screen, kHeldScript);
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    // The pixels of the table with `k` shown and hidden, in `k`'s rectangle.
+    struct Rect {
+      int x0, y0, x1, y1;
+    };
+    auto rectOf = [](const Control& k) {
+      return Rect{static_cast<int>(std::lround(k.AbsLeftPx())), static_cast<int>(std::lround(k.AbsTopPx())),
+                  static_cast<int>(std::lround(k.AbsLeftPx() + k.WidthPx())),
+                  static_cast<int>(std::lround(k.AbsTopPx() + k.HeightPx()))};
+    };
+    auto withAndWithout = [&](Control& k) {
+      const bool was = k.Visible();
+      k.SetVisible(true);
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      k.SetVisible(false);
+      run.display->Present();
+      auto without = run.display->ReadWindow(t.hWnd());
+      k.SetVisible(was);
+      return std::pair{std::move(with), std::move(without)};
+    };
+
+    // The badges' corners, outside their rounded plates, show the felt.
+    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o}) {
+      SCOPED_TRACE(TextToUtf8(badge->DisplayName()));
+      auto [with, without] = withAndWithout(*badge);
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*badge);
+      int plate = 0;
+      for (auto [x, y] : {std::pair{r.x0, r.y0}, {r.x1 - 1, r.y0}, {r.x0, r.y1 - 1}, {r.x1 - 1, r.y1 - 1}})
+        EXPECT_EQ(with->At(x, y), without->At(x, y)) << "a corner at " << x << "," << y << " hides the felt";
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) plate += with->At(x, y) != without->At(x, y);
+      EXPECT_GT(plate, (r.x1 - r.x0) * (r.y1 - r.y0) / 2) << "the badge shows no plate";
+    }
+
+    // Empty, the labels draw nothing; with a number, the badge shows around
+    // its digit.
+    Label* labels[] = {&t.lblDifen_o, &t.lblBeishu, &t.lbwealth, &t.Lbchat, &t.Proponeself};
+    for (Label* l : labels) {
+      SCOPED_TRACE(TextToUtf8(l->DisplayName()));
+      ASSERT_TRUE(l->Caption().empty());
+      auto [with, without] = withAndWithout(*l);
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*l);
+      ASSERT_GT(r.x1 - r.x0, 0);
+      int drawn = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) drawn += with->At(x, y) != without->At(x, y);
+      EXPECT_EQ(drawn, 0) << "an empty label draws a box";
+    }
+    for (Label* l : {&t.lblDifen_o, &t.lblBeishu}) {
+      SCOPED_TRACE(TextToUtf8(l->DisplayName()));
+      l->SetCaption(u"2");
+      auto [with, without] = withAndWithout(*l);
+      l->SetCaption(u"");
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*l);
+      int drawn = 0, all = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          ++all;
+          drawn += with->At(x, y) != without->At(x, y);
+        }
+      EXPECT_GT(drawn, 5) << "the number does not show";
+      EXPECT_LT(drawn, all / 3) << "the number stands in a box";
+    }
+    run.Settle();
+    run.SavePng(t, size + "-badges");
+  }
+}
+
 TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePopUpCloses) {
   ScreenRun run("1024x768x24", kHeldScript);
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";

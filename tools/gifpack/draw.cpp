@@ -405,7 +405,7 @@ void DrawId(Canvas& c, int32_t id) {
 
 // Pictures that stand on the table and let it show through around them.
 bool SeeThrough(const std::string& role) {
-  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame"})
+  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame", "badge"})
     if (role.rfind(p, 0) == 0) return true;
   return false;
 }
