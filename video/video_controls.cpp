@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "chat/chat.h"
 #include "core/client.h"
@@ -224,10 +226,15 @@ void ImCmd_MouseMove(Client& c, int16_t index) {
     return;
   }
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const float width = (index == 3 ? 54 : 28) * sx;
   if (index == 0) takeHover();
-  t.Tiplbl.SetWidth((index == 3 ? 54 : 28) * sx);
+  t.Tiplbl.SetWidth(width);
   if (index != 0) takeHover();
   t.Tiplbl.SetCaption(kButtons[index].tip);
+  // The box is a line of its font high and never narrower than its text
+  // (on the small table the width above cuts the tooltips' last sign).
+  t.Tiplbl.SetWidth(std::max(width, std::ceil(ColumnsWidthPx(t.Tiplbl.GetFont(), t.Tiplbl.Caption()))));
+  t.Tiplbl.SetHeight(static_cast<float>(RowHeightPx(t.Tiplbl.GetFont())));
   t.Tiplbl.SetLeft(t.PicLocal(0).Left() + button.Left() + button.Width());
   t.Tiplbl.SetTop(t.PicLocal(0).Top() + 10 * sy);
   t.Tiplbl.SetVisible(true);

@@ -306,5 +306,33 @@ TEST_F(Buttons, HoverPicturesTheTooltipBoxAndTheReset) {
   }
 }
 
+// The tooltip box has the size of its text: a line of its font high, as
+// wide as the buttons' widths (28 and 54 design pixels) where its text fits
+// them, as wide as its text where it does not (the small table's scale).
+TEST_F(Buttons, TheTooltipBoxIsALineOfItsTextHighAndNeverNarrowerThanItsText) {
+  MainForm& t = T();
+  struct Case {
+    float scale;
+    int16_t index;
+    float width;  // pixels of the table surface
+  } cases[] = {
+      {1.0f, 0, 28}, {1.0f, 2, 28}, {1.0f, 3, 54},
+      // 28 and 54 times 0.78125 are narrower than two and four signs of 12 pixels.
+      {0.78125f, 1, 24}, {0.78125f, 3, 48},
+  };
+  for (const Case& k : cases) {
+    const std::string at = std::to_string(k.scale) + " ImCmd(" + std::to_string(k.index) + ")";
+    c.layout.g_dScaleX = c.layout.g_dScaleY = k.scale;
+    t.Tiplbl.Move(0, 0, 0, 0);
+    ImCmd_MouseMove(c, k.index);
+    ASSERT_TRUE(t.Tiplbl.Visible()) << at;
+    EXPECT_FLOAT_EQ(t.Tiplbl.Width(), k.width) << at;
+    EXPECT_FLOAT_EQ(t.Tiplbl.Height(), static_cast<float>(RowHeightPx(t.Tiplbl.GetFont()))) << at;
+    EXPECT_GE(t.Tiplbl.HeightPx(), static_cast<float>(FontPx(t.Tiplbl.GetFont()))) << at;
+    EXPECT_GE(t.Tiplbl.WidthPx(), ColumnsWidthPx(t.Tiplbl.GetFont(), t.Tiplbl.Caption())) << at;
+    EXPECT_FLOAT_EQ(t.Tiplbl.Top(), t.PicLocal(0).Top() + 10 * k.scale) << at;
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
