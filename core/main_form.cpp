@@ -126,6 +126,10 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
                                             static_cast<int32_t>(commands[i].h)));
     ImCmd(i).Move(commands[i].x, commands[i].y, commands[i].w, commands[i].h);
   }
+  // The tooltip box, shown by a hover over the own pane's buttons and
+  // never typed in.
+  Tiplbl.SetVisible(false);
+  Tiplbl.SetLocked(true);
   ImCmd(0).SetMousePointer(vbCustom);
   ImCmd(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
   for (int i = 0; i < 3; ++i) {
