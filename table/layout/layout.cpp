@@ -14,10 +14,14 @@ namespace {
 void ToFront(Control& control) { control.ZOrder(0); }
 
 // A one-line list or text box is never lower than a line of its own font
-// inside its one-pixel frame: where the table's numbers make it lower, the
-// box grows downwards, so its glyphs show whole rather than cut.
-float OneLine(float height, const Font& font) {
-  return std::max(height, static_cast<float>(RowHeightPx(font) + 2));
+// inside its frame (a list's row in its one-pixel frame, a text box's line
+// in its margins): where the table's numbers make it lower, the box grows
+// downwards, so its glyphs show whole rather than cut.
+float OneLine(float height, const ListBox& list) {
+  return std::max(height, static_cast<float>(list.RowHeight() + 2));
+}
+float OneLine(float height, const TextBox& box) {
+  return std::max(height, static_cast<float>(TextBoxLineHeightPx(box.GetFont())));
 }
 
 // The table buttons' picture entries: 2n for buttons 0-2 (AnNiu(2) takes its
@@ -457,7 +461,7 @@ void LayoutPlayArea(Client& c) {
   ListBox& s0 = t.Sysmsg(0);
   ListBox& s1 = t.Sysmsg(1);
   if (full) {
-    s0.SetHeight(OneLine(12, s0.GetFont()));
+    s0.SetHeight(OneLine(12, s0));
     s1.SetHeight(s0.Height());
     s0.SetTop(693);
     s1.SetTop(s0.Top() + s0.Height() - 1);
@@ -467,7 +471,7 @@ void LayoutPlayArea(Client& c) {
     LoadResourcePicture(c, 201, u"GIF", t.sc_chat(0));
     LoadResourcePicture(c, 202, u"GIF", t.sc_chat(1));
   } else {
-    s0.SetHeight(OneLine(11 * y, s0.GetFont()));
+    s0.SetHeight(OneLine(11 * y, s0));
     s1.SetHeight(s0.Height());
     s0.SetTop(690 * y);
     // Lines grown to their font overlap by their frame only, as at full
@@ -493,9 +497,9 @@ void LayoutPlayArea(Client& c) {
 
   // 20. The chat box.
   if (full)
-    t.Chat.Move(312, 728, 250, OneLine(26, t.Chat.GetFont()));
+    t.Chat.Move(312, 728, 250, OneLine(26, t.Chat));
   else
-    t.Chat.Move(312 * x, 730 * y, 250 * x, OneLine(10 * y, t.Chat.GetFont()));
+    t.Chat.Move(312 * x, 730 * y, 250 * x, OneLine(10 * y, t.Chat));
 
   // 21-22. Banner frames and their panes (placed again when their pages
   // complete).
