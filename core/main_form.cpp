@@ -126,6 +126,10 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
                                             static_cast<int32_t>(commands[i].h)));
     ImCmd(i).Move(commands[i].x, commands[i].y, commands[i].w, commands[i].h);
   }
+  // The tooltip box, shown by a hover over the own pane's buttons and
+  // never typed in.
+  Tiplbl.SetVisible(false);
+  Tiplbl.SetLocked(true);
   ImCmd(0).SetMousePointer(vbCustom);
   ImCmd(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
   for (int i = 0; i < 3; ++i) {
@@ -157,6 +161,10 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Hold(imgBeishu_o, u"multiplier badge", 80, 40);
   Hold(imgDifen, u"base score badge", 80, 40);
   Hold(Imgwealth, u"wealth badge", 80, 40);
+  // Labels that lie on pictures or other controls and let them show
+  // through: the numbers on the badges, the click area over the ticker's
+  // arrows and the props label around the own avatar.
+  for (Label* l : {&lblBeishu, &lblDifen_o, &lbwealth, &Lbchat, &Proponeself}) l->SetBackStyle(vbTransparent);
   Hold(Bird, u"banner frame", 75, 74);
   Hold(imgAd2, u"advertisement frame", 300, 75);
   Hold(ImgShuffle, u"seat change", 180, 24);

@@ -71,7 +71,7 @@ class MainForm : public Window {
   // The video buttons, four in each strip of PicLocal (album, photo, sizes, ...).
   ControlArray<Image> ImCmd{Pic1, u"ImCmd", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}};
   TextBox lblShow{Pic1, u"lblShow"};  // the tooltip box of the table's pictures and buttons
-  Label Tiplbl{Pic1, u"Tiplbl"};  // the tooltip box of the video buttons
+  TextBox Tiplbl{Pic1, u"Tiplbl"};  // the tooltip box of the video buttons (above their strip)
   // The table buttons under the hand (settings, leave, ready, chat history, ...).
   ControlArray<Image> AnNiu{Pic1, u"AnNiu", {0}};
   ControlArray<Label> Nid{Pic1, u"Nid", {0}, {0, 0, 161, 25}};  // the seats' nicknames

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "chat/chat.h"
@@ -224,12 +225,21 @@ void ImCmd_MouseMove(Client& c, int16_t index) {
     return;
   }
   const float sx = c.layout.g_dScaleX, sy = c.layout.g_dScaleY;
+  const float width = (index == 3 ? 54 : 28) * sx;
   if (index == 0) takeHover();
-  t.Tiplbl.SetWidth((index == 3 ? 54 : 28) * sx);
+  t.Tiplbl.SetWidth(width);
   if (index != 0) takeHover();
-  t.Tiplbl.SetCaption(kButtons[index].tip);
+  t.Tiplbl.SetText(kButtons[index].tip);
+  // The box is a line of its font high and never narrower than its text
+  // (on the small table the width above cuts the tooltips' last sign).
+  t.Tiplbl.SetWidth(std::max(width, TextBoxWidthPx(t.Tiplbl.GetFont(), t.Tiplbl.Text())));
+  t.Tiplbl.SetHeight(static_cast<float>(TextBoxLineHeightPx(t.Tiplbl.GetFont())));
   t.Tiplbl.SetLeft(t.PicLocal(0).Left() + button.Left() + button.Width());
   t.Tiplbl.SetTop(t.PicLocal(0).Top() + 10 * sy);
+  // Under the camera picture the strip lies at the table's foot: a box that
+  // would reach past the table's lower edge stands on it instead, whole.
+  const float foot = t.Pic1.ScaleHeight();
+  if (t.Tiplbl.Top() + t.Tiplbl.Height() > foot) t.Tiplbl.SetTop(std::max(0.0f, foot - t.Tiplbl.Height()));
   t.Tiplbl.SetVisible(true);
   t.Tiplbl.ZOrder(0);
 }

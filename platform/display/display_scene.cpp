@@ -163,7 +163,8 @@ class Builder {
         Fill(r, clip, ResolveColour(tb.style.backColor));
         DrawStep s;
         s.kind = DrawStep::Kind::Text;
-        s.rect = {r.left + 2, r.top + 1, r.right - 2, r.bottom - 1};
+        s.rect = {r.left + kTextBoxMarginXPx, r.top + kTextBoxMarginYPx, r.right - kTextBoxMarginXPx,
+                  r.bottom - kTextBoxMarginYPx};
         s.clip = Intersect(s.rect, clip);
         s.colour = ResolveColour(tb.ForeColor());
         // A one-line box shows its text from where it scrolled to.

@@ -65,6 +65,12 @@ float ColumnsWidthPx(const Font& f, std::u16string_view text) {
   return static_cast<float>(TextColumns(text)) * static_cast<float>(FontPx(f)) / 2.0f;
 }
 
+float TextBoxWidthPx(const Font& f, std::u16string_view text) {
+  return std::ceil(ColumnsWidthPx(f, text)) + 2.0f * kTextBoxMarginXPx;
+}
+
+int32_t TextBoxLineHeightPx(const Font& f) { return RowHeightPx(f) + 2 * kTextBoxMarginYPx; }
+
 // --- Control ---
 
 Control::Control(ControlKind kind, Container& parent, std::u16string name, Geometry g)

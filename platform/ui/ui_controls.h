@@ -228,6 +228,12 @@ int32_t RowHeightPx(const Font& f);
 int32_t TextColumns(std::u16string_view text);
 float ColumnsWidthPx(const Font& f, std::u16string_view text);
 bool IsWideCharacter(char16_t ch);
+// A text box draws its text inside its one-pixel frame, 2 pixels in from
+// the sides and 1 from the top and bottom: a one-line box that shows `text`
+// whole is this wide and high.
+constexpr int32_t kTextBoxMarginXPx = 2, kTextBoxMarginYPx = 1;
+float TextBoxWidthPx(const Font& f, std::u16string_view text);
+int32_t TextBoxLineHeightPx(const Font& f);
 
 // Text properties shared by labels, list and text boxes and picture boxes.
 struct TextStyle {

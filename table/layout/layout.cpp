@@ -1,5 +1,7 @@
 #include "table/layout/layout.h"
 
+#include <algorithm>
+
 #include "chat/chat.h"
 #include "core/client.h"
 #include "core/main_form.h"
@@ -10,6 +12,17 @@ namespace qv {
 namespace {
 
 void ToFront(Control& control) { control.ZOrder(0); }
+
+// A one-line list or text box is never lower than a line of its own font
+// inside its frame (a list's row in its one-pixel frame, a text box's line
+// in its margins): where the table's numbers make it lower, the box grows
+// downwards, so its glyphs show whole rather than cut.
+float OneLine(float height, const ListBox& list) {
+  return std::max(height, static_cast<float>(list.RowHeight() + 2));
+}
+float OneLine(float height, const TextBox& box) {
+  return std::max(height, static_cast<float>(TextBoxLineHeightPx(box.GetFont())));
+}
 
 // The table buttons' picture entries: 2n for buttons 0-2 (AnNiu(2) takes its
 // first-ready picture), 2n + 2 for buttons 3-8.
@@ -448,7 +461,7 @@ void LayoutPlayArea(Client& c) {
   ListBox& s0 = t.Sysmsg(0);
   ListBox& s1 = t.Sysmsg(1);
   if (full) {
-    s0.SetHeight(12);
+    s0.SetHeight(OneLine(12, s0));
     s1.SetHeight(s0.Height());
     s0.SetTop(693);
     s1.SetTop(s0.Top() + s0.Height() - 1);
@@ -458,10 +471,12 @@ void LayoutPlayArea(Client& c) {
     LoadResourcePicture(c, 201, u"GIF", t.sc_chat(0));
     LoadResourcePicture(c, 202, u"GIF", t.sc_chat(1));
   } else {
-    s0.SetHeight(11 * y);
+    s0.SetHeight(OneLine(11 * y, s0));
     s1.SetHeight(s0.Height());
     s0.SetTop(690 * y);
-    s1.SetTop(s0.Top() + s0.Height() - 3 * y);
+    // Lines grown to their font overlap by their frame only, as at full
+    // size: an overlap of 3y would cover the first line's lowest row.
+    s1.SetTop(s0.Top() + s0.Height() - 1);
     t.Lbchat.Move(594 * x, 695 * y, 25 * x, 33 * y);
     t.sc_chat(0).Move(595 * x, 695 * y);
     t.sc_chat(1).Move(594 * x, 723 * y);
@@ -482,9 +497,9 @@ void LayoutPlayArea(Client& c) {
 
   // 20. The chat box.
   if (full)
-    t.Chat.Move(312, 728, 250, 26);
+    t.Chat.Move(312, 728, 250, OneLine(26, t.Chat));
   else
-    t.Chat.Move(312 * x, 730 * y, 250 * x, 10 * y);
+    t.Chat.Move(312 * x, 730 * y, 250 * x, OneLine(10 * y, t.Chat));
 
   // 21-22. Banner frames and their panes (placed again when their pages
   // complete).

@@ -585,6 +585,45 @@ TEST(DisplayHandTest, ABubbleIsAShapedWindowThatNeverTakesTheFocus) {
   EXPECT_EQ(std::strtoull(focus.c_str(), nullptr, 10), run.Xid(t)) << focus;
 }
 
+// The glyphs of the one line of text that a list or text box shows, on a
+// screenshot: the rows inside its frame (from its upper frame line down to
+// the next frame line, which may be the upper frame of a box laid over its
+// lower edge) and the rows with ink, read in the columns of its first
+// `columns` display columns (the caret after the text left out).
+struct LineGlyphs {
+  int insideTop = -1, insideBottom = -1, inkTop = -1, inkBottom = -1;
+  int Height() const { return inkTop < 0 ? 0 : inkBottom - inkTop + 1; }
+  // Whole: a row of paper between the ink and each edge of the box.
+  bool Whole() const { return inkTop > insideTop && inkBottom < insideBottom; }
+};
+constexpr uint32_t kBoxFrame = 0x7A7A7A;
+LineGlyphs GlyphsIn(const Shot& shot, const Control& box, const Font& font, int columns) {
+  LineGlyphs g;
+  const int x0 = static_cast<int>(std::lround(box.AbsLeftPx())) + 2;
+  const int x1 = std::min(x0 + 1 + columns * FontPx(font) / 2, static_cast<int>(std::lround(box.AbsLeftPx() + box.WidthPx())) - 2);
+  auto frameRow = [&](int y) {
+    int n = 0;
+    for (int x = x0; x < x1; ++x) n += shot.At(x, y) == kBoxFrame;
+    return n > (x1 - x0) / 2;
+  };
+  int y = static_cast<int>(std::lround(box.AbsTopPx()));
+  while (y < shot.height && !frameRow(y)) ++y;
+  int lower = y + 1;
+  while (lower < shot.height && !frameRow(lower)) ++lower;
+  if (lower >= shot.height) return g;
+  g.insideTop = y + 1;
+  g.insideBottom = lower - 1;
+  const uint32_t paper = shot.At(x0 - 1, g.insideTop);
+  for (int r = g.insideTop; r <= g.insideBottom; ++r)
+    for (int x = x0; x < x1; ++x)
+      if (shot.At(x, r) != paper && shot.At(x, r) != kBoxFrame) {
+        if (g.inkTop < 0) g.inkTop = r;
+        g.inkBottom = r;
+        break;
+      }
+  return g;
+}
+
 TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownShowsWholeAndTheTickerAtItsFontSize) {
   ScreenRun run("800x600x24", kHeldScript);
   ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
@@ -620,31 +659,99 @@ TEST(DisplayHandTest, AtEightHundredBySixHundredTheCountdownShowsWholeAndTheTick
   Shot shot = run.Screenshot(t);
   ASSERT_GT(shot.width, 0);
   run.SavePng(t, "table-800x600");
-  // The ticker's glyphs inside the list's frame.
-  ListBox& ticker = t.Sysmsg(0);
-  const uint32_t paper = ResolveColour(ticker.style.backColor), frame = 0x7A7A7A;
-  const int x0 = static_cast<int>(std::lround(ticker.AbsLeftPx())) + 2;
-  const int x1 = static_cast<int>(std::lround(ticker.AbsLeftPx() + ticker.WidthPx())) - 2;
-  auto count = [&](int y, uint32_t colour, bool equal) {
-    int n = 0;
-    for (int x = x0; x < x1; ++x) n += (shot.At(x, y) == colour) == equal;
-    return n;
-  };
-  int y = static_cast<int>(std::lround(ticker.AbsTopPx()));
-  while (count(y, frame, true) < (x1 - x0) / 2 && y < shot.height) ++y;  // the upper frame
-  const int inside = y + 1;
-  int lower = inside;
-  while (count(lower, frame, true) < (x1 - x0) / 2 && lower < shot.height) ++lower;
-  int top = -1, bottom = -1;
-  for (int r = inside; r < lower; ++r)
-    if (count(r, paper, false) > 0) {
-      if (top < 0) top = r;
-      bottom = r;
+  // The ticker's line at its font's 11 pixels, whole inside the list's
+  // frame (the list is a line of its font high, not cut by the line below).
+  const LineGlyphs g = GlyphsIn(shot, t.Sysmsg(0), t.Sysmsg(0).GetFont(), TextColumns(u"欢迎光临牌桌"));
+  ASSERT_GT(g.Height(), 0) << "the ticker shows nothing";
+  EXPECT_EQ(FontPx(t.Sysmsg(0).GetFont()), 11);
+  EXPECT_TRUE(g.Whole()) << "ink " << g.inkTop << ".." << g.inkBottom << " inside " << g.insideTop << ".."
+                         << g.insideBottom;
+  EXPECT_GE(g.Height(), 9);
+}
+
+// The badges 底 and 倍 stand on the felt with nothing around them: their
+// pictures' corners show the felt, and the labels over them (the numbers,
+// the click area over the ticker's arrows, the props label around the own
+// avatar) draw no box of their own, only their text.
+TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    SCOPED_TRACE(size);
+    ScreenRun run(screen, kHeldScript);
+    ASSERT_TRUE(run.Ready()) << "Xvfb and the SDL display must start";
+    Client& c = *run.c;
+    MainForm& t = c.forms.MainForm();
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    // The pixels of the table with `k` shown and hidden, in `k`'s rectangle.
+    struct Rect {
+      int x0, y0, x1, y1;
+    };
+    auto rectOf = [](const Control& k) {
+      return Rect{static_cast<int>(std::lround(k.AbsLeftPx())), static_cast<int>(std::lround(k.AbsTopPx())),
+                  static_cast<int>(std::lround(k.AbsLeftPx() + k.WidthPx())),
+                  static_cast<int>(std::lround(k.AbsTopPx() + k.HeightPx()))};
+    };
+    auto withAndWithout = [&](Control& k) {
+      const bool was = k.Visible();
+      k.SetVisible(true);
+      run.display->Present();
+      auto with = run.display->ReadWindow(t.hWnd());
+      k.SetVisible(false);
+      run.display->Present();
+      auto without = run.display->ReadWindow(t.hWnd());
+      k.SetVisible(was);
+      return std::pair{std::move(with), std::move(without)};
+    };
+
+    // The badges' corners, outside their rounded plates, show the felt.
+    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o}) {
+      SCOPED_TRACE(TextToUtf8(badge->DisplayName()));
+      auto [with, without] = withAndWithout(*badge);
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*badge);
+      int plate = 0;
+      for (auto [x, y] : {std::pair{r.x0, r.y0}, {r.x1 - 1, r.y0}, {r.x0, r.y1 - 1}, {r.x1 - 1, r.y1 - 1}})
+        EXPECT_EQ(with->At(x, y), without->At(x, y)) << "a corner at " << x << "," << y << " hides the felt";
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) plate += with->At(x, y) != without->At(x, y);
+      EXPECT_GT(plate, (r.x1 - r.x0) * (r.y1 - r.y0) / 2) << "the badge shows no plate";
     }
-  ASSERT_GE(top, 0) << "the ticker shows nothing";
-  // The line at its font's 11 pixels, lower than the list: the list cuts
-  // it (its glyphs reach the lower frame) rather than the font shrinking.
-  EXPECT_EQ(bottom, lower - 1) << "ink " << top << ".." << bottom << " inside " << inside << ".." << lower - 1;
+
+    // Empty, the labels draw nothing; with a number, the badge shows around
+    // its digit.
+    Label* labels[] = {&t.lblDifen_o, &t.lblBeishu, &t.lbwealth, &t.Lbchat, &t.Proponeself};
+    for (Label* l : labels) {
+      SCOPED_TRACE(TextToUtf8(l->DisplayName()));
+      ASSERT_TRUE(l->Caption().empty());
+      auto [with, without] = withAndWithout(*l);
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*l);
+      ASSERT_GT(r.x1 - r.x0, 0);
+      int drawn = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) drawn += with->At(x, y) != without->At(x, y);
+      EXPECT_EQ(drawn, 0) << "an empty label draws a box";
+    }
+    for (Label* l : {&t.lblDifen_o, &t.lblBeishu}) {
+      SCOPED_TRACE(TextToUtf8(l->DisplayName()));
+      l->SetCaption(u"2");
+      auto [with, without] = withAndWithout(*l);
+      l->SetCaption(u"");
+      ASSERT_TRUE(with && without);
+      const Rect r = rectOf(*l);
+      int drawn = 0, all = 0;
+      for (int y = r.y0; y < r.y1; ++y)
+        for (int x = r.x0; x < r.x1; ++x) {
+          ++all;
+          drawn += with->At(x, y) != without->At(x, y);
+        }
+      EXPECT_GT(drawn, 5) << "the number does not show";
+      EXPECT_LT(drawn, all / 3) << "the number stands in a box";
+    }
+    run.Settle();
+    run.SavePng(t, size + "-badges");
+  }
 }
 
 TEST(DisplayHandTest, WithoutAWindowManagerTheFocusComesBackToTheTableAfterThePopUpCloses) {
@@ -692,22 +799,6 @@ struct ListRows {
     return static_cast<int>(std::lround(list.WidthPx())) - 2 - (list.HasScrollBar() ? kScrollBarPx : 0);
   }
 };
-
-// The height in pixels of the glyphs inside a list's or text box's frame:
-// the rows with a pixel of neither the paper nor the frame.
-int GlyphHeight(const Shot& shot, const Control& c, uint32_t paper) {
-  const int x0 = static_cast<int>(std::lround(c.AbsLeftPx())) + 1, y0 = static_cast<int>(std::lround(c.AbsTopPx())) + 1;
-  const int x1 = static_cast<int>(std::lround(c.AbsLeftPx() + c.WidthPx())) - 1;
-  const int y1 = static_cast<int>(std::lround(c.AbsTopPx() + c.HeightPx())) - 1;
-  int top = -1, bottom = -1;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x)
-      if (uint32_t p = shot.At(x, y); p != paper && p != 0x7A7A7A) {
-        if (top < 0) top = y;
-        bottom = y;
-      }
-  return top < 0 ? 0 : bottom - top + 1;
-}
 
 // A line of message 19 without a speaker: it goes to the history and the
 // ticker as it is.
@@ -838,31 +929,42 @@ TEST(DisplayHandTest, ListsSelectAndScrollAndTheirTextsReadAtBothTableSizes) {
     }
     ToggleTalkWindow(c);
 
-    // The ticker and the chat input draw at their fonts' sizes (11 and 12
-    // pixels on the small table, 12 at full size) and their boxes cut what
-    // does not fit: the small table's boxes, lower than a line, are filled
-    // by the cut line (nothing is drawn smaller).
+    // The ticker's lines and the chat input show their text whole, at
+    // their fonts' sizes (the ticker's 8 points on the small table are 11
+    // pixels, 9 points 12): the boxes are at least a line of their font
+    // high, and no glyph is cut by a box's edge or by the box laid over it.
     t.Chat.SetFocus();
-    t.Chat.SetText(u"国国国");
-    t.Sysmsg(1).Clear();
-    t.Sysmsg(1).AddItem(u"国国国");
+    const std::u16string line = u"国国国 12:30";
+    t.Chat.SetText(line);
+    for (int i : {0, 1}) {
+      t.Sysmsg(i).Clear();
+      t.Sysmsg(i).AddItem(line);
+    }
     run.Settle(400);
     {
       Shot shot = run.Screenshot(t);
       run.SavePng(t, size + "-ticker-and-input");
-      EXPECT_EQ(FontPx(t.Sysmsg(1).GetFont()), small ? 11 : 12) << size;
-      EXPECT_EQ(FontPx(t.Chat.GetFont()), 12) << size;
-      for (const Control* box : {static_cast<const Control*>(&t.Sysmsg(1)), static_cast<const Control*>(&t.Chat)}) {
-        const uint32_t paper = box == &t.Chat ? ResolveColour(t.Chat.style.backColor)
-                                              : ResolveColour(t.Sysmsg(1).style.backColor);
-        const int glyphs = GlyphHeight(shot, *box, paper);
-        const int inside = static_cast<int>(std::lround(box->AbsTopPx() + box->HeightPx())) - 1 -
-                           (static_cast<int>(std::lround(box->AbsTopPx())) + 1);
-        // At full size the 12-pixel ticker keeps 8 rows of a character and
-        // the chat box all of it.
-        const int least = small ? inside - 2 : box == &t.Chat ? 10 : 8;
-        EXPECT_GE(glyphs, least) << size << " " << TextToUtf8(box->Name());
+      struct Box {
+        const char* label;
+        const Control& box;
+        const Font& font;
+        int pixels;  // the font's size
+      } boxes[] = {
+          {"Sysmsg(0)", t.Sysmsg(0), t.Sysmsg(0).GetFont(), small ? 11 : 12},
+          {"Sysmsg(1)", t.Sysmsg(1), t.Sysmsg(1).GetFont(), small ? 11 : 12},
+          {"Chat", t.Chat, t.Chat.GetFont(), 12},
+      };
+      for (const Box& k : boxes) {
+        EXPECT_EQ(FontPx(k.font), k.pixels) << size << " " << k.label;
+        const LineGlyphs g = GlyphsIn(shot, k.box, k.font, TextColumns(line));
+        EXPECT_TRUE(g.Whole()) << size << " " << k.label << ": ink rows " << g.inkTop << ".." << g.inkBottom
+                               << " inside " << g.insideTop << ".." << g.insideBottom;
+        EXPECT_GE(g.Height(), small ? 9 : 11) << size << " " << k.label;
       }
+      // The lines stand apart from the chat input and from each other.
+      EXPECT_LE(t.Sysmsg(1).AbsTopPx() + t.Sysmsg(1).HeightPx(), t.Chat.AbsTopPx()) << size;
+      // (the second covers no row of the first, descenders included)
+      EXPECT_GE(t.Sysmsg(1).AbsTopPx(), t.Sysmsg(0).AbsTopPx() + 1 + t.Sysmsg(0).RowHeight()) << size;
     }
     // Typing past the input's width keeps the caret and the end in the box.
     ASSERT_TRUE(run.ClickAt(t, MidX(t.Chat), MidY(t.Chat)));

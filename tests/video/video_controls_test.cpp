@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -283,11 +284,12 @@ TEST_F(Buttons, HoverPicturesTheTooltipBoxAndTheReset) {
     EXPECT_EQ(t.ImCmd(k.index).GetPicture().resourceId, k.hover ? k.hover : before) << k.index;
     if (k.tip) {
       EXPECT_TRUE(t.Tiplbl.Visible()) << k.index;
-      EXPECT_EQ(t.Tiplbl.Caption(), k.tip);
+      EXPECT_EQ(t.Tiplbl.Text(), k.tip);
       EXPECT_FLOAT_EQ(t.Tiplbl.Width(), k.tipWidth) << k.index;
       Image& b = t.ImCmd(k.index);
       EXPECT_FLOAT_EQ(t.Tiplbl.Left(), t.PicLocal(0).Left() + b.Left() + b.Width()) << k.index;
-      EXPECT_FLOAT_EQ(t.Tiplbl.Top(), t.PicLocal(0).Top() + 10) << k.index;
+      // 10 pixels down the strip, or standing on the table's lower edge.
+      EXPECT_FLOAT_EQ(t.Tiplbl.Top(), std::min(t.PicLocal(0).Top() + 10, 768 - t.Tiplbl.Height())) << k.index;
     } else {
       EXPECT_FALSE(t.Tiplbl.Visible()) << k.index;
     }
@@ -304,6 +306,47 @@ TEST_F(Buttons, HoverPicturesTheTooltipBoxAndTheReset) {
       EXPECT_EQ(t.ImCmd(k.index).GetPicture().resourceId, k.rest) << k.index;
     }
   }
+}
+
+// The tooltip box, a text box above the buttons' strip, has the size of its
+// text: a line of its font high, as wide as the buttons' widths (28 and 54
+// design pixels) where its text fits them, as wide as its text where it
+// does not (the small table's scale), and inside the table.
+TEST_F(Buttons, TheTooltipBoxIsALineOfItsTextHighAndNeverNarrowerThanItsText) {
+  MainForm& t = T();
+  ASSERT_TRUE(t.Tiplbl.Windowed()) << "drawn under the strip it stands on";
+  struct Case {
+    float scale;
+    int16_t index;
+    float width;  // pixels of the table surface
+  } cases[] = {
+      // Two and four signs of 12 pixels and the box's margins: 28 and 52.
+      {1.0f, 0, 28}, {1.0f, 2, 28}, {1.0f, 3, 54},
+      {0.78125f, 1, 28}, {0.78125f, 3, 52},
+  };
+  for (const Case& k : cases) {
+    const std::string at = std::to_string(k.scale) + " ImCmd(" + std::to_string(k.index) + ")";
+    c.layout.g_dScaleX = c.layout.g_dScaleY = k.scale;
+    t.Tiplbl.Move(0, 0, 0, 0);
+    ImCmd_MouseMove(c, k.index);
+    ASSERT_TRUE(t.Tiplbl.Visible()) << at;
+    EXPECT_FLOAT_EQ(t.Tiplbl.Width(), k.width) << at;
+    // A line of 15 pixels in the frame.
+    EXPECT_FLOAT_EQ(t.Tiplbl.Height(), 17) << at;
+    EXPECT_EQ(FontPx(t.Tiplbl.GetFont()), 12) << at;
+    EXPECT_FLOAT_EQ(t.Tiplbl.Top(), std::min(t.PicLocal(0).Top() + 10 * k.scale, 768.0f - 17)) << at;
+    EXPECT_EQ(t.Tiplbl.ZPosition(), 0) << at;
+  }
+  // With the camera on, the strip sits under the camera picture at the
+  // table's foot, where the box 10 pixels down would reach past the table's
+  // lower edge: it stands on the edge, whole.
+  c.layout.g_dScaleX = c.layout.g_dScaleY = 1.0f;
+  ASSERT_FLOAT_EQ(t.Pic1.ScaleHeight(), 768);
+  t.PicLocal(0).SetTop(t.vcap1.Top() + t.vcap1.Height());
+  ASSERT_GT(t.PicLocal(0).Top() + 10 + 17, 768);
+  ImCmd_MouseMove(c, 3);
+  EXPECT_FLOAT_EQ(t.Tiplbl.Top() + t.Tiplbl.Height(), 768);
+  EXPECT_FLOAT_EQ(t.Tiplbl.Height(), 17);
 }
 
 }  // namespace

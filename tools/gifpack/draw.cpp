@@ -16,7 +16,8 @@ namespace gifpack {
 //   avatar, mark, panel, skin, plain
 //   fan.N                           N card backs fanned out
 //   arrow.up, arrow.down
-//   anim.marker, anim.clock, anim.bomb, anim.lamp.green, anim.lamp.blue   animations
+//   anim.marker, anim.clock, anim.bomb, anim.lamp.green, anim.lamp.blue   animations (the
+//                                   clock's face without digits: the countdown label shows them)
 // Roles of the design manifest (caption lines split by "|"):
 //   felt.green, felt.blue, felt.plain   the table's background in its colours
 //   skin                            the title-bar skin: dark red and orange border, title band, light brown face
@@ -335,6 +336,36 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
       }
   } else if (role == "frame") {
     for (int k = 0; k < 2; ++k) Frame(c, k, k, c.width - 2 * k, c.height - 2 * k, k == 0 ? 0x3A1E0A : kGold);
+  } else if (role == "anim.clock") {
+    // The turn clock: an alarm clock whose plain dial carries no digits
+    // (the countdown's label stands on it), two bells on top and a hammer
+    // that swings between them, one step a frame. The dial lies where the
+    // table puts the digits on the picture (the label at 26, 26, 27 x 24;
+    // at 25.8, 24.2, 21 x 22 on the small table, whose clock shows only the
+    // picture's first 54 x 51 pixels).
+    auto at = [&](double x, double y) {
+      return std::pair{static_cast<int32_t>(std::lround(x * c.width / 62)),
+                       static_cast<int32_t>(std::lround(y * c.height / 58))};
+    };
+    const auto [x0, y0] = at(16, 15);
+    const auto [x1, y1] = at(54, 51);
+    const Rgb rim = 0xC08020, dial = 0xFFF2D0;
+    for (const auto& [bx, by] : {at(21, 12), at(49, 12)})
+      for (int32_t y = by - 5; y <= by + 5; ++y)
+        for (int32_t x = bx - 5; x <= bx + 5; ++x)
+          if ((x - bx) * (x - bx) + (y - by) * (y - by) <= 25) c.Set(x, y, rim);
+    const int32_t r = 6;
+    for (int32_t y = y0; y < y1; ++y)
+      for (int32_t x = x0; x < x1; ++x) {
+        const int32_t dx = std::max({x0 + r - x, x - (x1 - 1 - r), 0}), dy = std::max({y0 + r - y, y - (y1 - 1 - r), 0});
+        const int32_t d2 = dx * dx + dy * dy;
+        if (d2 > r * r) continue;
+        const bool edge = d2 > (r - 2) * (r - 2) || x < x0 + 2 || x >= x1 - 2 || y < y0 + 2 || y >= y1 - 2;
+        c.Set(x, y, edge ? rim : dial);
+      }
+    const double pi = 3.14159265358979;
+    const auto [hx, hy] = at(35 + 9 * std::sin(2 * pi * frame / e.frames), 8);
+    FillRect(c, hx - 2, hy - 2, 4, 4, frame % 2 ? kRed : kWhite);
   } else if (role.rfind("anim.", 0) == 0) {
     bool lamp = role.rfind("anim.lamp", 0) == 0;
     Rgb body = role == "anim.lamp.blue" ? 0x3060D0 : lamp ? 0x30A040 : role == "anim.bomb" ? 0x202020 : 0xC08020;
@@ -344,8 +375,7 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
     int32_t sx = static_cast<int32_t>(c.width / 2 + std::cos(a) * c.width / 3);
     int32_t sy = static_cast<int32_t>(c.height / 2 + std::sin(a) * c.height / 3);
     FillRect(c, sx - 3, sy - 3, 6, 6, frame % 2 ? kRed : kWhite);
-    std::u32string text = role == "anim.clock" ? Utf8ToUtf32(std::to_string(e.frames - frame)) : caption;
-    Centred(c, font, text, 0, 0, c.width, c.height, 16, kWhite, true);
+    Centred(c, font, caption, 0, 0, c.width, c.height, 16, kWhite, true);
   } else {
     // panel, plain and anything else: a plate with its caption.
     RoundPlate(c, 0, 0, c.width, c.height, 4, 0x8A5A2A, 0x5A3414, 0x2A1404);
@@ -375,7 +405,7 @@ void DrawId(Canvas& c, int32_t id) {
 
 // Pictures that stand on the table and let it show through around them.
 bool SeeThrough(const std::string& role) {
-  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame"})
+  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame", "badge"})
     if (role.rfind(p, 0) == 0) return true;
   return false;
 }

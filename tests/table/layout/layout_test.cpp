@@ -101,8 +101,8 @@ TEST(LayoutSeatArea, FullSizeTable) {
       {"Cash(2)", AT(Cash(2)), 698, 38, 161, 17, true},
       {"Level(2)", AT(Level(2)), 698, 62, 161, 17, true},
       {"Location", AT(Location), 760, 669, 161, 25, true},
-      {"imgword1", AT(imgword1), 635.5, 658, 57, 13, true},
-      {"imgword2", AT(imgword2), 636, 681, 57, 13, true},
+      {"imgword1", AT(imgword1), 635.5, 658, 54, 13, true},
+      {"imgword2", AT(imgword2), 636, 681, 54, 13, true},
       {"imgLocation", AT(imgLocation), 626, 653, 398, 50, true},
       {"OK(0)", AT(OK(0)), 460, 610, 70, 29, false},
       {"OK(1)", AT(OK(1)), 60, 280, 70, 29, false},
@@ -159,7 +159,7 @@ TEST(LayoutSeatArea, SmallTable) {
       {"Cash(2)", AT(Cash(2)), 545.3125, 29.6875, 161, 17, true},
       {"Level(0)", AT(Level(0)), 141.40625, 582.03125, 161, 17, true},
       {"Location", AT(Location), 593.75, 522.65625, 161, 25, true},
-      {"imgword1 takes picture 520's size", AT(imgword1), 496.484375, 514.0625, 45, 10, true},
+      {"imgword1 takes picture 520's size", AT(imgword1), 496.484375, 514.0625, 42, 10, true},
       {"imgLocation", AT(imgLocation), 488.28125, 510.9375, 311, 39, true},
       {"OK(2)", AT(OK(2)), 710.9375, 218.75, 70, 29, false},
       {"Time_Img", AT(Time_Img), 718.75, 200.78125, 57, 41, false},
@@ -249,6 +249,45 @@ TEST(LayoutSeatArea, AFailedLoadKeepsThePresetSize) {
   EXPECT_EQ(t.AnNiu(3).Width(), 47);  // the others load as usual
 }
 
+// The room panel's buttons stand side by side, none over another, at both
+// scales and with either of their pictures (at rest and under the pointer):
+// the phrase buttons take their pictures' sizes and end where the
+// storehouse button begins.
+TEST(LayoutSeatArea, ThePhraseButtonsAndTheStorehouseStandApart) {
+  struct Case {
+    float scale;
+    int32_t rest1, rest2, hover1, hover2;
+  } cases[] = {{1.0f, 516, 517, 518, 519}, {kSmall, 520, 521, 522, 523}};
+  auto apart = [](const Control& a, const Control& b) {
+    return a.Left() + a.Width() <= b.Left() || b.Left() + b.Width() <= a.Left() || a.Top() + a.Height() <= b.Top() ||
+           b.Top() + b.Height() <= a.Top();
+  };
+  for (const Case& k : cases) {
+    Table s(k.scale);
+    s.Seats();
+    MainForm& t = s.T();
+    for (bool hover : {false, true}) {
+      if (hover) {
+        ASSERT_TRUE(LoadResourcePicture(s.c, k.hover1, u"GIF", t.imgword1));
+        ASSERT_TRUE(LoadResourcePicture(s.c, k.hover2, u"GIF", t.imgword2));
+      }
+      const std::string at = std::to_string(k.scale) + (hover ? " hover" : " at rest");
+      ASSERT_EQ(t.imgword1.GetPicture().resourceId, hover ? k.hover1 : k.rest1) << at;
+      EXPECT_TRUE(apart(t.imgword1, t.Bank)) << at << ": 短语一 ends at " << t.imgword1.Left() + t.imgword1.Width()
+                                             << ", 仓库 begins at " << t.Bank.Left();
+      EXPECT_TRUE(apart(t.imgword2, t.Bank)) << at << ": 短语二 ends at " << t.imgword2.Left() + t.imgword2.Width();
+      EXPECT_TRUE(apart(t.imgword1, t.imgword2)) << at;
+      EXPECT_TRUE(apart(t.Bank, t.Location)) << at;
+      // On the room panel.
+      for (const Control* b : {static_cast<const Control*>(&t.imgword1), static_cast<const Control*>(&t.imgword2),
+                               static_cast<const Control*>(&t.Bank)}) {
+        EXPECT_GE(b->Left(), t.imgLocation.Left()) << at;
+        EXPECT_LE(b->Top() + b->Height(), t.imgLocation.Top() + t.imgLocation.Height()) << at;
+      }
+    }
+  }
+}
+
 TEST(LayoutPlayArea, FullSizeTable) {
   Table s(1.0f);
   s.Seats().Play();
@@ -280,8 +319,10 @@ TEST(LayoutPlayArea, FullSizeTable) {
       {"lblDifen_o", AT(lblDifen_o), 40, 576, 36, 28, true},
       {"Imgwealth", AT(Imgwealth), 8, 608, 80, 40, false},
       {"lbwealth", AT(lbwealth), 58, 616, 36, 28, false},
-      {"Sysmsg(0)", AT(Sysmsg(0)), 312, 693, 281, 12, true},
-      {"Sysmsg(1)", AT(Sysmsg(1)), 312, 704, 281, 12, true},
+      // The ticker's 12-pixel lines grow to a line of their 9-point font
+      // and its frame; the second still overlaps the first by a pixel.
+      {"Sysmsg(0)", AT(Sysmsg(0)), 312, 693, 281, 17, true},
+      {"Sysmsg(1)", AT(Sysmsg(1)), 312, 709, 281, 17, true},
       {"Lbchat", AT(Lbchat), 594, 695, 25, 33, true},
       {"sc_chat(0)", AT(sc_chat(0)), 594, 695, 12, 11, true},
       {"sc_chat(1)", AT(sc_chat(1)), 594, 717.5, 12, 11, true},
@@ -314,6 +355,8 @@ TEST(LayoutPlayArea, FullSizeTable) {
 
 TEST(LayoutPlayArea, SmallTable) {
   Table s(kSmall);
+  // As the start-up leaves the ticker on the small table.
+  s.T().Sysmsg(0).style.font.size = s.T().Sysmsg(1).style.font.size = 8;
   s.Seats().Play();
   ExpectPlaces(s.T(), {
       {"imgCardMove", AT(imgCardMove), 0, 0, 62.5, 84.375, false},
@@ -329,12 +372,15 @@ TEST(LayoutPlayArea, SmallTable) {
       {"imgDipai(1)", AT(imgDipai(1)), 418.28125, 82.03125, 64.0625, 84.375, false},
       {"btnJiaofen(3)", AT(btnJiaofen(3)), 450, 367.1875, 46.875, 31.25, false},
       {"imgDifen", AT(imgDifen), 6.25, 475 - 1.05f * 31.25f, 62.5, 31.25, true},
-      {"Sysmsg(0)", AT(Sysmsg(0)), 243.75, 539.0625, 219.53125, 8.59375, true},
-      {"Sysmsg(1)", AT(Sysmsg(1)), 243.75, 545.3125, 219.53125, 8.59375, true},
+      // A line of the 8-point font with the frame (14 + 2 pixels), where
+      // 11y is 8.6; the lines overlap by their frame, not by 3y.
+      {"Sysmsg(0)", AT(Sysmsg(0)), 243.75, 539.0625, 219.53125, 16, true},
+      {"Sysmsg(1)", AT(Sysmsg(1)), 243.75, 554.0625, 219.53125, 16, true},
       {"Lbchat", AT(Lbchat), 464.0625, 542.96875, 19.53125, 25.78125, true},
       {"sc_chat(0)", AT(sc_chat(0)), 464.84375, 542.96875, 9, 9, true},
       {"sc_chat(1)", AT(sc_chat(1)), 464.0625, 564.84375, 9, 9, true},
-      {"Chat", AT(Chat), 243.75, 570.3125, 195.3125, 7.8125, true},
+      // A line of the 9-point font (15 + 2 pixels), where 10y is 7.8.
+      {"Chat", AT(Chat), 243.75, 570.3125, 195.3125, 17, true},
       {"lbfont(1)", AT(lbfont(1)), 321.25, 243.75, 84, 15, false},
       {"vcap1", AT(vcap1), 7.8125, 515.3125, 66.40625, 64.84375, false},
       {"Proponeself", AT(Proponeself), -2.1875, 505.3125, 81.40625, 99.84375, true},

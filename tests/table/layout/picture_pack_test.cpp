@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/ui/ui_controls.h"
+#include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 #include "tools/gifpack/manifest.h"
 
@@ -183,7 +185,7 @@ TEST(PicturePack, SizesThatLayoutsDependOn) {
   } cases[] = {
       {170, 62, 27, 1}, {175, 62, 26, 1}, {877, 59, 23, 1}, {280, 70, 29, 1}, {282, 70, 29, 1},
       {150, 50, 30, 1}, {152, 60, 30, 1}, {169, 60, 30, 1}, {178, 69, 23, 1}, {192, 54, 23, 1}, {491, 42, 18, 1},
-      {516, 57, 13, 1}, {517, 57, 13, 1}, {860, 81, 81, 1}, {876, 311, 39, 1}, {359, 124, 190, 1},
+      {516, 54, 13, 1}, {517, 54, 13, 1}, {520, 42, 10, 1}, {860, 81, 81, 1}, {876, 311, 39, 1}, {359, 124, 190, 1},
       {360, 108, 190, 1}, {379, 97, 149, 1}, {380, 86, 148, 1}, {570, 175, 138, 1}, {575, 339, 266, 1},
       {18, 90, 120, 1}, {353, 70, 94, 1}, {196, 48, 48, 4}, {198, 62, 58, 6}, {896, 225, 225, 5},
       {852, 65, 65, 2}, {859, 51, 51, 2},
@@ -195,6 +197,75 @@ TEST(PicturePack, SizesThatLayoutsDependOn) {
     EXPECT_EQ(byId[k.id].width, k.width) << k.id;
     EXPECT_EQ(byId[k.id].height, k.height) << k.id;
     EXPECT_EQ(byId[k.id].frames, k.frames) << k.id;
+  }
+}
+
+// Every frame of a GIF as 0xRRGGBB colours, kClearPixel where transparent
+// (the generator writes whole frames).
+constexpr uint32_t kClearPixel = 0xFFFFFFFFu;
+std::vector<std::vector<uint32_t>> DecodeFrames(std::span<const uint8_t> bytes, int& width) {
+  std::vector<std::vector<uint32_t>> frames;
+  int err = 0;
+  GifFileType* gif = DGifOpen(&bytes, ReadBytes, &err);
+  if (!gif) return frames;
+  if (DGifSlurp(gif) == GIF_OK) {
+    width = gif->SWidth;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      const SavedImage& im = gif->SavedImages[i];
+      const ColorMapObject* map = im.ImageDesc.ColorMap ? im.ImageDesc.ColorMap : gif->SColorMap;
+      GraphicsControlBlock gcb{};
+      gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+      DGifSavedExtensionToGCB(gif, i, &gcb);
+      if (!map || im.ImageDesc.Width != gif->SWidth || im.ImageDesc.Height != gif->SHeight) break;
+      std::vector<uint32_t> px;
+      for (int k = 0; k < gif->SWidth * gif->SHeight; ++k) {
+        const int index = im.RasterBits[k];
+        const GifColorType& col = map->Colors[index];
+        px.push_back(index == gcb.TransparentColor ? kClearPixel
+                                                   : (uint32_t{col.Red} << 16) | (uint32_t{col.Green} << 8) | col.Blue);
+      }
+      frames.push_back(std::move(px));
+    }
+  }
+  DGifCloseFile(gif, &err);
+  return frames;
+}
+
+// The turn clock's picture carries no digit: the countdown label's digits
+// are the only ones on the clock. Where the label stands on the clock (as
+// the layout places both, at either scale) every frame shows the same
+// pixels of a plain face and its rim, never a digit's ink.
+TEST(PicturePack, TheClockFaceCarriesNoDigitWhereTheCountdownStands) {
+  Client c;
+  int width = 0;
+  const auto frames = DecodeFrames(c.desktop.resources.Data(u"GIF", 198), width);
+  ASSERT_EQ(frames.size(), 6u);
+  for (float scale : {1.0f, 0.78125f}) {
+    Client laid;
+    laid.layout.g_dScaleX = laid.layout.g_dScaleY = scale;
+    laid.forms.MainForm().Pic1.SetWidth((scale == 1.0f ? 1024.0f : 800.0f) * kTwipsPerPixel);
+    FillPictureTables(laid);
+    LayoutSeatArea(laid);
+    LayoutPlayArea(laid);
+    const MainForm& t = laid.forms.MainForm();
+    ASSERT_FALSE(t.Time_Img.Stretch());  // the picture stands at its own size
+    const int x0 = static_cast<int>(std::floor(t.Number.Left() - t.Time_Img.Left()));
+    const int y0 = static_cast<int>(std::floor(t.Number.Top() - t.Time_Img.Top()));
+    const int x1 = std::min(width, static_cast<int>(std::ceil(t.Number.Left() + t.Number.Width() - t.Time_Img.Left())));
+    const int y1 = static_cast<int>(std::ceil(t.Number.Top() + t.Number.Height() - t.Time_Img.Top()));
+    ASSERT_LT(x0, x1);
+    for (size_t f = 0; f < frames.size(); ++f) {
+      std::set<uint32_t> colours;
+      int differ = 0;
+      for (int y = y0; y < y1 && static_cast<size_t>(y * width) < frames[f].size(); ++y)
+        for (int x = x0; x < x1; ++x) {
+          const size_t i = static_cast<size_t>(y) * width + x;
+          if (frames[f][i] != kClearPixel) colours.insert(frames[f][i]);
+          differ += frames[f][i] != frames[0][i];
+        }
+      EXPECT_LE(colours.size(), 2u) << scale << " frame " << f << ": more than the face and its rim";
+      EXPECT_EQ(differ, 0) << scale << " frame " << f << " differs from the first under the countdown";
+    }
   }
 }
 
