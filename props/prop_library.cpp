@@ -140,7 +140,8 @@ class LoadedPropDll : public PropDll {
     std::copy(l.chestSize.begin(), l.chestSize.end(), chestSize);
     std::copy(l.prizeSize.begin(), l.prizeSize.end(), prizeSize);
     int16_t anim[2] = {l.anim[0], l.anim[1]};
-    PictureArg chest, prize;
+    PictureArg& chest = chestPicture_;
+    PictureArg& prize = prizePicture_;
     chest.Fill(l.chestPic);
     prize.Fill(l.prizePic);
     const qv_bool r =
@@ -257,6 +258,9 @@ class LoadedPropDll : public PropDll {
   QvPropObject* self_;
   // The output record's picture buffer, kept between fetches.
   PictureArg picture_{kPropOutPictureMaxSide};
+  // The chest's and the prize's pictures, kept between layout queries (a
+  // query comes with every seating): 4 MB each, asked of the system once.
+  PictureArg chestPicture_, prizePicture_;
 };
 
 std::unique_ptr<PropDll> FromTable(std::unique_ptr<SharedLibrary> library, const QvPropDllTable* table,
