@@ -8,6 +8,7 @@
 
 #include "platform/text/gbk.h"
 #include "platform/os/shared_library.h"
+#include "platform/os/zeroed_pages.h"
 
 namespace qv {
 
@@ -44,18 +45,17 @@ class TextArg {
 
 // A picture by reference, in a buffer kept by the object, of pictures up to
 // `maxSide` on each side. The buffer starts all zero, as the plug-in has
-// always found it; it is asked of the system zeroed (calloc), so the 4 MB of
-// a picture the client hands over without one are not written over with
-// zeros on every call.
+// always found it; it is taken from the system's pages, so the part of its
+// 4 MB that no picture reaches is never zeroed nor touched.
 class PictureArg {
  public:
   explicit PictureArg(int32_t maxSide = kPropPictureMaxSide) : maxSide_(maxSide), capacity_(maxSide * maxSide) {}
   void Fill(const Picture& p) {
-    if (!pixels_) {
-      pixels_.reset(static_cast<uint32_t*>(std::calloc(static_cast<size_t>(capacity_), sizeof(uint32_t))));
-      if (!pixels_) throw std::bad_alloc();
+    if (!pixels_.Data()) {
+      pixels_ = ZeroedPages(static_cast<size_t>(capacity_) * sizeof(uint32_t));
+      if (!pixels_.Data()) throw std::bad_alloc();
     }
-    arg = {pixels_.get(), capacity_, 0, 0};
+    arg = {Pixels(), capacity_, 0, 0};
     if (p.pixels && p.pixels == handedOut_) {
       // The picture this buffer handed out last: the buffer holds it still.
       arg.width = p.width;
@@ -65,7 +65,7 @@ class PictureArg {
     handedOut_.reset();
     if (p.HasPixels() && p.width > 0 && p.height > 0 && static_cast<int64_t>(p.width) * p.height <= capacity_ &&
         p.pixels->size() == static_cast<size_t>(p.width) * p.height) {
-      std::copy(p.pixels->begin(), p.pixels->end(), pixels_.get());
+      std::copy(p.pixels->begin(), p.pixels->end(), Pixels());
       arg.width = p.width;
       arg.height = p.height;
     }
@@ -75,21 +75,19 @@ class PictureArg {
   Picture Read() {
     handedOut_.reset();
     const int32_t w = arg.width, h = arg.height;
-    if (!pixels_ || w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
+    if (!pixels_.Data() || w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
     if (static_cast<int64_t>(w) * h > arg.capacity) return {};
-    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(pixels_.get(), pixels_.get() + int64_t{w} * h));
+    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(Pixels(), Pixels() + int64_t{w} * h));
     handedOut_ = out.pixels;
     return out;
   }
   QvPropPicture arg{};
 
  private:
-  struct Free {
-    void operator()(uint32_t* p) const { std::free(p); }
-  };
+  uint32_t* Pixels() const { return static_cast<uint32_t*>(pixels_.Data()); }
   int32_t maxSide_;
   int32_t capacity_;
-  std::unique_ptr<uint32_t[], Free> pixels_;
+  ZeroedPages pixels_;
   std::shared_ptr<const std::vector<Colour>> handedOut_;  // the pixels Read gave last
 };
 
@@ -140,7 +138,8 @@ class LoadedPropDll : public PropDll {
     std::copy(l.chestSize.begin(), l.chestSize.end(), chestSize);
     std::copy(l.prizeSize.begin(), l.prizeSize.end(), prizeSize);
     int16_t anim[2] = {l.anim[0], l.anim[1]};
-    PictureArg chest, prize;
+    PictureArg& chest = chestPicture_;
+    PictureArg& prize = prizePicture_;
     chest.Fill(l.chestPic);
     prize.Fill(l.prizePic);
     const qv_bool r =
@@ -257,6 +256,9 @@ class LoadedPropDll : public PropDll {
   QvPropObject* self_;
   // The output record's picture buffer, kept between fetches.
   PictureArg picture_{kPropOutPictureMaxSide};
+  // The chest's and the prize's pictures, kept between layout queries (a
+  // query comes with every seating): 4 MB each, asked of the system once.
+  PictureArg chestPicture_, prizePicture_;
 };
 
 std::unique_ptr<PropDll> FromTable(std::unique_ptr<SharedLibrary> library, const QvPropDllTable* table,

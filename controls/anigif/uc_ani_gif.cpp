@@ -514,8 +514,19 @@ void ucAniGIF::UserControl_Resize() {
   resizing_ = false;
 }
 
+void ucAniGIF::Refresh() {
+  if (Visible() && container().Shown()) {
+    UserControl_Paint();
+  } else {
+    NoteChange();
+    paintSkipped_ = true;
+  }
+}
+
 void ucAniGIF::UserControl_Paint() {
   NoteChange();
+  paintSkipped_ = false;
+  onWhiteStale_ = true;
   const int32_t w = RoundHalfEven(WidthPx()), h = RoundHalfEven(HeightPx());
   if (surface_.width != w || surface_.height != h) {
     if (!surface_.Create(w, h)) return;
@@ -524,15 +535,9 @@ void ucAniGIF::UserControl_Paint() {
     paintBackground(surface_);
   else
     std::fill(surface_.px.begin(), surface_.px.end(), 0u);
-  // Painting a frame again gives the same picture (the disposal's saved
-  // area lives for one paint), so a second paint on white shows its
-  // transparency; a blank control is transparent all over.
-  const bool onWhite = !paintBackground && ((onWhite_.width == w && onWhite_.height == h) || onWhite_.Create(w, h));
-  if (onWhite) std::fill(onWhite_.px.begin(), onWhite_.px.end(), 0xFFFFFFu);
   paintedFrame_ = m_lCurFrame;
   if (m_lCurFrame != 0) {
     PaintCurrentFrame(pic_, m_lCurFrame, surface_);
-    if (onWhite) PaintCurrentFrame(pic_, m_lCurFrame, onWhite_);
     if (m_lCurFrame == pic_.FrameCount())
       if (auto handler = events.LastFrameShown) {
         // The handler may destroy the control.
@@ -541,10 +546,21 @@ void ucAniGIF::UserControl_Paint() {
         if (!*alive) return;
       }
   }
-  if (!UserMode()) {
-    DrawDottedFrame(surface_);
-    if (onWhite) DrawDottedFrame(onWhite_);
-  }
+  if (!UserMode()) DrawDottedFrame(surface_);
+}
+
+const RgbSurface& ucAniGIF::OnWhite() {
+  // Painting a frame again gives the same picture (the disposal's saved
+  // area lives for one paint), so a second paint on white shows its
+  // transparency; a blank control is transparent all over.
+  if (!onWhiteStale_ || paintBackground) return onWhite_;
+  onWhiteStale_ = false;
+  const int32_t w = surface_.width, h = surface_.height;
+  if ((onWhite_.width != w || onWhite_.height != h) && !onWhite_.Create(w, h)) return onWhite_;
+  std::fill(onWhite_.px.begin(), onWhite_.px.end(), 0xFFFFFFu);
+  if (paintedFrame_ > 0) PaintCurrentFrame(pic_, paintedFrame_, onWhite_);
+  if (!UserMode()) DrawDottedFrame(onWhite_);
+  return onWhite_;
 }
 
 void ucAniGIF::UserControl_Show() { StartStopTimer(1); }
@@ -554,6 +570,9 @@ void ucAniGIF::UserControl_Hide() { SetAction(2); }
 void ucAniGIF::SetVisible(bool v) {
   const bool was = Visible();
   HostControl::SetVisible(v);
+  // Shown again: a repaint skipped while hidden comes now, as the paint
+  // message of a window that is shown.
+  if (v && !was && paintSkipped_ && container().Shown()) UserControl_Paint();
   if (v && !was)
     UserControl_Show();
   else if (!v && was)
@@ -592,7 +611,7 @@ std::optional<Picture> AnimatedFrame(const Control& control) {
   // control whose last paint is older than its frame (a load shows frame 1
   // without painting it; the animation paints from frame 2 on) paints now.
   auto* gif = const_cast<ucAniGIF*>(shown);
-  if (gif->PaintPending()) gif->Refresh();
+  if (gif->PaintPending()) gif->UserControl_Paint();
   if (gif->Surface().Empty()) return std::nullopt;
   const RgbSurface& s = gif->Surface();
   const RgbSurface& white = gif->OnWhite();

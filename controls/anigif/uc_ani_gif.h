@@ -94,7 +94,10 @@ class ucAniGIF : public HostControl {
   // A local path or a file: URL, read through the loop; anything else fails
   // (RemoteGifFailed).
   void LoadAnimatedGIF_Remote(const std::u16string& remotePath);
-  void Refresh() { UserControl_Paint(); }
+  // Repaints the control when it can be seen (visible, in a shown window):
+  // a hidden one gets no paint, as a hidden window gets no paint message,
+  // and keeps it pending for the display's ask (`AnimatedFrame`).
+  void Refresh();
 
   // --- Events ---
   struct Events {
@@ -128,12 +131,15 @@ class ucAniGIF : public HostControl {
   std::function<void(RgbSurface&)> paintBackground;
   // Without `paintBackground` the surface lies on black; the same frame
   // painted on white as well tells the transparent pixels (those that
-  // differ), where a screen shows what lies behind the control.
-  const RgbSurface& OnWhite() const { return onWhite_; }
+  // differ), where a screen shows what lies behind the control. Only the
+  // screen needs it: it is painted when asked for, once per paint of the
+  // surface, not by every paint.
+  const RgbSurface& OnWhite();
   int32_t CurrentFrame() const { return m_lCurFrame; }
-  // The surface holds an older frame than the current one, or another size.
+  // The surface holds an older frame than the current one, or another size,
+  // or a repaint was skipped while the control could not be seen.
   bool PaintPending() const {
-    return paintedFrame_ != m_lCurFrame || surface_.width != RoundHalfEven(WidthPx()) ||
+    return paintSkipped_ || paintedFrame_ != m_lCurFrame || surface_.width != RoundHalfEven(WidthPx()) ||
            surface_.height != RoundHalfEven(HeightPx());
   }
   const GifPicture& Gif() const { return pic_; }
@@ -181,6 +187,8 @@ class ucAniGIF : public HostControl {
   RgbSurface surface_;
   RgbSurface onWhite_;
   int32_t paintedFrame_ = -1;  // the frame of the last paint
+  bool paintSkipped_ = false;  // a Refresh came while the control was hidden
+  bool onWhiteStale_ = true;   // `onWhite_` is older than the last paint
   std::unique_ptr<Timer> timer_;
   int timerMode_ = 0;  // 1 animation, 2 delayed build
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

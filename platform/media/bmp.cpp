@@ -1,5 +1,7 @@
 #include "platform/media/bmp.h"
 
+#include <cstring>
+
 namespace qv {
 
 namespace {
@@ -43,11 +45,19 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const 
   PutU32(out, 34, static_cast<uint32_t>(imageBytes));
   PutU32(out, 38, 2835);  // 72 dots per inch
   PutU32(out, 42, 2835);
+  const size_t w = static_cast<size_t>(width);
   for (int32_t y = 0; y < height; ++y) {
     // Bottom-up: the file's first row is the picture's last.
     uint8_t* dst = out.data() + kBmpHeaderBytes + row * static_cast<size_t>(height - 1 - y);
+    const Colour* src = pixels.data() + static_cast<size_t>(y) * w;
+    // A row like the one above it (a test pattern's rows, a flat area) is
+    // the same bytes: copied, not encoded again.
+    if (y > 0 && std::memcmp(src, src - w, w * sizeof(Colour)) == 0) {
+      std::memcpy(dst, dst + row, row);
+      continue;
+    }
     for (int32_t x = 0; x < width; ++x) {
-      Colour c = pixels[static_cast<size_t>(y) * width + x];
+      Colour c = src[x];
       dst[3 * x] = static_cast<uint8_t>(c >> 16);     // blue
       dst[3 * x + 1] = static_cast<uint8_t>(c >> 8);  // green
       dst[3 * x + 2] = static_cast<uint8_t>(c);       // red

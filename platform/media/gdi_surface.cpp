@@ -41,26 +41,28 @@ inline Rgb Apply(Rgb dst, Rgb src) {
 }
 
 // The source pixels one destination pixel takes along one axis, with
-// weights in 1/1024 that add up to 1024.
+// weights in 1/1024 that add up to 1024: for the destination pixels `from`
+// to `to` (exclusive) of the `dstLen` the stretch spans, those the
+// destination holds, however wide the stretch.
 constexpr uint32_t kOne = 1024;
 struct Taps {
-  std::vector<int32_t> first;   // per destination pixel: index of its first tap
+  std::vector<int32_t> first;   // per destination pixel from `from`: index of its first tap
   std::vector<int32_t> count;   // number of taps
   std::vector<int32_t> pos;     // source coordinate of each tap
   std::vector<uint32_t> weight;
 };
 
-Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit) {
+Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit, int32_t from, int32_t to) {
   Taps t;
-  t.first.resize(dstLen);
-  t.count.resize(dstLen);
+  t.first.resize(static_cast<size_t>(to - from));
+  t.count.resize(static_cast<size_t>(to - from));
   auto clampSrc = [&](int64_t v) {
     v = std::clamp<int64_t>(v, srcStart, int64_t{srcStart} + srcLen - 1);
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, srcLimit - 1));
   };
   const double ratio = static_cast<double>(srcLen) / dstLen;
-  for (int32_t i = 0; i < dstLen; ++i) {
-    t.first[i] = static_cast<int32_t>(t.pos.size());
+  for (int32_t i = from; i < to; ++i) {
+    t.first[i - from] = static_cast<int32_t>(t.pos.size());
     size_t begin = t.pos.size();
     if (dstLen == srcLen) {
       t.pos.push_back(clampSrc(int64_t{srcStart} + i));
@@ -95,7 +97,7 @@ Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit
       sum = 0;
     }
     t.weight[big] += kOne - sum;
-    t.count[i] = static_cast<int32_t>(t.pos.size() - begin);
+    t.count[i - from] = static_cast<int32_t>(t.pos.size() - begin);
   }
   return t;
 }
@@ -120,15 +122,15 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
   const int32_t y0 = std::max(0, d.y), y1 = static_cast<int32_t>(std::min<int64_t>(dst.height, int64_t{d.y} + d.h));
   if (x0 >= x1 || y0 >= y1) return;
   // Source rectangles that reach outside the source are cut to it.
-  Taps tx = AxisTaps(d.w, s.x, s.w, srcW);
-  Taps ty = AxisTaps(d.h, s.y, s.h, srcH);
+  Taps tx = AxisTaps(d.w, s.x, s.w, srcW, x0 - d.x, x1 - d.x);
+  Taps ty = AxisTaps(d.h, s.y, s.h, srcH, y0 - d.y, y1 - d.y);
   // The weights are separable: each source row a destination row takes is
   // first summed across its columns' taps (one row of sums per channel, kept
   // in a small ring while the following destination rows still take it),
   // then the rows are summed down. Integer sums in either order are equal.
   const int32_t cols = x1 - x0;
   int32_t ringRows = 1;
-  for (int32_t iy = y0 - d.y; iy < y1 - d.y; ++iy) ringRows = std::max(ringRows, ty.count[iy]);
+  for (int32_t c : ty.count) ringRows = std::max(ringRows, c);
   ++ringRows;
   std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * 3 * cols);
   std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
@@ -144,7 +146,7 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
     if constexpr (std::is_same_v<Src, MaskSource>) {
       // Black or white: the three channels are the same sum.
       for (int32_t x = x0; x < x1; ++x) {
-        const int32_t ix = x - d.x;
+        const int32_t ix = x - x0;
         uint32_t sum = 0;
         for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx)
           sum += line[tx.pos[kx]] ? tx.weight[kx] * 0xFFu : 0u;
@@ -153,7 +155,7 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
       return sums;
     }
     for (int32_t x = x0; x < x1; ++x) {
-      const int32_t ix = x - d.x;
+      const int32_t ix = x - x0;
       uint32_t sr = 0, sg = 0, sb = 0;
       for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx) {
         const uint32_t w = tx.weight[kx];
@@ -170,7 +172,7 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
   };
   std::vector<uint32_t> acc(static_cast<size_t>(3) * cols);
   for (int32_t y = y0; y < y1; ++y) {
-    const int32_t iy = y - d.y;
+    const int32_t iy = y - y0;
     std::fill(acc.begin(), acc.end(), 0u);
     for (int32_t ky = ty.first[iy], ey = ky + ty.count[iy]; ky < ey; ++ky) {
       const uint32_t wy = ty.weight[ky];

@@ -14,6 +14,7 @@
 // Mirroring flips a rectangle of a surface onto itself.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,31 +42,77 @@ struct BlitRect {
 bool SurfaceFits(int64_t width, int64_t height, int bytesPerPixel);
 
 // Storage whose new elements are left as the memory gives them: a surface
-// whose user writes every pixel it reads need not clear it first.
+// whose user writes every pixel it reads need not clear it first. Elements
+// of a trivial type, made and dropped in one step each (no walk over them).
 template <class T>
-struct UnclearedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UnclearedAllocator<U>;
-  };
-  UnclearedAllocator() = default;
-  template <class U>
-  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
+class UnclearedBuffer {
+ public:
+  using value_type = T;
+  using iterator = T*;
+  using const_iterator = const T*;
+  UnclearedBuffer() = default;
+  UnclearedBuffer(const UnclearedBuffer& o) { *this = o; }
+  UnclearedBuffer& operator=(const UnclearedBuffer& o) {
+    if (this != &o) {
+      resize(o.size_);
+      std::copy(o.begin(), o.end(), begin());
+    }
+    return *this;
   }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  UnclearedBuffer(UnclearedBuffer&& o) noexcept
+      : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+  UnclearedBuffer& operator=(UnclearedBuffer&& o) noexcept {
+    data_ = std::move(o.data_);
+    size_ = std::exchange(o.size_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+    return *this;
   }
+
+  // Grown, the new elements are uncleared; the first ones keep their values.
+  void resize(size_t n) {
+    if (n > capacity_) {
+      std::unique_ptr<T[]> more(new T[n]);
+      std::copy(begin(), end(), more.get());
+      data_ = std::move(more);
+      capacity_ = n;
+    }
+    size_ = n;
+  }
+  void assign(size_t n, const T& v) {
+    resize(n);
+    std::fill(begin(), end(), v);
+  }
+  void clear() { size_ = 0; }
+  void shrink_to_fit() {
+    if (size_ == capacity_) return;
+    UnclearedBuffer fit(*this);
+    *this = std::move(fit);
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  T* begin() { return data_.get(); }
+  T* end() { return data_.get() + size_; }
+  const T* begin() const { return data_.get(); }
+  const T* end() const { return data_.get() + size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  friend bool operator==(const UnclearedBuffer& a, const UnclearedBuffer& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
-template <class T, class Alloc = std::allocator<T>>
+template <class T, class Storage = std::vector<T>>
 struct Surface {
   int32_t width = 0;
   int32_t height = 0;
-  std::vector<T, Alloc> px;
+  Storage px;
 
   // False, leaving the surface empty, when the size is not positive or too
   // large. The pixels start at 0; with `clear` false and uncleared storage
@@ -95,7 +142,7 @@ struct Surface {
 
 // The frames' strip of the animated picture: its builder writes every pixel
 // that is ever read (see controls/anigif).
-struct IndexSurface : Surface<uint8_t, UnclearedAllocator<uint8_t>> {};
+struct IndexSurface : Surface<uint8_t, UnclearedBuffer<uint8_t>> {};
 struct RgbSurface : Surface<Rgb> {};
 struct MaskSurface : Surface<uint8_t> {};
 

@@ -634,6 +634,8 @@ struct Edit {
 
   explicit Edit(const std::string& content) : lines(SplitLines(content)) {
     if (!lines.empty() && !lines.front().end.empty() && lines.front().end.back() == '\n') nl = lines.front().end;
+    shapes.reserve(lines.size());
+    for (const Line& l : lines) shapes.push_back(ShapeOf(l.text));
   }
 
   // A lone CR (only possible after the last line) ends the file's text but
@@ -653,31 +655,72 @@ struct Edit {
     if (key && (key->empty() || !FitsOnOneLine(*key) || key->find('=') != std::string_view::npos || key->front() == '['))
       return false;
     if (value && !FitsOnOneLine(*value)) return false;
-    const auto span = FindSection(lines, section);
+    const auto span = Section(section);
     if (!key) {
       if (!span) return true;
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(span->header), lines.begin() + static_cast<std::ptrdiff_t>(span->end));
+      Erase(span->header, span->end);
     } else if (!value) {
       if (!span) return true;
-      const auto at = FindKey(lines, *span, *key);
+      const auto at = Key(*span, *key);
       if (!at) return true;
-      lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(*at));
+      Erase(*at, *at + 1);
     } else if (!span) {
       if (!lines.empty()) EndLastLine(lines.size() - 1);
-      lines.push_back({"[" + std::string(section) + "]", nl});
-      lines.push_back({std::string(*key) + "=" + std::string(*value), nl});
-    } else if (const auto at = FindKey(lines, *span, *key)) {
+      Insert(lines.size(), {"[" + std::string(section) + "]", nl});
+      Insert(lines.size(), {std::string(*key) + "=" + std::string(*value), nl});
+    } else if (const auto at = Key(*span, *key)) {
+      // The name and its "=" stay; the line's shape with them.
       Line& line = lines[*at];
-      line.text = line.text.substr(0, Parse(line.text).eq + 1) + std::string(*value);
+      line.text = line.text.substr(0, shapes[*at].eq + 1) + std::string(*value);
+      shapes[*at].blank = false;
     } else {
       size_t after = span->header;
       for (size_t i = span->header + 1; i < span->end; ++i)
-        if (!Trim(lines[i].text).empty()) after = i;
+        if (!shapes[i].blank) after = i;
       EndLastLine(after);
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), Line{std::string(*key) + "=" + std::string(*value), nl});
+      Insert(after + 1, Line{std::string(*key) + "=" + std::string(*value), nl});
     }
     return true;
   }
+
+ private:
+  // What a line is, as Parse reads it, kept beside the line so that a write
+  // of many keys reads each line once, not once per key.
+  struct Shape {
+    Kind kind = Kind::kOther;
+    std::string name;
+    size_t eq = 0;
+    bool blank = false;  // nothing but blanks
+  };
+  static Shape ShapeOf(const std::string& text) {
+    const Parsed p = Parse(text);
+    return Shape{p.kind, std::string(p.name), p.eq, Trim(text).empty()};
+  }
+  void Insert(size_t at, Line line) {
+    shapes.insert(shapes.begin() + static_cast<std::ptrdiff_t>(at), ShapeOf(line.text));
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+  }
+  void Erase(size_t from, size_t to) {
+    shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(from), shapes.begin() + static_cast<std::ptrdiff_t>(to));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  // As FindSection and FindKey find them.
+  std::optional<SectionSpan> Section(std::string_view section) const {
+    for (size_t i = 0; i < shapes.size(); ++i) {
+      if (shapes[i].kind != Kind::kHeader || !SameName(shapes[i].name, section)) continue;
+      SectionSpan span{i, i + 1};
+      while (span.end < shapes.size() && shapes[span.end].kind != Kind::kHeader) ++span.end;
+      return span;
+    }
+    return std::nullopt;
+  }
+  std::optional<size_t> Key(const SectionSpan& span, std::string_view key) const {
+    for (size_t i = span.header + 1; i < span.end; ++i)
+      if (shapes[i].kind == Kind::kKey && SameName(shapes[i].name, key)) return i;
+    return std::nullopt;
+  }
+
+  std::vector<Shape> shapes;  // one per line
 };
 
 // The file a write goes to (through a symbolic link to the file it names),

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/anigif/gif_picture.h"
@@ -134,6 +135,41 @@ TEST(GifRender, ScaledPaintsByRectangleAgainstABoxFilter) {
         }
       }
     EXPECT_LE(worst, 1.0) << "scale " << scale;
+  }
+}
+
+// A stretch that reaches past its destination on any side paints the part
+// the destination holds exactly as the whole stretch paints it there.
+TEST(GifRender, AStretchCutByItsDestinationPaintsWhatTheWholeStretchPaintsThere) {
+  RgbSurface src;
+  src.Create(36, 26);
+  for (int32_t y = 0; y < 26; ++y)
+    for (int32_t x = 0; x < 36; ++x) src.Row(y)[x] = static_cast<Rgb>(x * 7 + y * 31) * 0x010203u & 0xFFFFFFu;
+  struct Case {
+    const char* label;
+    BlitRect d;  // in the whole picture
+  } cases[] = {
+      {"shrunk", {3, 2, 25, 17}},           {"grown", {4, 5, 83, 61}},
+      {"grown past every edge", {-9, -7, 90, 70}}, {"shrunk in one axis, grown in the other", {-2, 1, 20, 53}},
+  };
+  for (const Case& c : cases) {
+    for (RasterOp op : {SRCCOPY, SRCAND, SRCPAINT}) {
+      RgbSurface whole;
+      whole.Create(100, 80);
+      std::fill(whole.px.begin(), whole.px.end(), 0x5A5A5Au);
+      StretchBlt(whole, c.d, src, {0, 0, 36, 26}, op);
+      // A window of 23 × 19 onto the whole picture at (ox, oy).
+      for (auto [ox, oy] : {std::pair{0, 0}, std::pair{11, 9}, std::pair{40, 30}}) {
+        RgbSurface part;
+        part.Create(23, 19);
+        std::fill(part.px.begin(), part.px.end(), 0x5A5A5Au);
+        StretchBlt(part, {c.d.x - ox, c.d.y - oy, c.d.w, c.d.h}, src, {0, 0, 36, 26}, op);
+        for (int32_t y = 0; y < 19; ++y)
+          for (int32_t x = 0; x < 23; ++x)
+            ASSERT_EQ(part.Row(y)[x], whole.Row(y + oy)[x + ox])
+                << c.label << " op " << op << " window at " << ox << "," << oy << " pixel " << x << "," << y;
+      }
+    }
   }
 }
 

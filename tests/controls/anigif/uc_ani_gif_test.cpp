@@ -94,6 +94,51 @@ TEST_F(Fixture, FramesShowForTheirDelaysButAtLeastMinFrameDelay) {
   EXPECT_EQ(paints, (std::vector<Paint>{{50, 2}, {100, 3}, {300, 1}, {350, 2}, {400, 3}, {600, 1}, {650, 2}}));
 }
 
+// An animation that cannot be seen moves on without painting; the frame on
+// show is painted when the screen asks for it, or when the control itself is
+// shown again, and the paints resume once it can be seen.
+TEST_F(Fixture, AnAnimationOutOfSightPaintsOnlyWhenAskedOrShown) {
+  struct Case {
+    const char* label;
+    std::function<void(ucAniGIF&)> hide, show;
+  };
+  const Case cases[] = {
+      {"the window hidden", [&](ucAniGIF&) { form->Hide(); }, [&](ucAniGIF&) { form->Show(); }},
+      {"the window minimised", [&](ucAniGIF&) { form->SetWindowState(vbMinimized); },
+       [&](ucAniGIF&) { form->SetWindowState(vbNormal); }},
+      {"the board hidden", [&](ucAniGIF&) { form->Board.SetVisible(false); },
+       [&](ucAniGIF&) { form->Board.SetVisible(true); }},
+      {"the control loaded hidden", [&](ucAniGIF& g) { g.SetVisible(false); }, [&](ucAniGIF& g) { g.SetVisible(true); }},
+  };
+  for (const Case& c : cases) {
+    auto g = Make(form->Board);
+    g->SetDelayAnimation(0);
+    c.hide(*g);
+    ASSERT_TRUE(g->LoadAnimatedGIF_Array(Frames({5, 5, 5, 5, 5})));
+    paints.clear();
+    Run(120);
+    EXPECT_TRUE(paints.empty()) << c.label;
+    const int32_t frame = g->CurrentFrame();
+    EXPECT_EQ(frame, 3) << c.label << ": the frames move on";
+    EXPECT_TRUE(g->PaintPending()) << c.label;
+    if (c.label == std::string("the control loaded hidden")) {
+      c.show(*g);
+      EXPECT_EQ(FramesShown(), (std::vector<int32_t>{frame})) << c.label << ": shown, it paints its frame";
+    } else {
+      EXPECT_TRUE(AnimatedFrame(*g)) << c.label;
+      EXPECT_EQ(FramesShown(), (std::vector<int32_t>{frame})) << c.label << ": the screen's ask paints the frame";
+      EXPECT_FALSE(g->PaintPending()) << c.label;
+      c.show(*g);
+    }
+    Run(100);
+    EXPECT_EQ(FramesShown(), (std::vector<int32_t>{frame, 4, 5})) << c.label << ": seen again, it paints";
+    g.reset();
+    form->Show();
+    form->SetWindowState(vbNormal);
+    form->Board.SetVisible(true);
+  }
+}
+
 TEST_F(Fixture, LoopsTwoShowsEveryFrameTwiceThenBlanksAndEndsOnce) {
   gif->SetDelayAnimation(0);
   ASSERT_TRUE(gif->LoadAnimatedGIF_Array(Frames({0, 0, 0}, 0)));

@@ -70,6 +70,23 @@ TEST(Bmp, TheEncoderWritesAWholeBottomUpFileThatDecodesBack) {
   EXPECT_EQ(*picture->pixels, pixels);
 }
 
+TEST(Bmp, RowsLikeTheOneAboveAreWrittenAsEveryOtherRow) {
+  // Runs of equal rows at the top, in the middle and at the bottom, between
+  // rows that differ from their neighbours by one pixel at either end.
+  const std::vector<Colour> a = {0x0000FF, 0x00FF00, 0xFF0000}, b = {0x0000FF, 0x00FF00, 0xFF0001},
+                            c = {0x0000FE, 0x00FF00, 0xFF0000};
+  const std::vector<std::vector<Colour>> rows = {a, a, a, b, c, c, a, b, b};
+  std::vector<Colour> pixels;
+  for (const auto& r : rows) pixels.insert(pixels.end(), r.begin(), r.end());
+  const std::vector<uint8_t> file = EncodeBmp24(3, static_cast<int32_t>(rows.size()), pixels);
+  const std::vector<uint8_t> hand = HandBmp(3, rows, 24, false);
+  ASSERT_EQ(file.size(), hand.size());
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.end()), std::vector<uint8_t>(hand.begin() + 54, hand.end()));
+  auto picture = DecodeBmp(file);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(*picture->pixels, pixels);
+}
+
 TEST(Bmp, TheDecoderTakesOnlyWhatFitsAndRefusesTheRest) {
   auto good = HandBmp(3, kPicture, 24, false);
   auto truncated = good;
