@@ -46,11 +46,12 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const 
   for (int32_t y = 0; y < height; ++y) {
     // Bottom-up: the file's first row is the picture's last.
     uint8_t* dst = out.data() + kBmpHeaderBytes + row * static_cast<size_t>(height - 1 - y);
-    for (int32_t x = 0; x < width; ++x) {
-      Colour c = pixels[static_cast<size_t>(y) * width + x];
-      dst[3 * x] = static_cast<uint8_t>(c >> 16);     // blue
-      dst[3 * x + 1] = static_cast<uint8_t>(c >> 8);  // green
-      dst[3 * x + 2] = static_cast<uint8_t>(c);       // red
+    const Colour* in = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+      const Colour c = in[x];
+      dst[0] = static_cast<uint8_t>(c >> 16);  // blue
+      dst[1] = static_cast<uint8_t>(c >> 8);   // green
+      dst[2] = static_cast<uint8_t>(c);        // red
     }
   }
   return out;

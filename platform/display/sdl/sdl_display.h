@@ -114,7 +114,8 @@ class SdlDisplay final : public DisplayBackend {
   bool ConnectionClosed() const;
   int PresentFrames();
   void Render(RealWindow& rw, const WindowScene& ws);
-  void Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damage);
+  // Draws the steps from `first` on over the damaged part, and shows it.
+  void Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damage, size_t first = 0);
   void DrawPicture(SDL_Surface* dst, const DrawStep& s);
   void DrawText(SDL_Surface* dst, const DrawStep& s);
   void DrawTextBox(SDL_Surface* dst, const DrawStep& s);

@@ -509,6 +509,16 @@ int SdlDisplay::PresentFrames() {
     }
     RectPx damage{0, 0, 0, 0};
     bool any = false;
+    // A single frame shown at its own size without see-through pixels covers
+    // all of its damage: what lies behind it is not drawn first.
+    size_t first = 0;
+    const DrawStep& only = rw.steps[next[i].step];
+    if ((i + 1 == next.size() || next[i + 1].rw != &rw) && next[i].picture.HasPixels() &&
+        only.rect.right - only.rect.left == only.src.right - only.src.left &&
+        only.rect.bottom - only.rect.top == only.src.bottom - only.src.top &&
+        std::find(next[i].picture.pixels->begin(), next[i].picture.pixels->end(), Picture::kSeeThrough) ==
+            next[i].picture.pixels->end())
+      first = next[i].step;
     for (; i < next.size() && next[i].rw == &rw; ++i) {
       DrawStep& s = rw.steps[next[i].step];
       s.picture = std::move(next[i].picture);
@@ -523,7 +533,7 @@ int SdlDisplay::PresentFrames() {
     }
     --i;
     if (!any) continue;
-    Draw(rw, dst, rw.steps, ToSdl(damage));
+    Draw(rw, dst, rw.steps, ToSdl(damage), first);
     ++redrawn;
   }
   return redrawn;
@@ -546,8 +556,10 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
 
 // Draws the steps over the damaged part of the window's surface and shows
 // that part.
-void SdlDisplay::Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damageRect) {
-  for (const DrawStep& s : steps) {
+void SdlDisplay::Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damageRect,
+                      size_t first) {
+  for (size_t i = first; i < steps.size(); ++i) {
+    const DrawStep& s = steps[i];
     SDL_Rect clip = ToSdl(s.clip);
     SDL_Rect cut;
     if (!SDL_IntersectRect(&clip, &damageRect, &cut)) continue;

@@ -11,6 +11,7 @@
 #include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/uc_ani_gif.h"
 #include "platform/display/display_backend.h"
+#include "platform/display/display_scene.h"
 #include "platform/loop/timer.h"
 #include "platform/media/bmp.h"
 #include "platform/media/video_component.h"
@@ -321,6 +322,45 @@ TEST_F(SdlDisplayTest, ANewVideoFrameOfTheSameSizeRedrawsThePaneAloneUnderWhatLi
     }
     EXPECT_EQ(display->Present(), 0) << c.label << ": drawn again with nothing new";
   }
+}
+
+// The camera's own pane shows each frame at its own size over what lies
+// behind it, under what stands in front of it.
+TEST_F(SdlDisplayTest, EveryCameraFrameIsShownWholeInItsPaneAndNothingAroundItChanges) {
+  VideoCapture camera{f->Board, u"Camera", {100, 300, 160, 120}};  // the window's 140,320 .. 300,440
+  PictureBox over{f->Board, u"Over", {110, 310, 10, 10}};           // in front: 150,330 .. 160,340
+  over.style.backColor = 0xFFFFFF;
+  over.ZOrder(0);
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Back));  // behind the camera
+  f->Back.Move(90, 290, 200, 140);
+  display->SetHostPainter(ControlKind::VideoCapture, VideoControlFrame);
+  camera.SetCamera(VideoCameraNamed("model"));
+  camera.OpenDevice();
+  ASSERT_EQ(camera.StartCapture(), kCaptureStarted);
+  loop.RunFor(kCaptureIntervalMs);
+  ASSERT_EQ(camera.FramesCaptured(), 1u);
+  display->Present();
+  for (int n = 0; n < 3; ++n) {
+    const DisplayBackend::Pixels before = Read(*f);
+    loop.RunFor(kCaptureIntervalMs);
+    display->Present();
+    const DisplayBackend::Pixels px = Read(*f);
+    const Picture& frame = camera.Frame();
+    int wrong = 0, changedAround = 0;
+    for (int32_t y = 0; y < px.height; ++y)
+      for (int32_t x = 0; x < px.width; ++x) {
+        const bool inFront = x >= 150 && x < 160 && y >= 330 && y < 340;
+        const bool inPane = x >= 140 && x < 300 && y >= 320 && y < 440;
+        if (inPane && !inFront)
+          wrong += px.At(x, y) != ResolveColour(frame.Pixel(x - 140, y - 320));
+        else
+          changedAround += px.At(x, y) != before.At(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << camera.FramesCaptured();
+    EXPECT_EQ(changedAround, 0) << "frame " << camera.FramesCaptured();
+    EXPECT_EQ(px.At(155, 335), 0xFFFFFFu) << "frame " << camera.FramesCaptured();
+  }
+  camera.StopCapture();
 }
 
 TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {
