@@ -184,6 +184,9 @@ void SdlDisplay::Pass() {
   }
   if (drawDue) Present();
   if (lost_) return;
+  // New video frames alone were shown: the showing waited for the server,
+  // so what it sent meanwhile is already in the X library's queue.
+  if (x11_ && fd_ >= 0 && !talked_ && now < nextPump_ && X11EventsQueued(xDisplay_) == 0) return;
   SDL_PumpEvents();
   talked_ = false;
   nextPump_ = now + kUpkeepMicros;
@@ -242,7 +245,7 @@ int SdlDisplay::Present() {
   if (!stale_ && revision == presented_) {
     if (frames == framesPresented_) return 0;
     framesPresented_ = frames;
-    talked_ = true;
+    // Showing a window's surface sends and waits for the server itself.
     if (int redrawn = PresentFrames(); redrawn >= 0) return redrawn;
   }
   presented_ = revision;
