@@ -28,6 +28,7 @@
 
 #include "bench/measure.h"
 #include "controls/anigif/gif_first_frame.h"
+#include "controls/anigif/uc_ani_gif.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/display/display_backend.h"
@@ -209,6 +210,10 @@ int main(int argc, char** argv) {
       std::printf("display: SDL could not open the X server\n");
       return 1;
     }
+    // The outside controls' pixels, as the program hands them to its display.
+    screen->SetHostPainter(qv::ControlKind::AnimatedPicture, qv::AnimatedFrame);
+    screen->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
+    screen->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
     // The client seated at a table of three, as after a login.
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("qv-display-bench-" + std::to_string(getpid()));
@@ -226,6 +231,11 @@ int main(int argc, char** argv) {
     c.process.SetCommandLine("alice$pw$127.0.0.1$" + std::to_string(port) + "$room$0$$$$$0$$$0$9$");
     qv::MainForm& t = c.forms.MainForm();
     screen->Attach(c.desktop);
+    // Detached before the client goes, on every way out of this block.
+    struct Detach {
+      qv::DisplayBackend& screen;
+      ~Detach() { screen.Detach(); }
+    } detach{*screen};
     // Seated: the three players described, then the countdown to the ready
     // (ten seconds) run out.
     if (!c.loop.RunUntil([&] { return c.dispatch.g_iPlayersPresent == 3; }, c.loop.NowMicros() + 60'000'000) ||

@@ -203,8 +203,10 @@ class Builder {
           // A video display fills its place with the frame, whatever the
           // camera's size; an animated picture keeps its own size.
           const bool fill = c.Kind() == ControlKind::VideoDisplay;
+          const size_t before = out_.size();
           Pic(*frame, fill ? r : RectPx{r.left, r.top, r.left + frame->width, r.top + frame->height},
               {0, 0, frame->width, frame->height}, clip);
+          if (c.Kind() != ControlKind::AnimatedPicture && out_.size() > before) out_.back().frameOf = &c;
         } else if (c.Kind() != ControlKind::AnimatedPicture) {
           // A video place with nothing to show yet.
           Fill(r, clip, 0x202020);

@@ -57,6 +57,9 @@ struct DrawStep {
   int32_t selStart = 0;
   int32_t selLength = 0;
   bool caret = false;
+  // A video pane's frame: the control whose painter gave the picture (a
+  // display may draw a new frame of the same size in its place alone).
+  const Control* frameOf = nullptr;
   friend bool operator==(const DrawStep&, const DrawStep&) = default;
 };
 

@@ -39,6 +39,15 @@ int X11ConnectionFd(void* display) {
 #endif
 }
 
+int X11EventsQueued(void* display) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  return display ? XEventsQueued(static_cast<Display*>(display), QueuedAlready) : 0;
+#else
+  (void)display;
+  return 0;
+#endif
+}
+
 void X11KeepAliveOnBreak(void* display, bool* broken) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (!display) return;

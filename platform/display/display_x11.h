@@ -18,6 +18,9 @@ NativeWindow NativeOf(SDL_Window* w);
 
 // The descriptor of the X connection.
 int X11ConnectionFd(void* display);
+// How many events the X library has read and not handed out yet (without
+// reading or writing the connection).
+int X11EventsQueued(void* display);
 // From now on a broken connection sets `*broken` instead of ending the
 // process.
 void X11KeepAliveOnBreak(void* display, bool* broken);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include "platform/loop/timer.h"
@@ -40,7 +41,18 @@ uint64_t EventLoop::RegisterTimer(Timer* t) {
   return id;
 }
 
-void EventLoop::UnregisterTimer(uint64_t id) { timers_.erase(id); }
+void EventLoop::UnregisterTimer(uint64_t id) {
+  timers_.erase(id);
+  std::erase(armed_, id);
+}
+
+void EventLoop::TimerArmed(uint64_t id) {
+  auto it = timers_.find(id);
+  const bool armed = it != timers_.end() && it->second.owner->Enabled() && it->second.owner->Interval() > 0;
+  const bool listed = std::find(armed_.begin(), armed_.end(), id) != armed_.end();
+  if (armed && !listed) armed_.push_back(id);
+  if (!armed && listed) std::erase(armed_, id);
+}
 
 void EventLoop::RestartTimer(uint64_t id) {
   auto it = timers_.find(id);
@@ -64,14 +76,15 @@ bool EventLoop::TimerActive(const TimerEntry& e) const {
 
 int64_t EventLoop::NextTimerDue() const {
   int64_t next = kForever;
-  for (const auto& [id, e] : timers_) {
-    (void)id;
-    if (TimerActive(e) && e.due < next) next = e.due;
+  for (uint64_t id : armed_) {
+    auto it = timers_.find(id);
+    if (it != timers_.end() && TimerActive(it->second) && it->second.due < next) next = it->second.due;
   }
   return next;
 }
 
-void EventLoop::Guard(const std::function<void()>& fn) {
+template <class Fn>
+void EventLoop::Guard(Fn&& fn) {
   try {
     fn();
   } catch (const RuntimeError& err) {
@@ -85,21 +98,36 @@ void EventLoop::Guard(const std::function<void()>& fn) {
 
 bool EventLoop::RunDueTimers() {
   int64_t now = NowMicros();
-  std::vector<std::pair<int64_t, uint64_t>> due;
-  for (const auto& [id, e] : timers_)
-    if (TimerActive(e) && e.due <= now) due.emplace_back(e.due, id);
-  std::sort(due.begin(), due.end());
+  // The due timers in the order they fell due; usually there is one, which
+  // needs no list.
+  std::pair<int64_t, uint64_t> first{0, 0};
+  size_t count = 0;
+  std::vector<std::pair<int64_t, uint64_t>> more;
+  for (uint64_t id : armed_) {
+    auto it = timers_.find(id);
+    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > now) continue;
+    if (count++ == 0) {
+      first = {it->second.due, id};
+    } else {
+      if (more.empty()) more.push_back(first);
+      more.emplace_back(it->second.due, id);
+    }
+  }
+  if (count == 0) return false;
+  std::sort(more.begin(), more.end());
+  std::span<const std::pair<int64_t, uint64_t>> due = more.empty() ? std::span(&first, 1) : std::span(more);
   bool ran = false;
   for (const auto& [when, id] : due) {
     (void)when;
     auto it = timers_.find(id);
-    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > NowMicros()) continue;
+    const int64_t at = NowMicros();
+    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > at) continue;
     TimerEntry& e = it->second;
     // The next period follows the one that fell due; a timer that is late by
     // more than a period fires once and starts afresh from now.
     int64_t period = PeriodMicros(*e.owner);
     e.due += period;
-    if (e.due <= NowMicros()) e.due = NowMicros() + period;
+    if (e.due <= at) e.due = at + period;
     e.running = true;
     Timer* owner = e.owner;
     ran = true;
@@ -129,27 +157,31 @@ bool EventLoop::Pass(int pollTimeoutMs) {
   }
   // The foreign sources' descriptors come first in the poll set, each
   // source's run after the poll; then the loop's own watches.
-  std::vector<pollfd> fds;
-  struct Taken {
-    SourceId id;
-    size_t first, count;
-  };
-  std::vector<Taken> taken;
+  if (scratch_.size() <= depth_) scratch_.push_back(std::make_unique<PassScratch>());
+  PassScratch& my = *scratch_[depth_];
+  ++depth_;
+  struct Up {
+    size_t& depth;
+    ~Up() { --depth; }
+  } up{depth_};
+  std::vector<pollfd>& fds = my.fds;
+  fds.clear();
+  my.taken.clear();
   for (auto& entry : sources_) {
     auto& src = entry.second;
-    std::vector<pollfd> own;
+    my.own.clear();
     int ms = -1;
-    Guard([&] { ms = src.prepare(own); });
+    Guard([&] { ms = src.prepare(my.own); });
     if (ms >= 0 && (pollTimeoutMs < 0 || ms < pollTimeoutMs)) pollTimeoutMs = ms;
-    taken.push_back(Taken{entry.first, fds.size(), own.size()});
-    fds.insert(fds.end(), own.begin(), own.end());
+    my.taken.push_back({entry.first, {fds.size(), my.own.size()}});
+    fds.insert(fds.end(), my.own.begin(), my.own.end());
   }
   const size_t foreign = fds.size();
-  std::vector<WatchId> ids;
+  my.ids.clear();
   for (const auto& [id, w] : watches_) {
     if (w.events == 0) continue;
     fds.push_back(pollfd{w.fd, w.events, 0});
-    ids.push_back(id);
+    my.ids.push_back(id);
   }
   int n = 0;
   if (!fds.empty()) {
@@ -159,18 +191,18 @@ bool EventLoop::Pass(int pollTimeoutMs) {
   }
   if (n < 0)
     for (auto& f : fds) f.revents = 0;
-  for (const Taken& t : taken) {
-    auto it = sources_.find(t.id);
+  for (const auto& [sourceId, range] : my.taken) {
+    auto it = sources_.find(sourceId);
     if (it == sources_.end()) continue;
-    std::vector<pollfd> own(fds.begin() + static_cast<ptrdiff_t>(t.first),
-                            fds.begin() + static_cast<ptrdiff_t>(t.first + t.count));
+    my.own.assign(fds.begin() + static_cast<ptrdiff_t>(range.first),
+                  fds.begin() + static_cast<ptrdiff_t>(range.first + range.second));
     auto dispatch = it->second.dispatch;  // may remove its source
-    Guard([&] { dispatch(own); });
+    Guard([&] { dispatch(my.own); });
   }
   if (n > 0) {
     for (size_t i = foreign; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
-      auto it = watches_.find(ids[i - foreign]);
+      auto it = watches_.find(my.ids[i - foreign]);
       if (it == watches_.end()) continue;
       auto fn = it->second.fn;  // the handler may unwatch itself
       short revents = fds[i].revents;
@@ -197,10 +229,8 @@ bool EventLoop::DoEvents() { return Pass(0); }
 
 bool EventLoop::PumpOnce(int64_t deadline) {
   int64_t now = NowMicros();
-  bool readyNow = !posted_.empty() || NextTimerDue() <= now;
-  if (readyNow) return Pass(0);
-
   int64_t next = NextTimerDue();
+  if (!posted_.empty() || next <= now) return Pass(0);
   if (deadline < next) next = deadline;
 
   if (clock_.IsVirtual()) {

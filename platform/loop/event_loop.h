@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/loop/clock.h"
@@ -108,6 +109,9 @@ class EventLoop {
   uint64_t RegisterTimer(Timer* t);
   void UnregisterTimer(uint64_t id);
   void RestartTimer(uint64_t id);  // a new period from now
+  // The timer's Enabled or Interval changed: the loop looks only at timers
+  // that may fire.
+  void TimerArmed(uint64_t id);
   bool TimerRunning(uint64_t id) const;
 
   // Time of the next due timer, or kForever.
@@ -125,11 +129,21 @@ class EventLoop {
     std::function<void(short)> fn;
   };
 
+  // What one pass polls, kept from pass to pass so that a pass at rest
+  // allocates nothing; one per nesting depth, as a handler may pump.
+  struct PassScratch {
+    std::vector<pollfd> fds;
+    std::vector<WatchId> ids;
+    std::vector<pollfd> own;
+    std::vector<std::pair<SourceId, std::pair<size_t, size_t>>> taken;
+  };
+
   bool Pass(int pollTimeoutMs);
   bool RunDueTimers();
   int64_t PeriodMicros(const Timer& t) const;
   bool TimerActive(const TimerEntry& e) const;
-  void Guard(const std::function<void()>& fn);
+  template <class Fn>
+  void Guard(Fn&& fn);
 
   Clock clock_;
   int minTimerIntervalMs_ = 10;
@@ -144,7 +158,11 @@ class EventLoop {
   SourceId nextSource_ = 1;
   WatchId nextWatch_ = 1;
   std::map<uint64_t, TimerEntry> timers_;
+  // The timers enabled with an interval: the only ones a pass looks at.
+  std::vector<uint64_t> armed_;
   uint64_t nextTimer_ = 1;
+  std::vector<std::unique_ptr<PassScratch>> scratch_;
+  size_t depth_ = 0;
 };
 
 }  // namespace qv

@@ -56,11 +56,11 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const 
       std::memcpy(dst, dst + row, row);
       continue;
     }
-    for (int32_t x = 0; x < width; ++x) {
-      Colour c = src[x];
-      dst[3 * x] = static_cast<uint8_t>(c >> 16);     // blue
-      dst[3 * x + 1] = static_cast<uint8_t>(c >> 8);  // green
-      dst[3 * x + 2] = static_cast<uint8_t>(c);       // red
+    for (int32_t x = 0; x < width; ++x, dst += 3) {
+      const Colour c = src[x];
+      dst[0] = static_cast<uint8_t>(c >> 16);  // blue
+      dst[1] = static_cast<uint8_t>(c >> 8);   // green
+      dst[2] = static_cast<uint8_t>(c);        // red
     }
   }
   return out;

@@ -42,6 +42,17 @@ std::vector<Colour> PatternPixels(uint32_t n) {
 
 VideoBytes PatternFrame(uint32_t n) { return EncodeBmp24(kPatternWidth, kPatternHeight, PatternPixels(n)); }
 
+namespace {
+// A frame in place of one of the same size changes the pane's pixels alone;
+// the first frame, or one of another size, changes its place in the scene.
+void NoteFrame(Desktop& desktop, const Picture& before, int32_t width, int32_t height) {
+  if (before.HasPixels() && before.width == width && before.height == height)
+    desktop.FrameChanged();
+  else
+    desktop.Changed();
+}
+}  // namespace
+
 void VideoEventSource::PostEvent(Control& control, std::function<void()> fn) {
   std::weak_ptr<bool> alive = alive_;
   Desktop& desktop = control.window().desktop();
@@ -118,8 +129,8 @@ void VideoCapture::Capture() { TakeFrame(kPatternWidth, kPatternHeight, PatternP
 void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels) {
   ++framesCaptured_;
   VideoBytes frame = EncodeBmp24(width, height, pixels);
+  NoteFrame(window().desktop(), frame_, width, height);
   frame_ = Picture::WithPixels(width, height, std::move(pixels));
-  NoteChange();
   Desktop::EventScope scope(window().desktop());
   if (auto h = FrameCaptured) h(frame);
 }
@@ -128,11 +139,13 @@ void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> 
 
 void VideoDisplay::ShowFrame(std::span<const uint8_t> frame) {
   ++framesShown_;
-  NoteChange();
-  if (auto picture = DecodeBmp(frame))
+  if (auto picture = DecodeBmp(frame)) {
+    NoteFrame(window().desktop(), frame_, picture->width, picture->height);
     frame_ = std::move(*picture);
-  else
+  } else {
+    NoteChange();
     frame_ = Picture{};
+  }
 }
 
 std::optional<Picture> VideoControlFrame(const Control& control) {

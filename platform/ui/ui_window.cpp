@@ -272,6 +272,12 @@ std::vector<Window*> Desktop::Windows() const {
   return out;
 }
 
+Window* Desktop::FindByName(std::u16string_view name) const {
+  for (const auto& w : loaded_)
+    if (w->Name() == name) return w.get();
+  return nullptr;
+}
+
 Window* Desktop::Find(int32_t hWnd) const {
   if (hWnd == 0) return nullptr;
   for (const auto& w : loaded_)

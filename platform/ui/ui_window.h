@@ -379,6 +379,8 @@ class Desktop {
   Window* Find(int32_t hWnd) const;
   std::vector<Window*> FindByCaption(std::u16string_view caption) const;
   Window* FindByTag(std::u16string_view tag) const;
+  // The first loaded window of that name (its class's), or none.
+  Window* FindByName(std::u16string_view name) const;
   // Top-level windows, frontmost first (topmost ones before the others).
   std::vector<int32_t> StackingOrder() const;
   Window* ActiveWindow() const { return Find(activeWindow_); }
@@ -398,9 +400,14 @@ class Desktop {
   // (a window loaded, shown, hidden, moved, restacked or activated, a
   // property or picture of a window or control, the pixels of an outside
   // control). A display whose last drawing saw this revision has nothing
-  // new to draw.
+  // new to draw but the new frames below.
   uint64_t Revision() const { return revision_; }
   void Changed() { ++revision_; }
+  // Raised instead of the revision when a video pane's new frame replaces
+  // one of the same size and nothing else changed: a display redraws the
+  // panes alone, without building the scene.
+  uint64_t FrameRevision() const { return frameRevision_; }
+  void FrameChanged() { ++frameRevision_; }
 
   // --- Window procedures and messages ---
   // Registers a procedure; the result is its address for SetWindowLongA and
@@ -491,6 +498,7 @@ class Desktop {
   int32_t activeWindow_ = 0;
   uint64_t activations_ = 0;
   uint64_t revision_ = 0;
+  uint64_t frameRevision_ = 0;
   int32_t modal_ = 0;
   int32_t main_ = 0;
   std::map<int32_t, WndProc> procs_;

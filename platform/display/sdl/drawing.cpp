@@ -40,13 +40,19 @@ SurfacePtr FromColours(const Picture& p) {
   if (!p.HasPixels() || p.pixels->size() < static_cast<size_t>(p.width) * static_cast<size_t>(p.height)) return nullptr;
   SurfacePtr s = ArgbSurface(p.width, p.height);
   if (!s) return nullptr;
+  bool seeThrough = false;
   for (int32_t y = 0; y < p.height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch);
+    const Colour* in = p.pixels->data() + static_cast<size_t>(y) * p.width;
     for (int32_t x = 0; x < p.width; ++x) {
-      const Colour c = (*p.pixels)[static_cast<size_t>(y) * p.width + x];
-      row[x] = c == Picture::kSeeThrough ? 0u : 0xFF000000u | ResolveColour(c & 0xFFFFFF);
+      // 0x00BBGGRR to 0xAARRGGBB.
+      const Colour c = in[x];
+      seeThrough |= c == Picture::kSeeThrough;
+      row[x] = c == Picture::kSeeThrough ? 0u : 0xFF000000u | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
     }
   }
+  // A picture without see-through pixels (a video frame) is copied, not blended.
+  if (!seeThrough) SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_NONE);
   return s;
 }
 

@@ -76,6 +76,8 @@ int SdlDisplay::PumpInput() {
     ++n;
     Dispatch(e);
   }
+  // What the handlers asked of the screen goes out at the next pass.
+  if (n > 0) talked_ = true;
   return n;
 }
 

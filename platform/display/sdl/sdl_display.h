@@ -106,11 +106,16 @@ class SdlDisplay final : public DisplayBackend {
     float left = 0, top = 0;
   };
 
+  // The loop's pass: presents what changed and takes the screen's events.
+  void Pass();
   void Lost(const char* why);
   // Whether the server closed the connection: told before Xlib reads the
   // end and gives up on the process.
   bool ConnectionClosed() const;
+  int PresentFrames();
   void Render(RealWindow& rw, const WindowScene& ws);
+  // Draws the steps from `first` on over the damaged part, and shows it.
+  void Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damage, size_t first = 0);
   void DrawPicture(SDL_Surface* dst, const DrawStep& s);
   void DrawText(SDL_Surface* dst, const DrawStep& s);
   void DrawTextBox(SDL_Surface* dst, const DrawStep& s);
@@ -152,6 +157,11 @@ class SdlDisplay final : public DisplayBackend {
   bool lost_ = false;
   bool xBroken_ = false;  // the X connection broke (set by Xlib's handler)
   bool inputPosted_ = false;
+  // Something was drawn on or asked of the screen since the last pump.
+  bool talked_ = true;
+  // When the screen is pumped next though nothing waits (loop clock, us).
+  int64_t nextPump_ = 0;
+  static constexpr int64_t kUpkeepMicros = 1'000'000;
   bool x11_ = false;
   void* xDisplay_ = nullptr;  // the X connection, under X11
   SDL_Window* probe_ = nullptr;
@@ -170,6 +180,7 @@ class SdlDisplay final : public DisplayBackend {
   // with nothing new since (and no window the window system wants drawn
   // again) builds no scene and draws nothing.
   uint64_t presented_ = 0;
+  uint64_t framesPresented_ = 0;  // the desktop's frame revision then
   bool stale_ = true;
   HostPainters painters_;
   PictureDecoder decoder_;

@@ -157,27 +157,7 @@ void SdlDisplay::Attach(Desktop& desktop) {
   desktop_ = &desktop;
   stale_ = true;
   EventLoop& loop = desktop.loop();
-  loop.SetPassHook([this] {
-    if (lost_ || !desktop_) return;
-    if (ConnectionClosed()) {
-      Lost("the screen went away");
-      return;
-    }
-    Present();
-    if (lost_) return;
-    SDL_PumpEvents();
-    if (xBroken_) {
-      Lost("the screen went away");
-      return;
-    }
-    if (!inputPosted_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      inputPosted_ = true;
-      desktop_->loop().Post([this] {
-        inputPosted_ = false;
-        PumpInput();
-      });
-    }
-  });
+  loop.SetPassHook([this] { Pass(); });
   if (fd_ >= 0) {
     watch_ = loop.WatchFd(fd_, POLLIN, [this](short revents) {
       if ((revents & (POLLHUP | POLLERR | POLLNVAL)) || ConnectionClosed()) {
@@ -187,6 +167,45 @@ void SdlDisplay::Attach(Desktop& desktop) {
       PumpInput();
     });
     watching_ = true;
+  }
+}
+
+// Under X11 a pass with nothing to draw and nothing asked of the screen
+// touches neither SDL nor the X library: the connection's descriptor wakes
+// the loop when the server sends, and the X library reads the connection
+// only inside the display's own calls (a present, the input's handlers),
+// each of which a pump follows. So the screen is pumped when something was
+// drawn on or asked of it since the last pump (its requests go out, its
+// answers and events come in), and at least once a second for the video
+// driver's own upkeep. Other video drivers have no descriptor and are
+// pumped at every pass.
+void SdlDisplay::Pass() {
+  if (lost_ || !desktop_) return;
+  const bool drawDue = stale_ || desktop_->Revision() != presented_ || desktop_->FrameRevision() != framesPresented_;
+  const int64_t now = desktop_->loop().NowMicros();
+  if (x11_ && fd_ >= 0 && !drawDue && !talked_ && now < nextPump_) return;
+  if (ConnectionClosed()) {
+    Lost("the screen went away");
+    return;
+  }
+  if (drawDue) Present();
+  if (lost_) return;
+  // New video frames alone were shown: the showing waited for the server,
+  // so what it sent meanwhile is already in the X library's queue.
+  if (x11_ && fd_ >= 0 && !talked_ && now < nextPump_ && X11EventsQueued(xDisplay_) == 0) return;
+  SDL_PumpEvents();
+  talked_ = false;
+  nextPump_ = now + kUpkeepMicros;
+  if (xBroken_) {
+    Lost("the screen went away");
+    return;
+  }
+  if (!inputPosted_ && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+    inputPosted_ = true;
+    desktop_->loop().Post([this] {
+      inputPosted_ = false;
+      PumpInput();
+    });
   }
 }
 
@@ -228,9 +247,17 @@ int SdlDisplay::Present() {
     return 0;
   }
   const uint64_t revision = desktop_->Revision();
-  if (!stale_ && revision == presented_) return 0;
+  const uint64_t frames = desktop_->FrameRevision();
+  if (!stale_ && revision == presented_) {
+    if (frames == framesPresented_) return 0;
+    framesPresented_ = frames;
+    // Showing a window's surface sends and waits for the server itself.
+    if (int redrawn = PresentFrames(); redrawn >= 0) return redrawn;
+  }
   presented_ = revision;
+  framesPresented_ = frames;
   stale_ = false;
+  talked_ = true;
   std::vector<WindowScene> scene = BuildScene(*desktop_, painters_);
   std::set<int32_t> present;
   std::vector<int32_t> order;
@@ -453,6 +480,74 @@ RectPx Damage(const std::vector<DrawStep>& before, const std::vector<DrawStep>& 
 
 }  // namespace
 
+// Only video frames are new: each drawn window's frame steps take their
+// control's current picture, and the parts they cover are drawn again. -1
+// when that cannot stand for a whole present (a pane gone from its window,
+// no picture any more, or one of another size); nothing is drawn then.
+int SdlDisplay::PresentFrames() {
+  struct Next {
+    RealWindow* rw;
+    size_t step;
+    Picture picture;
+  };
+  std::vector<Next> next;
+  for (auto& [hWnd, rw] : windows_) {
+    if (!rw.win || !rw.shown || rw.minimised || !rw.drawn) continue;
+    const Window* w = nullptr;
+    for (size_t i = 0; i < rw.steps.size(); ++i) {
+      const DrawStep& s = rw.steps[i];
+      if (!s.frameOf) continue;
+      if (!w && !(w = desktop_->Find(hWnd))) return -1;
+      const auto& controls = w->Controls();
+      if (std::find(controls.begin(), controls.end(), s.frameOf) == controls.end()) return -1;
+      auto painter = painters_.find(s.frameOf->Kind());
+      if (painter == painters_.end() || !painter->second) return -1;
+      std::optional<Picture> now = painter->second(*s.frameOf);
+      if (!now || !now->HasPixels() || now->width != s.picture.width || now->height != s.picture.height) return -1;
+      if (now->pixels != s.picture.pixels) next.push_back({&rw, i, std::move(*now)});
+    }
+  }
+  int redrawn = 0;
+  for (size_t i = 0; i < next.size(); ++i) {
+    RealWindow& rw = *next[i].rw;
+    SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
+    if (!dst) {
+      SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
+      stale_ = true;  // drawn whole at the next pass
+      return redrawn;
+    }
+    RectPx damage{0, 0, 0, 0};
+    bool any = false;
+    // A single frame shown at its own size without see-through pixels covers
+    // all of its damage: what lies behind it is not drawn first.
+    size_t first = 0;
+    const DrawStep& only = rw.steps[next[i].step];
+    if ((i + 1 == next.size() || next[i + 1].rw != &rw) && next[i].picture.HasPixels() &&
+        only.rect.right - only.rect.left == only.src.right - only.src.left &&
+        only.rect.bottom - only.rect.top == only.src.bottom - only.src.top &&
+        std::find(next[i].picture.pixels->begin(), next[i].picture.pixels->end(), Picture::kSeeThrough) ==
+            next[i].picture.pixels->end())
+      first = next[i].step;
+    for (; i < next.size() && next[i].rw == &rw; ++i) {
+      DrawStep& s = rw.steps[next[i].step];
+      s.picture = std::move(next[i].picture);
+      // Where the frame lands: its place inside its clip, on the surface.
+      const RectPx r{std::max({s.rect.left, s.clip.left, 0}), std::max({s.rect.top, s.clip.top, 0}),
+                     std::min({s.rect.right, s.clip.right, dst->w}), std::min({s.rect.bottom, s.clip.bottom, dst->h})};
+      if (r.right <= r.left || r.bottom <= r.top) continue;
+      damage = any ? RectPx{std::min(damage.left, r.left), std::min(damage.top, r.top), std::max(damage.right, r.right),
+                            std::max(damage.bottom, r.bottom)}
+                   : r;
+      any = true;
+    }
+    --i;
+    if (!any) continue;
+    Draw(rw, dst, rw.steps, ToSdl(damage), first);
+    ++redrawn;
+  }
+  return redrawn;
+}
+
 void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
   SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
   if (!dst) {
@@ -463,8 +558,17 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
   const RectPx all{0, 0, dst->w, dst->h};
   const bool whole = !rw.drawn || (rw.hasRegion && !x11_);
   const RectPx damage = whole ? all : Damage(rw.steps, ws.steps, all);
-  SDL_Rect damageRect = ToSdl(damage);
-  for (const DrawStep& s : ws.steps) {
+  Draw(rw, dst, ws.steps, ToSdl(damage));
+  rw.steps = ws.steps;
+  rw.drawn = true;
+}
+
+// Draws the steps over the damaged part of the window's surface and shows
+// that part.
+void SdlDisplay::Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damageRect,
+                      size_t first) {
+  for (size_t i = first; i < steps.size(); ++i) {
+    const DrawStep& s = steps[i];
     SDL_Rect clip = ToSdl(s.clip);
     SDL_Rect cut;
     if (!SDL_IntersectRect(&clip, &damageRect, &cut)) continue;
@@ -507,8 +611,6 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
         }
   }
   if (damageRect.w > 0 && damageRect.h > 0 && ShowSurface(rw.win, damageRect) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
-  rw.steps = ws.steps;
-  rw.drawn = true;
 }
 
 std::optional<DisplayBackend::Pixels> SdlDisplay::ReadWindow(int32_t hWnd) {

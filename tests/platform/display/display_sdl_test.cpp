@@ -11,6 +11,7 @@
 #include "controls/anigif/gif_first_frame.h"
 #include "controls/anigif/uc_ani_gif.h"
 #include "platform/display/display_backend.h"
+#include "platform/display/display_scene.h"
 #include "platform/loop/timer.h"
 #include "platform/media/bmp.h"
 #include "platform/media/video_component.h"
@@ -259,6 +260,107 @@ TEST_F(SdlDisplayTest, APassWithNothingNewDrawsNothingAndEveryKindOfChangeIsDraw
   boxes.MsgBox(u"牌桌已关闭", vbOKOnly, u"警告");
   EXPECT_TRUE(boxShown);
   desktop.webEngine = nullptr;
+}
+
+// A video pane's next frame of the same size is drawn in its place alone,
+// under what stands in front of it, without building the scene; anything
+// more than that takes the whole present.
+TEST_F(SdlDisplayTest, ANewVideoFrameOfTheSameSizeRedrawsThePaneAloneUnderWhatLiesInFront) {
+  VideoDisplay pane{f->Board, u"Pane", {600, 20, 80, 60}};  // the window's 640,40 .. 720,100
+  ucAniGIF gif{f->Board, u"Gif", {700, 200, 40, 40}};
+  PictureBox over{f->Board, u"Over", {660, 40, 10, 10}};  // in front of the pane: 700,60 .. 710,70
+  over.style.backColor = 0xFFFFFF;
+  over.ZOrder(0);
+  int scenes = 0;  // the animated picture's painter is asked once per scene built
+  display->SetHostPainter(ControlKind::AnimatedPicture, [&](const Control&) {
+    ++scenes;
+    return std::optional<Picture>{};
+  });
+  display->SetHostPainter(ControlKind::VideoDisplay, VideoControlFrame);
+  auto frame = [](int32_t w, int32_t h, Colour c) {  // 0x00BBGGRR
+    return EncodeBmp24(w, h, std::vector<Colour>(static_cast<size_t>(w) * h, c));
+  };
+  pane.ShowFrame(frame(4, 3, 0x0000FF));
+  ASSERT_EQ(display->Present(), 1);
+  ASSERT_EQ(Read(*f).At(680, 70), 0xFF0000u);
+
+  struct Case {
+    const char* label;
+    std::function<void()> change;
+    bool scene;        // the scene is built again
+    int drawn;         // windows redrawn
+    uint32_t inPane;   // the pane's pixel afterwards
+  };
+  const Case cases[] = {
+      {"the next frame, same size", [&] { pane.ShowFrame(frame(4, 3, 0xFF0000)); }, false, 1, 0x0000FF},
+      {"again", [&] { pane.ShowFrame(frame(4, 3, 0x00FF00)); }, false, 1, 0x00FF00},
+      {"a frame of another size", [&] { pane.ShowFrame(frame(8, 6, 0x00FFFF)); }, true, 1, 0xFFFF00},
+      {"a frame with another change", [&] { pane.ShowFrame(frame(8, 6, 0xFF0000)), f->Note.SetCaption(u"叫"); }, true, 1,
+       0x0000FF},
+      {"bytes that do not decode", [&] { pane.ShowFrame(std::vector<uint8_t>{1, 2, 3}); }, true, 1, 0x202020},
+      {"the first frame after the blank", [&] { pane.ShowFrame(frame(8, 6, 0x0000FF)); }, true, 1, 0xFF0000},
+      {"the pane hidden", [&] { pane.SetVisible(false); }, true, 1, 0x00FF00},
+      {"a frame of the hidden pane", [&] { pane.ShowFrame(frame(8, 6, 0x00FF00)); }, false, 0, 0x00FF00},
+      {"the pane shown again", [&] { pane.SetVisible(true); }, true, 1, 0x00FF00},
+  };
+  for (const Case& c : cases) {
+    const int before = scenes;
+    const DisplayBackend::Pixels old = Read(*f);
+    c.change();
+    EXPECT_EQ(display->Present(), c.drawn) << c.label;
+    EXPECT_EQ(scenes - before, c.scene ? 1 : 0) << c.label;
+    const DisplayBackend::Pixels px = Read(*f);
+    EXPECT_EQ(px.At(680, 70), c.inPane) << c.label;
+    EXPECT_EQ(px.At(705, 65), 0xFFFFFFu) << c.label << ": the box in front of the pane";
+    EXPECT_EQ(px.At(630, 70), 0x00FF00u) << c.label << ": the board beside the pane";
+    if (!c.scene) {
+      int changed = 0;  // nothing outside the pane's place is drawn
+      for (int32_t y = 0; y < px.height; ++y)
+        for (int32_t x = 0; x < px.width; ++x)
+          changed += px.At(x, y) != old.At(x, y) && (x < 640 || x >= 720 || y < 40 || y >= 100);
+      EXPECT_EQ(changed, 0) << c.label;
+    }
+    EXPECT_EQ(display->Present(), 0) << c.label << ": drawn again with nothing new";
+  }
+}
+
+// The camera's own pane shows each frame at its own size over what lies
+// behind it, under what stands in front of it.
+TEST_F(SdlDisplayTest, EveryCameraFrameIsShownWholeInItsPaneAndNothingAroundItChanges) {
+  VideoCapture camera{f->Board, u"Camera", {100, 300, 160, 120}};  // the window's 140,320 .. 300,440
+  PictureBox over{f->Board, u"Over", {110, 310, 10, 10}};           // in front: 150,330 .. 160,340
+  over.style.backColor = 0xFFFFFF;
+  over.ZOrder(0);
+  ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Back));  // behind the camera
+  f->Back.Move(90, 290, 200, 140);
+  display->SetHostPainter(ControlKind::VideoCapture, VideoControlFrame);
+  camera.SetCamera(VideoCameraNamed("model"));
+  camera.OpenDevice();
+  ASSERT_EQ(camera.StartCapture(), kCaptureStarted);
+  loop.RunFor(kCaptureIntervalMs);
+  ASSERT_EQ(camera.FramesCaptured(), 1u);
+  display->Present();
+  for (int n = 0; n < 3; ++n) {
+    const DisplayBackend::Pixels before = Read(*f);
+    loop.RunFor(kCaptureIntervalMs);
+    display->Present();
+    const DisplayBackend::Pixels px = Read(*f);
+    const Picture& frame = camera.Frame();
+    int wrong = 0, changedAround = 0;
+    for (int32_t y = 0; y < px.height; ++y)
+      for (int32_t x = 0; x < px.width; ++x) {
+        const bool inFront = x >= 150 && x < 160 && y >= 330 && y < 340;
+        const bool inPane = x >= 140 && x < 300 && y >= 320 && y < 440;
+        if (inPane && !inFront)
+          wrong += px.At(x, y) != ResolveColour(frame.Pixel(x - 140, y - 320));
+        else
+          changedAround += px.At(x, y) != before.At(x, y);
+      }
+    EXPECT_EQ(wrong, 0) << "frame " << camera.FramesCaptured();
+    EXPECT_EQ(changedAround, 0) << "frame " << camera.FramesCaptured();
+    EXPECT_EQ(px.At(155, 335), 0xFFFFFFu) << "frame " << camera.FramesCaptured();
+  }
+  camera.StopCapture();
 }
 
 TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {

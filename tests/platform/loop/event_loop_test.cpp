@@ -1,9 +1,11 @@
 #include "platform/loop/event_loop.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -60,6 +62,109 @@ TEST_F(Loop, EnablingOrChangingTheIntervalStartsANewPeriod) {
   t.SetEnabled(false);
   loop.RunFor(1000);
   EXPECT_EQ(at.size(), 2u);
+}
+
+// The loop looks only at timers that may fire; every way of turning one on
+// or off is seen.
+TEST_F(Loop, ATimerTurnedOnOrOffAnyWayFiresExactlyWhileItIsOn) {
+  struct Case {
+    const char* label;
+    std::function<void(EventLoop&, Timer&)> turn;  // before the 100 ms counted
+    int expected;  // firings in the next 100 ms
+  };
+  const Case cases[] = {
+      {"interval 0 for a while, then 50 again", [](EventLoop& l, Timer& t) {
+         t.SetInterval(0);
+         l.RunFor(200);
+         t.SetInterval(50);
+       }, 2},
+      {"interval changed while off, then enabled", [](EventLoop& l, Timer& t) {
+         t.SetEnabled(false);
+         t.SetInterval(20);
+         l.RunFor(200);
+         t.SetEnabled(true);
+       }, 5},
+      {"interval set to 0 while on", [](EventLoop&, Timer& t) {
+         t.SetInterval(0);
+       }, 0},
+      {"turned off and on twice", [](EventLoop&, Timer& t) {
+         t.SetEnabled(false), t.SetEnabled(true), t.SetEnabled(false), t.SetEnabled(true);
+       }, 2},
+      {"turned off for good", [](EventLoop&, Timer& t) {
+         t.SetEnabled(true), t.SetEnabled(false);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    EventLoop l{Clock::Virtual()};
+    Timer t{l, 50};
+    int fired = 0;
+    t.onTimer = [&] { ++fired; };
+    c.turn(l, t);
+    fired = 0;
+    l.RunFor(100);
+    EXPECT_EQ(fired, c.expected) << c.label;
+    EXPECT_EQ(l.NextTimerDue() != EventLoop::kForever, c.expected > 0) << c.label;
+  }
+}
+
+TEST_F(Loop, TimersDueInTheSamePassFireInTheOrderTheyFellDueAndATurnedOffOneDoesNot) {
+  Timer blocker{loop, 10};
+  Timer a{loop, 50}, b{loop, 30}, c{loop, 40}, d{loop, 45};
+  std::string order;
+  blocker.onTimer = [&] {
+    blocker.SetEnabled(false);
+    loop.SleepBlocking(100'000);  // all four fall due meanwhile
+  };
+  a.onTimer = [&] { order += 'a'; };
+  b.onTimer = [&] { order += 'b'; };
+  c.onTimer = [&] {
+    order += 'c';
+    d.SetEnabled(false);  // due in this pass, but off before its turn
+  };
+  d.onTimer = [&] { order += 'd'; };
+  loop.RunFor(11);  // the blocker ran: now at 110 ms
+  EXPECT_EQ(order, "");
+  loop.DoEvents();
+  EXPECT_EQ(order, "bca");
+}
+
+// A handler that pumps runs a pass of its own; the pass around it goes on
+// with the descriptors it polled, not those of the inner one.
+TEST_F(Loop, APumpInsideADescriptorHandlerLeavesTheOuterPassItsOwnDescriptors) {
+  int p1[2], p2[2], p3[2];
+  ASSERT_EQ(pipe(p1), 0);
+  ASSERT_EQ(pipe(p2), 0);
+  ASSERT_EQ(pipe(p3), 0);
+  std::string seen;
+  auto drain = [](int fd) {
+    char buf[8];
+    while (read(fd, buf, sizeof buf) > 0) {
+    }
+  };
+  for (int fd : {p1[0], p2[0], p3[0]}) fcntl(fd, F_SETFL, O_NONBLOCK);
+  EventLoop::WatchId third = 0;
+  loop.WatchFd(p1[0], POLLIN, [&](short) {
+    seen += '1';
+    drain(p1[0]);
+    third = loop.WatchFd(p3[0], POLLIN, [&](short) {
+      seen += '3';
+      drain(p3[0]);
+    });
+    loop.DoEvents();
+  });
+  loop.WatchFd(p2[0], POLLIN, [&](short revents) {
+    seen += (revents & POLLIN) ? '2' : '?';
+    drain(p2[0]);
+  });
+  ASSERT_EQ(write(p1[1], "x", 1), 1);
+  ASSERT_EQ(write(p2[1], "x", 1), 1);
+  ASSERT_EQ(write(p3[1], "x", 1), 1);
+  EXPECT_TRUE(loop.DoEvents());
+  // Inside: the second and the new third; then the outer pass's second
+  // (ready when it polled).
+  EXPECT_EQ(seen, "1232");
+  loop.UnwatchFd(third);
+  for (int fd : {p1[0], p1[1], p2[0], p2[1], p3[0], p3[1]}) close(fd);
 }
 
 TEST_F(Loop, LateTimerFiresOnceWithoutBacklog) {
