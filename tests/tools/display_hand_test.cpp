@@ -710,8 +710,9 @@ TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
       return std::pair{std::move(with), std::move(without)};
     };
 
-    // The badges' corners, outside their rounded plates, show the felt.
-    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o}) {
+    // The badges' and the table buttons' corners, outside their rounded
+    // plates, show the felt.
+    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o, &t.AnNiu(1), &t.AnNiu(8)}) {
       SCOPED_TRACE(TextToUtf8(badge->DisplayName()));
       auto [with, without] = withAndWithout(*badge);
       ASSERT_TRUE(with && without);
