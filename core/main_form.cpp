@@ -19,6 +19,9 @@
 namespace qv {
 
 namespace {
+
+constexpr Colour kSeatLabelInk = 0xFFFFFF;  // white
+
 void Hold(Image& image, const char16_t* picture, int32_t w, int32_t h) {
   image.SetPicture(Picture::FromDesign(picture, w, h));
 }
@@ -139,6 +142,12 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   }
   AnNiu(0).SetMousePointer(vbCustom);
   AnNiu(0).SetMouseIcon(Picture::FromDesign(u"hand", 32, 32));
+  // The seats' name, coin and level lines stand on the felt: no box of
+  // their own, light letters, so an empty seat shows only the felt.
+  for (Label* l : {&Nid(0), &Cash(0), &Level(0)}) {
+    l->SetBackStyle(vbTransparent);
+    l->SetForeColor(kSeatLabelInk);
+  }
   Level(0).style.font = Font{u"宋体", 9.75f, false, 134};
   Location.style.font = Font{u"宋体", 12, false, 134};
   Number.style.font = Font{u"黑体", 18, false, 134};
@@ -157,6 +166,10 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
   Hold(imgFaPai, u"deck", 100, 140);
   Hold(imgCardMove, u"flying card", 80, 108);
   Hold(imgDravikkuang(0), u"wild frame", 80, 108);
+  // The deck shows only while a deal runs and a wild-card frame only around
+  // a played wild card; until then they wait hidden at their design place.
+  imgFaPai.SetVisible(false);
+  imgDravikkuang(0).SetVisible(false);
   Hold(Dravik, u"wild card", 97, 145);
   Hold(imgBeishu_o, u"multiplier badge", 80, 40);
   Hold(imgDifen, u"base score badge", 80, 40);

@@ -10,14 +10,21 @@
 namespace qv {
 
 namespace {
+
 constexpr int32_t kClockAnimation = 198;
+
+void LoadClockFace(Client& c) {
+  MainForm& t = c.forms.MainForm();
+  t.Time_Img.LoadAnimatedGIF_Array(c.desktop.resources.Data(u"GIF", kClockAnimation));
+  t.Time_Img.SetLoops(0);
 }
+
+}  // namespace
 
 void Timer1_Timer(Client& c) {
   MainForm& t = c.forms.MainForm();
   t.Timer1.SetEnabled(false);
-  t.Time_Img.LoadAnimatedGIF_Array(c.desktop.resources.Data(u"GIF", kClockAnimation));
-  t.Time_Img.SetLoops(0);
+  LoadClockFace(c);
   t.Time_Img.ZOrder(0);
   t.Number.ZOrder(0);
 }
@@ -46,6 +53,10 @@ void ShowClock(Client& c) {
   t.Number.SetCaption(Utf8ToText(std::to_string(c.core.g_iCountdown)));
   t.Number.SetForeColor(0);
   t.Number.SetVisible(true);
+  // The layout empties the clock and the bidding's Timer1 gives it its
+  // animation; a countdown before the first bid (the ready countdown after
+  // the seats fill) would otherwise show its digits on no face.
+  if (!t.Time_Img.HasAnimation()) LoadClockFace(c);
   t.Time_Img.SetVisible(true);
   t.Time_Img.ZOrder(0);
   t.Number.ZOrder(0);

@@ -273,29 +273,9 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
       std::set<uint32_t> colours(px->px.begin(), px->px.end());
       EXPECT_GT(colours.size(), 200u) << size << " " << stage << ": the table is drawn in few colours";
     };
-    ASSERT_TRUE(run.RunUntil([&] { return !c.game.custom[2].name.empty(); })) << run.log.str();
-    shoot("seated");
-    t.AnNiu(2).RaiseClick();  // ready
-    // The deal runs inside its message's handler, pumping the loop: a timer
-    // takes the screen while the flying card is on its way.
-    bool dealShot = false;
-    Timer inFlight(c.loop, 60);
-    inFlight.onTimer = [&] {
-      if (dealShot || !t.imgCardMove.Visible() || t.imgCardMove.Top() < 350 * c.layout.g_dScaleY) return;
-      dealShot = true;
-      run.display->Present();
-      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-deal.png"));
-    };
-    ASSERT_TRUE(run.RunUntil([&] { return t.btnJiaofen(0).Visible(); })) << run.log.str();
-    EXPECT_TRUE(dealShot);
-    inFlight.SetEnabled(false);
-    shoot("bid-offer");
-    t.btnJiaofen(3).RaiseClick();  // no call
-    ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
-    shoot("own-turn-wild-card-played");
-    // The clock and the landlord marker: where their pictures are
-    // transparent the felt shows, never a black square.
-    for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) {
+    // An animated picture over the table: where it is transparent the felt
+    // shows, never a black square, and where it is opaque its face shows.
+    auto faceShows = [&](ucAniGIF* gif) {
       SCOPED_TRACE(TextToUtf8(gif->DisplayName()));
       ASSERT_TRUE(gif->Visible());
       // As the table left it: no repaint asked for here.
@@ -334,7 +314,33 @@ TEST(DisplayHandTest, ScreenshotsOfTheMainStagesAtBothScreenSizes) {
       // blank is see-through all over and leaves just the felt.
       EXPECT_GT(opaque, frame->width * frame->height / 3) << "the face is missing";
       EXPECT_GT(kept, opaque / 2);
-    }
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return !c.game.custom[2].name.empty(); })) << run.log.str();
+    shoot("seated");
+    // The countdown to the next hand has begun before any bid: its digits
+    // stand on the clock's face, not alone over the right seat's ready mark.
+    ASSERT_TRUE(run.RunUntil([&] { return t.Number.Visible(); })) << run.log.str();
+    faceShows(&t.Time_Img);
+    t.AnNiu(2).RaiseClick();  // ready
+    // The deal runs inside its message's handler, pumping the loop: a timer
+    // takes the screen while the flying card is on its way.
+    bool dealShot = false;
+    Timer inFlight(c.loop, 60);
+    inFlight.onTimer = [&] {
+      if (dealShot || !t.imgCardMove.Visible() || t.imgCardMove.Top() < 350 * c.layout.g_dScaleY) return;
+      dealShot = true;
+      run.display->Present();
+      EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-deal.png"));
+    };
+    ASSERT_TRUE(run.RunUntil([&] { return t.btnJiaofen(0).Visible(); })) << run.log.str();
+    EXPECT_TRUE(dealShot);
+    inFlight.SetEnabled(false);
+    shoot("bid-offer");
+    t.btnJiaofen(3).RaiseClick();  // no call
+    ASSERT_TRUE(run.RunUntil([&] { return run.MyTurn(); })) << run.log.str();
+    shoot("own-turn-wild-card-played");
+    // The clock and the landlord marker.
+    for (ucAniGIF* gif : {&t.Time_Img, &t.UcDiZhu}) faceShows(gif);
     t.Operation(2).RaiseClick();  // pass
     ASSERT_TRUE(run.RunUntil([&] { return c.forms.IsLoaded(u"Score") && c.forms.Score().Visible(); })) << run.log.str();
     shoot("settlement");
@@ -704,8 +710,9 @@ TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
       return std::pair{std::move(with), std::move(without)};
     };
 
-    // The badges' corners, outside their rounded plates, show the felt.
-    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o}) {
+    // The badges' and the table buttons' corners, outside their rounded
+    // plates, show the felt.
+    for (Image* badge : {&t.imgDifen, &t.imgBeishu_o, &t.AnNiu(1), &t.AnNiu(8)}) {
       SCOPED_TRACE(TextToUtf8(badge->DisplayName()));
       auto [with, without] = withAndWithout(*badge);
       ASSERT_TRUE(with && without);
@@ -720,7 +727,10 @@ TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
 
     // Empty, the labels draw nothing; with a number, the badge shows around
     // its digit.
-    Label* labels[] = {&t.lblDifen_o, &t.lblBeishu, &t.lbwealth, &t.Lbchat, &t.Proponeself};
+    // The seats are empty here: their name, coin and level lines too.
+    Label* labels[] = {&t.lblDifen_o, &t.lblBeishu, &t.lbwealth, &t.Lbchat, &t.Proponeself,
+                       &t.Nid(0),     &t.Nid(1),    &t.Nid(2),   &t.Cash(0), &t.Cash(1),
+                       &t.Cash(2),    &t.Level(0),  &t.Level(1), &t.Level(2)};
     for (Label* l : labels) {
       SCOPED_TRACE(TextToUtf8(l->DisplayName()));
       ASSERT_TRUE(l->Caption().empty());
@@ -733,7 +743,7 @@ TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
         for (int x = r.x0; x < r.x1; ++x) drawn += with->At(x, y) != without->At(x, y);
       EXPECT_EQ(drawn, 0) << "an empty label draws a box";
     }
-    for (Label* l : {&t.lblDifen_o, &t.lblBeishu}) {
+    for (Label* l : {&t.lblDifen_o, &t.lblBeishu, &t.Nid(1), &t.Cash(2), &t.Level(0)}) {
       SCOPED_TRACE(TextToUtf8(l->DisplayName()));
       l->SetCaption(u"2");
       auto [with, without] = withAndWithout(*l);
@@ -749,6 +759,22 @@ TEST(DisplayHandTest, TheBadgesAndTheLabelsOverPicturesLetTheTableShowThrough) {
       EXPECT_GT(drawn, 5) << "the number does not show";
       EXPECT_LT(drawn, all / 3) << "the number stands in a box";
     }
+
+    // Before any hand the deck and the wild-card frames wait hidden: the
+    // table's top-left corner, where they were drawn, shows the felt (green
+    // above red and blue; the deck's back is blue, the frame gold).
+    for (Image* k : {&t.imgFaPai, &t.imgDravikkuang(0)}) EXPECT_FALSE(k->Visible()) << TextToUtf8(k->DisplayName());
+    run.display->Present();
+    auto table = run.display->ReadWindow(t.hWnd());
+    ASSERT_TRUE(table);
+    int notFelt = 0;
+    for (int y = 4; y < 140 * c.layout.g_dScaleY; ++y)
+      for (int x = 4; x < 100 * c.layout.g_dScaleX; ++x) {
+        const uint32_t p = table->At(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        notFelt += r > g || b > g;
+      }
+    EXPECT_EQ(notFelt, 0) << "something lies in the table's top-left corner";
     run.Settle();
     run.SavePng(t, size + "-badges");
   }

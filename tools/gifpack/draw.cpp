@@ -403,9 +403,12 @@ void DrawId(Canvas& c, int32_t id) {
         if (kDigits[s[i] - '0'][r] & (4 >> k)) c.Set(x0 + 1 + static_cast<int32_t>(i) * 4 + k, y0 + 1 + r, kWhite);
 }
 
-// Pictures that stand on the table and let it show through around them.
+// Pictures that stand on the table (or on a dialog, or the title bar) and
+// let it show through around them: among them every plate with rounded
+// corners, the buttons first.
 bool SeeThrough(const std::string& role) {
-  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame", "badge"})
+  for (const char* p : {"fan.", "speech", "bubble.", "anim.", "arrow.", "avatar", "pointer", "wild", "frame", "badge",
+                        "button", "mark", "plate", "close", "min", "illegal", "hint"})
     if (role.rfind(p, 0) == 0) return true;
   return false;
 }

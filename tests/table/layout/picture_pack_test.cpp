@@ -19,6 +19,7 @@
 
 #include "core/client.h"
 #include "core/main_form.h"
+#include "platform/text/gbk.h"
 #include "platform/ui/ui_controls.h"
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
@@ -267,6 +268,39 @@ TEST(PicturePack, TheClockFaceCarriesNoDigitWhereTheCountdownStands) {
       EXPECT_EQ(differ, 0) << scale << " frame " << f << " differs from the first under the countdown";
     }
   }
+}
+
+// Buttons and the other rounded plates stand on the felt, a dialog or the
+// title bar: outside their rounded corners the picture is transparent, so
+// what lies behind shows there, while the plate itself is opaque. Every
+// picture of each role, in both manifests, the resources' and the designs'.
+TEST(PicturePack, RoundedPlatesLetWhatLiesBehindShowAtTheirCorners) {
+  Client c;
+  std::vector<gifpack::ManifestEntry> designs;
+  std::string error;
+  ASSERT_TRUE(gifpack::ReadDesignManifest(QV_DESIGN_MANIFEST, designs, error)) << error;
+  const std::set<std::string> roles = {"button", "button.hover", "button.pressed", "mark", "plate",
+                                       "close", "close.pressed", "min", "min.hover", "min.pressed",
+                                       "illegal", "hint"};
+  std::map<std::string, int> seen;
+  auto check = [&](const gifpack::ManifestEntry& e, std::span<const uint8_t> bytes, const std::string& label) {
+    if (!roles.count(e.role)) return;
+    ++seen[e.role];
+    int width = 0;
+    const auto frames = DecodeFrames(bytes, width);
+    ASSERT_FALSE(frames.empty()) << label;
+    const std::vector<uint32_t>& px = frames[0];
+    const int height = static_cast<int>(px.size()) / width;
+    auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * width + x]; };
+    for (auto [x, y] : {std::pair{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}})
+      EXPECT_EQ(at(x, y), kClearPixel) << label << " (" << e.role << "): an opaque corner at " << x << "," << y;
+    EXPECT_NE(at(width / 2, height / 2), kClearPixel) << label << ": the plate is see-through in its middle";
+    EXPECT_NE(at(width / 2, 0), kClearPixel) << label << ": the top edge is see-through";
+  };
+  for (const auto& e : Manifest()) check(e, c.desktop.resources.Data(u"GIF", e.id), std::to_string(e.id));
+  for (const auto& e : designs) check(e, c.desktop.resources.DesignData(Utf8ToText(e.name)), e.name);
+  for (const char* role : {"button", "button.hover", "button.pressed", "mark", "plate", "close", "min"})
+    EXPECT_GT(seen[role], 0) << "no picture of role " << role;
 }
 
 TEST(PicturePack, AFaultyManifestFailsNamingItsLine) {
