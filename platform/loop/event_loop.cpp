@@ -36,17 +36,45 @@ void EventLoop::RemovePollSource(SourceId id) { sources_.erase(id); }
 
 uint64_t EventLoop::RegisterTimer(Timer* t) {
   uint64_t id = nextTimer_++;
-  timers_[id] = TimerEntry{t, NowMicros() + PeriodMicros(*t), false};
+  TimerEntry& e = timers_[id];
+  e = TimerEntry{t, NowMicros() + PeriodMicros(*t), false, false};
+  Requeue(id, e);
   return id;
 }
 
-void EventLoop::UnregisterTimer(uint64_t id) { timers_.erase(id); }
+void EventLoop::UnregisterTimer(uint64_t id) {
+  auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  if (it->second.queued) dueOrder_.erase({it->second.due, id});
+  timers_.erase(it);
+}
 
 void EventLoop::RestartTimer(uint64_t id) {
   auto it = timers_.find(id);
-  if (it != timers_.end()) it->second.due = NowMicros() + PeriodMicros(*it->second.owner);
+  if (it == timers_.end()) return;
+  TimerEntry& e = it->second;
+  if (e.queued) {
+    dueOrder_.erase({e.due, id});
+    e.queued = false;
+  }
+  e.due = NowMicros() + PeriodMicros(*e.owner);
+  Requeue(id, e);
 }
 
+void EventLoop::TimerChanged(uint64_t id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) Requeue(id, it->second);
+}
+
+void EventLoop::Requeue(uint64_t id, TimerEntry& e) {
+  bool active = TimerActive(e);
+  if (e.queued == active) return;
+  if (active)
+    dueOrder_.emplace(e.due, id);
+  else
+    dueOrder_.erase({e.due, id});
+  e.queued = active;
+}
 
 bool EventLoop::TimerRunning(uint64_t id) const {
   auto it = timers_.find(id);
@@ -62,14 +90,7 @@ bool EventLoop::TimerActive(const TimerEntry& e) const {
   return e.owner->Enabled() && e.owner->Interval() > 0 && !e.running;
 }
 
-int64_t EventLoop::NextTimerDue() const {
-  int64_t next = kForever;
-  for (const auto& [id, e] : timers_) {
-    (void)id;
-    if (TimerActive(e) && e.due < next) next = e.due;
-  }
-  return next;
-}
+int64_t EventLoop::NextTimerDue() const { return dueOrder_.empty() ? kForever : dueOrder_.begin()->first; }
 
 void EventLoop::Guard(const std::function<void()>& fn) {
   try {
@@ -84,19 +105,20 @@ void EventLoop::Guard(const std::function<void()>& fn) {
 }
 
 bool EventLoop::RunDueTimers() {
+  // The timers due at the start of the pass, earliest first; one that a
+  // handler before it stops, restarts or removes is passed over.
   int64_t now = NowMicros();
-  std::vector<std::pair<int64_t, uint64_t>> due;
-  for (const auto& [id, e] : timers_)
-    if (TimerActive(e) && e.due <= now) due.emplace_back(e.due, id);
-  std::sort(due.begin(), due.end());
+  std::vector<uint64_t> due;
+  for (auto at = dueOrder_.begin(); at != dueOrder_.end() && at->first <= now; ++at) due.push_back(at->second);
   bool ran = false;
-  for (const auto& [when, id] : due) {
-    (void)when;
+  for (uint64_t id : due) {
     auto it = timers_.find(id);
-    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > NowMicros()) continue;
+    if (it == timers_.end() || !it->second.queued || it->second.due > NowMicros()) continue;
     TimerEntry& e = it->second;
     // The next period follows the one that fell due; a timer that is late by
     // more than a period fires once and starts afresh from now.
+    dueOrder_.erase({e.due, id});
+    e.queued = false;
     int64_t period = PeriodMicros(*e.owner);
     e.due += period;
     if (e.due <= NowMicros()) e.due = NowMicros() + period;
@@ -108,7 +130,9 @@ bool EventLoop::RunDueTimers() {
       uint64_t id;
       ~Clear() {
         auto found = loop->timers_.find(id);
-        if (found != loop->timers_.end()) found->second.running = false;
+        if (found == loop->timers_.end()) return;
+        found->second.running = false;
+        loop->Requeue(id, found->second);
       }
     } clear{this, id};
     if (owner->onTimer) Guard(owner->onTimer);

@@ -13,12 +13,18 @@ Timer::~Timer() { loop_.UnregisterTimer(id_); }
 
 void Timer::SetInterval(int32_t ms) {
   interval_ = ms < 0 ? 0 : ms;
-  if (enabled_) loop_.RestartTimer(id_);
+  if (enabled_)
+    loop_.RestartTimer(id_);
+  else
+    loop_.TimerChanged(id_);
 }
 
 void Timer::SetEnabled(bool on) {
   enabled_ = on;
-  if (on) loop_.RestartTimer(id_);
+  if (on)
+    loop_.RestartTimer(id_);
+  else
+    loop_.TimerChanged(id_);
 }
 
 bool Timer::InHandler() const { return loop_.TimerRunning(id_); }
