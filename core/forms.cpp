@@ -48,11 +48,7 @@ frm_Video& Forms::frm_Remote2() { return Get<frm_Video>(frmRemote2_, u"frm_Remot
 
 std::unique_ptr<qv::frmSpeakBox> Forms::NewSpeakBox() { return std::make_unique<qv::frmSpeakBox>(client_); }
 
-Window* Forms::Loaded(std::u16string_view name) const {
-  for (Window* w : client_.desktop.Windows())
-    if (w->Name() == name) return w;
-  return nullptr;
-}
+Window* Forms::Loaded(std::u16string_view name) const { return client_.desktop.FindByName(name); }
 
 bool Forms::Shown(std::u16string_view name) const {
   Window* w = Loaded(name);

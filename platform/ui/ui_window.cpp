@@ -279,6 +279,12 @@ Window* Desktop::Find(int32_t hWnd) const {
   return nullptr;
 }
 
+Window* Desktop::FindByName(std::u16string_view name) const {
+  for (const auto& w : loaded_)
+    if (w->Name() == name) return w.get();
+  return nullptr;
+}
+
 std::vector<Window*> Desktop::FindByCaption(std::u16string_view caption) const {
   std::vector<Window*> out;
   for (const auto& w : loaded_)
