@@ -37,28 +37,45 @@ void EventLoop::RemovePollSource(SourceId id) { sources_.erase(id); }
 
 uint64_t EventLoop::RegisterTimer(Timer* t) {
   uint64_t id = nextTimer_++;
-  timers_[id] = TimerEntry{t, NowMicros() + PeriodMicros(*t), false};
+  TimerEntry& e = timers_[id];
+  e = TimerEntry{t, NowMicros() + PeriodMicros(*t), false, false};
+  Requeue(id, e);
   return id;
 }
 
 void EventLoop::UnregisterTimer(uint64_t id) {
-  timers_.erase(id);
-  std::erase(armed_, id);
-}
-
-void EventLoop::TimerArmed(uint64_t id) {
   auto it = timers_.find(id);
-  const bool armed = it != timers_.end() && it->second.owner->Enabled() && it->second.owner->Interval() > 0;
-  const bool listed = std::find(armed_.begin(), armed_.end(), id) != armed_.end();
-  if (armed && !listed) armed_.push_back(id);
-  if (!armed && listed) std::erase(armed_, id);
+  if (it == timers_.end()) return;
+  if (it->second.queued) dueOrder_.erase({it->second.due, id});
+  timers_.erase(it);
 }
 
 void EventLoop::RestartTimer(uint64_t id) {
   auto it = timers_.find(id);
-  if (it != timers_.end()) it->second.due = NowMicros() + PeriodMicros(*it->second.owner);
+  if (it == timers_.end()) return;
+  TimerEntry& e = it->second;
+  if (e.queued) {
+    dueOrder_.erase({e.due, id});
+    e.queued = false;
+  }
+  e.due = NowMicros() + PeriodMicros(*e.owner);
+  Requeue(id, e);
 }
 
+void EventLoop::TimerChanged(uint64_t id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) Requeue(id, it->second);
+}
+
+void EventLoop::Requeue(uint64_t id, TimerEntry& e) {
+  bool active = TimerActive(e);
+  if (e.queued == active) return;
+  if (active)
+    dueOrder_.emplace(e.due, id);
+  else
+    dueOrder_.erase({e.due, id});
+  e.queued = active;
+}
 
 bool EventLoop::TimerRunning(uint64_t id) const {
   auto it = timers_.find(id);
@@ -74,14 +91,7 @@ bool EventLoop::TimerActive(const TimerEntry& e) const {
   return e.owner->Enabled() && e.owner->Interval() > 0 && !e.running;
 }
 
-int64_t EventLoop::NextTimerDue() const {
-  int64_t next = kForever;
-  for (uint64_t id : armed_) {
-    auto it = timers_.find(id);
-    if (it != timers_.end() && TimerActive(it->second) && it->second.due < next) next = it->second.due;
-  }
-  return next;
-}
+int64_t EventLoop::NextTimerDue() const { return dueOrder_.empty() ? kForever : dueOrder_.begin()->first; }
 
 template <class Fn>
 void EventLoop::Guard(Fn&& fn) {
@@ -97,34 +107,21 @@ void EventLoop::Guard(Fn&& fn) {
 }
 
 bool EventLoop::RunDueTimers() {
+  // The timers due at the start of the pass, earliest first; one that a
+  // handler before it stops, restarts or removes is passed over.
   int64_t now = NowMicros();
-  // The due timers in the order they fell due; usually there is one, which
-  // needs no list.
-  std::pair<int64_t, uint64_t> first{0, 0};
-  size_t count = 0;
-  std::vector<std::pair<int64_t, uint64_t>> more;
-  for (uint64_t id : armed_) {
-    auto it = timers_.find(id);
-    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > now) continue;
-    if (count++ == 0) {
-      first = {it->second.due, id};
-    } else {
-      if (more.empty()) more.push_back(first);
-      more.emplace_back(it->second.due, id);
-    }
-  }
-  if (count == 0) return false;
-  std::sort(more.begin(), more.end());
-  std::span<const std::pair<int64_t, uint64_t>> due = more.empty() ? std::span(&first, 1) : std::span(more);
+  std::vector<uint64_t> due;
+  for (auto at = dueOrder_.begin(); at != dueOrder_.end() && at->first <= now; ++at) due.push_back(at->second);
   bool ran = false;
-  for (const auto& [when, id] : due) {
-    (void)when;
+  for (uint64_t id : due) {
     auto it = timers_.find(id);
     const int64_t at = NowMicros();
-    if (it == timers_.end() || !TimerActive(it->second) || it->second.due > at) continue;
+    if (it == timers_.end() || !it->second.queued || it->second.due > at) continue;
     TimerEntry& e = it->second;
     // The next period follows the one that fell due; a timer that is late by
     // more than a period fires once and starts afresh from now.
+    dueOrder_.erase({e.due, id});
+    e.queued = false;
     int64_t period = PeriodMicros(*e.owner);
     e.due += period;
     if (e.due <= at) e.due = at + period;
@@ -136,7 +133,9 @@ bool EventLoop::RunDueTimers() {
       uint64_t id;
       ~Clear() {
         auto found = loop->timers_.find(id);
-        if (found != loop->timers_.end()) found->second.running = false;
+        if (found == loop->timers_.end()) return;
+        found->second.running = false;
+        loop->Requeue(id, found->second);
       }
     } clear{this, id};
     if (owner->onTimer) Guard(owner->onTimer);

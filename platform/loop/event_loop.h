@@ -16,6 +16,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/loop/clock.h"
@@ -109,9 +111,8 @@ class EventLoop {
   uint64_t RegisterTimer(Timer* t);
   void UnregisterTimer(uint64_t id);
   void RestartTimer(uint64_t id);  // a new period from now
-  // The timer's Enabled or Interval changed: the loop looks only at timers
-  // that may fire.
-  void TimerArmed(uint64_t id);
+  // The timer's Enabled or Interval changed without a new period.
+  void TimerChanged(uint64_t id);
   bool TimerRunning(uint64_t id) const;
 
   // Time of the next due timer, or kForever.
@@ -122,6 +123,7 @@ class EventLoop {
     Timer* owner = nullptr;
     int64_t due = 0;
     bool running = false;
+    bool queued = false;  // in dueOrder_, under `due`
   };
   struct Watch {
     int fd = -1;
@@ -142,6 +144,9 @@ class EventLoop {
   bool RunDueTimers();
   int64_t PeriodMicros(const Timer& t) const;
   bool TimerActive(const TimerEntry& e) const;
+  // Puts the timer in dueOrder_ or takes it out, after its due time or any
+  // of what makes it active changed.
+  void Requeue(uint64_t id, TimerEntry& e);
   template <class Fn>
   void Guard(Fn&& fn);
 
@@ -158,8 +163,10 @@ class EventLoop {
   SourceId nextSource_ = 1;
   WatchId nextWatch_ = 1;
   std::map<uint64_t, TimerEntry> timers_;
-  // The timers enabled with an interval: the only ones a pass looks at.
-  std::vector<uint64_t> armed_;
+  // The active timers (enabled, a period, not in their handler) by due time,
+  // then by id: the next due timer is the first, and a pass reads only the
+  // due ones.
+  std::set<std::pair<int64_t, uint64_t>> dueOrder_;
   uint64_t nextTimer_ = 1;
   std::vector<std::unique_ptr<PassScratch>> scratch_;
   size_t depth_ = 0;

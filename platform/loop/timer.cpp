@@ -7,21 +7,24 @@ namespace qv {
 Timer::Timer(EventLoop& loop, int32_t intervalMs, bool enabled)
     : loop_(loop), interval_(intervalMs), enabled_(enabled) {
   id_ = loop_.RegisterTimer(this);
-  loop_.TimerArmed(id_);
 }
 
 Timer::~Timer() { loop_.UnregisterTimer(id_); }
 
 void Timer::SetInterval(int32_t ms) {
   interval_ = ms < 0 ? 0 : ms;
-  loop_.TimerArmed(id_);
-  if (enabled_) loop_.RestartTimer(id_);
+  if (enabled_)
+    loop_.RestartTimer(id_);
+  else
+    loop_.TimerChanged(id_);
 }
 
 void Timer::SetEnabled(bool on) {
   enabled_ = on;
-  loop_.TimerArmed(id_);
-  if (on) loop_.RestartTimer(id_);
+  if (on)
+    loop_.RestartTimer(id_);
+  else
+    loop_.TimerChanged(id_);
 }
 
 bool Timer::InHandler() const { return loop_.TimerRunning(id_); }

@@ -377,10 +377,10 @@ class Desktop {
   // Loaded windows, in load order.
   std::vector<Window*> Windows() const;
   Window* Find(int32_t hWnd) const;
+  // The first loaded window of that name, in load order.
+  Window* FindByName(std::u16string_view name) const;
   std::vector<Window*> FindByCaption(std::u16string_view caption) const;
   Window* FindByTag(std::u16string_view tag) const;
-  // The first loaded window of that name (its class's), or none.
-  Window* FindByName(std::u16string_view name) const;
   // Top-level windows, frontmost first (topmost ones before the others).
   std::vector<int32_t> StackingOrder() const;
   Window* ActiveWindow() const { return Find(activeWindow_); }

@@ -205,6 +205,66 @@ TEST_F(Loop, TimerNeverReentersItsOwnHandlerButOthersRunInside) {
   EXPECT_FALSE(tick.InHandler());
 }
 
+TEST_F(Loop, TimersDueTogetherFireEarliestFirstThenInTheOrderMade) {
+  // Made in this order; a and c fall due at 30, b and d at 20, e at 40. A
+  // blocking handler makes them all late at once.
+  Timer blocker{loop, 10};
+  Timer a{loop, 30}, b{loop, 20}, c{loop, 30}, d{loop, 20}, e{loop, 40};
+  std::string order;
+  blocker.onTimer = [&] {
+    blocker.SetEnabled(false);
+    loop.SleepBlocking(100'000);
+  };
+  a.onTimer = [&] { order += 'a'; };
+  b.onTimer = [&] { order += 'b'; };
+  c.onTimer = [&] { order += 'c'; };
+  d.onTimer = [&] { order += 'd'; };
+  e.onTimer = [&] { order += 'e'; };
+  loop.RunFor(10);  // the blocker ran: now at 110
+  loop.DoEvents();
+  EXPECT_EQ(order, "bdace");
+  // Each started its next period from now (all were late by more than one):
+  // at 130 b and d, at 140 a and c, at 150 b and d again, then e.
+  order.clear();
+  loop.RunFor(40);
+  EXPECT_EQ(order, "bdacbde");
+}
+
+TEST_F(Loop, AHandlerStoppingOrRestartingATimerDueInTheSamePassKeepsItQuiet) {
+  Timer first{loop, 20}, stopped{loop, 20}, restarted{loop, 20}, removed_later{loop, 20};
+  auto gone = std::make_unique<Timer>(loop, 20);
+  std::string order;
+  first.onTimer = [&] {
+    order += 'f';
+    if (order.size() > 1) return;
+    stopped.SetEnabled(false);
+    restarted.SetInterval(20);  // a new period: next at 40
+    gone.reset();
+  };
+  stopped.onTimer = [&] { order += 's'; };
+  restarted.onTimer = [&] { order += 'r'; };
+  removed_later.onTimer = [&] { order += 'l'; };
+  gone->onTimer = [&] { order += 'g'; };
+  loop.RunFor(20);
+  EXPECT_EQ(order, "fl");
+  loop.RunFor(20);  // at 40: first, restarted and removed_later
+  EXPECT_EQ(order, "flfrl");
+  // A stopped timer whose interval changes stays quiet; enabled again, it
+  // counts a whole period from then.
+  stopped.SetInterval(5);
+  loop.RunFor(100);
+  EXPECT_EQ(order.find('s'), std::string::npos);
+  int64_t enabledAt = ms();
+  stopped.onTimer = [&] { order += std::to_string(ms() - enabledAt); };
+  stopped.SetEnabled(true);
+  restarted.SetEnabled(false);
+  first.SetEnabled(false);
+  removed_later.SetEnabled(false);
+  order.clear();
+  loop.RunFor(25);
+  EXPECT_EQ(order, "1020");
+}
+
 TEST_F(Loop, TimerDestroyedInsideItsOwnHandler) {
   auto t = std::make_unique<Timer>(loop, 10);
   int fired = 0;
