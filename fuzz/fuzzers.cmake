@@ -8,7 +8,8 @@
 # The test command runs each for a fixed number of inputs (fuzz/run_target.sh
 # through ctest); scripts/fuzz.sh builds one and runs a long campaign. Every
 # object carries clang's libFuzzer hooks, AddressSanitizer and
-# UndefinedBehaviorSanitizer. Nothing here is built when clang is missing.
+# UndefinedBehaviorSanitizer, with line tables for the stacks of their
+# reports. Nothing here is built when clang is missing.
 
 find_program(QV_CLANGXX NAMES clang++ clang++-14)
 if(NOT QV_CLANGXX)
@@ -17,7 +18,7 @@ if(NOT QV_CLANGXX)
 endif()
 
 set(QV_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
-set(qv_fuzz_flags -std=c++20 -O1 -g -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
+set(qv_fuzz_flags -std=c++20 -O1 -gline-tables-only -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
                   -I${PROJECT_SOURCE_DIR})
 # The backends' headers, as the client library compiles with them.
 foreach(module CARES SDL2_MIXER SDL2_DISPLAY GSTREAMER WEBKIT ALSA)

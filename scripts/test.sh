@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the client and its tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs every test; then builds the measures
-# in a Release tree and runs them one by one, alone, printing their figures
-# (a measure fails the run only far beyond its goal).
+# UndefinedBehaviorSanitizer and runs every test, while the measures build
+# in a Release tree at the lowest priority; then runs the measures one by
+# one, alone, printing their figures (a measure fails the run only far
+# beyond its goal).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -10,6 +11,17 @@ bash scripts/deps.sh
 bash scripts/check_layers.sh
 jobs=$(nproc)
 started=$(date +%s)
+# The measures' Release tree builds beside the checked one at the lowest
+# priority: it takes the processors the checked build and the tests leave
+# idle (links, the picture generator, tests waiting on their peers), and the
+# measures run only when both are done and the tests have passed.
+bench_log=$(mktemp)
+setsid nice -n 19 bash -c '
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null &&
+    cmake --build build-bench -j "$1" --target measures' bench "$jobs" >"$bench_log" 2>&1 &
+bench_build=$!
+# A failed build or test ends the command: the measures' build ends with it.
+trap 'kill -- -"$bench_build" 2>/dev/null || true; rm -f "$bench_log"' EXIT
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
 cmake --build build-test -j "$jobs"
 (
@@ -23,8 +35,12 @@ cmake --build build-test -j "$jobs"
   ctest --output-on-failure -j "$jobs" --resource-spec-file ../tests/resources.json "$@"
 )
 
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null
-cmake --build build-bench -j "$jobs" --target measures
+if ! wait "$bench_build"; then
+  cat "$bench_log"
+  echo "the measures' build failed" >&2
+  exit 1
+fi
+echo "the measures' build: $(grep -c '^\[' "$bench_log") steps"
 while read -r measure; do
   [ -n "$measure" ] || continue
   echo "== $measure"

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <mutex>
@@ -82,10 +84,22 @@ struct EndToEnd : ::testing::Test {
   }
 };
 
+// Whether process `pid` catches signal `sig` (its handler is set), as the
+// kernel reports it in /proc/<pid>/status.
+inline bool Catches(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+  return false;
+}
+
 // A close from outside: the client started through the lobby with ENV (after
 // the lobby's own arguments) is closed by CLOSE(lobby, pid) AFTER_MS from its
 // start, which must unload the table window and end the program with its
-// unload's line and exit status 0.
+// unload's line and exit status 0. Until the program's first step has set
+// its handler of TERM (before that the program's libraries are still being
+// loaded, which a loaded machine and the sanitizers stretch past a second)
+// the kernel's default ends it: the close waits for the handler first.
 inline void ExpectACloseFromOutsideToUnload(const std::string& label, int afterMs, const std::vector<std::string>& env,
                                             const std::function<void(LobbyProcess&, pid_t)>& close) {
   ServerThread server{"ignore KEEP_ALIVE\nexpect LOGIN within=60000\nsend LOGIN b15=1\nhold\n"};
@@ -98,6 +112,9 @@ inline void ExpectACloseFromOutsideToUnload(const std::string& label, int afterM
   const size_t at = lobby.output().find("(pid ");
   const pid_t client = static_cast<pid_t>(std::atoi(lobby.output().c_str() + at + 5));
   ASSERT_GT(client, 0) << label;
+  while (!Catches(client, SIGTERM) && NowMs() - started < 60000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(Catches(client, SIGTERM)) << label << ": the client never set its handler\n" << lobby.output();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(0, afterMs - (NowMs() - started))));
   close(lobby, client);
   EXPECT_EQ(lobby.Wait(), std::optional<int>(0)) << label << "\n" << lobby.output();
