@@ -413,6 +413,7 @@ struct SectionIndex {
       if (got <= 0) return false;
       const std::string_view piece(buffer.get(), static_cast<size_t>(got));
       lines.Feed(piece, header);
+      if (at == 0 && piece.size() < size) Reserve(piece.size(), size);
       // The first line end: CRLF or LF.
       if (!lineEnd)
         if (const size_t end = piece.find('\n'); end != std::string_view::npos) {
@@ -428,8 +429,22 @@ struct SectionIndex {
     first.MakeTable();
     // Far more headers than a file of this client has; the saves after
     // never bring the count to the table's bound.
-    valid = headers.size() < FirstHeaders::kMostHeaders / 2;
+    valid = first.Fits();
     return true;
+  }
+  // Room for the headers of a file of `size` bytes, after its first `read`
+  // bytes: as many again for each as many bytes (a fifth more; names twice
+  // as long, as a history's later hand numbers have more digits), as a
+  // history's sections are much alike, so the lists are not moved while
+  // they grow (their pages written twice; room never written costs no
+  // page); at most a million headers' room, whatever the first bytes hold.
+  void Reserve(size_t read, size_t size) {
+    constexpr size_t kMost = 1 << 20;
+    const double scale = static_cast<double>(size) / static_cast<double>(read) * 1.2;
+    const auto room = [&](size_t n) { return static_cast<size_t>(static_cast<double>(n) * scale) + 16; };
+    const size_t count = std::min(room(headers.size()), kMost);
+    headers.reserve(count);
+    first.Reserve(count, std::min(2 * room(first.NameBytes()), kMost * 32));
   }
   // The name of a header line from its "[" to its line end, as Parse gives
   // it, without copying the line.
