@@ -5,9 +5,9 @@
 // into the next one, so the pieces give the headers the whole file gives.
 //
 // The index reads a file of many megabytes a piece at a time into one
-// buffer that stays in the processor's cache, where the search for the
-// brackets reads it again: a map of the whole file costs the processor a
-// fault and a table entry for each of its pages.
+// small buffer that stays in the processor's cache, where the search for
+// the brackets reads it again: a map of the whole file costs the processor
+// a fault and a table entry for each of its pages.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,10 @@ namespace qv {
 
 class HeaderLines {
  public:
-  // The bytes the index reads at a time.
-  static constexpr size_t kPiece = 256 * 1024;
+  // The bytes the index reads at a time: few pages of new memory for the
+  // buffer (each costs the system a fault when first written, as much as
+  // a few more reads of the file cost at 10,000 sections).
+  static constexpr size_t kPiece = 64 * 1024;
 
   // The next piece of the file: `header(start, line)` for each header line
   // that ends in it, with the line's offset in the file and its bytes from
