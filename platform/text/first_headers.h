@@ -6,11 +6,14 @@
 //
 // A score history of 100,000 sections has as many headers, and the first
 // save of a run finds them all, so nothing here costs an allocation a
-// header: the folded names stand one after another in one block, and an
+// header, and each header few bytes (every page of memory the process
+// writes first costs the system a fault): the folded names stand one after
+// another in one block, beside them where each starts and its hash, and an
 // open table (linear probing, never more than half full) holds for each
-// name its hash and the number of its first header.
+// name the number of its first header.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,17 +42,29 @@ inline std::string FoldedName(std::string_view name) {
 
 class FirstHeaders {
  public:
-  // A header's number is kept in 32 bits; a file with more headers is not
-  // indexed.
+  // A header's number and where its name starts are kept in 32 bits; a
+  // file with more headers or more bytes of names is not indexed (Fits).
   static constexpr size_t kMostHeaders = 0xFFFFFFFEu;
+  static constexpr size_t kMostNameBytes = 0xFFFFFFFFu;
 
   void Clear() {
     names_.clear();
     starts_.clear();
+    hashes_.clear();
     slots_.assign(kMinSlots, 0);
     used_ = 0;
   }
   size_t Count() const { return starts_.size(); }
+  // Whether the headers fit the table's numbers, with room for as many
+  // again.
+  bool Fits() const { return Count() < kMostHeaders / 2 && names_.size() < kMostNameBytes / 2; }
+  // Room for `headers` headers with `nameBytes` bytes of names in all.
+  void Reserve(size_t headers, size_t nameBytes) {
+    starts_.reserve(headers);
+    hashes_.reserve(headers);
+    names_.reserve(nameBytes);
+  }
+  size_t NameBytes() const { return names_.size(); }
 
   // One more header, named `name`: the first of its name when no header
   // before it has the name.
@@ -65,21 +80,19 @@ class FirstHeaders {
     const size_t start = names_.size();
     names_.append(name);
     FoldName(names_, start);
-    starts_.push_back(start);
+    starts_.push_back(static_cast<uint32_t>(std::min(start, kMostNameBytes)));
+    hashes_.push_back(Hash(NameOf(starts_.size() - 1)));
   }
   void MakeTable() {
     size_t size = kMinSlots;
     while (size < starts_.size() * 2) size *= 2;
     slots_.assign(size, 0);
     used_ = 0;
-    // The hashes first; each slot is asked of the memory a few headers
-    // before it is needed.
-    std::vector<uint32_t> hashes(starts_.size());
-    for (size_t i = 0; i < starts_.size(); ++i) hashes[i] = Hash(NameOf(i));
+    // Each slot is asked of the memory a few headers before it is needed.
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < starts_.size(); ++i) {
-      if (i + kAhead < starts_.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & (size - 1)], 1);
-      Enter(i, hashes[i]);
+      if (i + kAhead < starts_.size()) __builtin_prefetch(&slots_[hashes_[i + kAhead] & (size - 1)], 1);
+      Enter(i);
     }
   }
 
@@ -94,21 +107,20 @@ class FirstHeaders {
   // it lost its name.
   void Set(std::string_view name, size_t i) {
     const std::string folded = FoldedName(name);
-    const uint32_t hash = Hash(folded);
-    const size_t at = Probe(folded, hash);
+    const size_t at = Probe(folded, Hash(folded));
     const bool added = slots_[at] == 0;
-    slots_[at] = Slot(hash, i);
+    slots_[at] = Slot(i);
     if (added && ++used_ * 2 > slots_.size()) Grow();
   }
   // The last header goes; a name it was the first of has none left.
   void DropLast() {
     if (starts_.empty()) return;
     const size_t last = starts_.size() - 1;
-    const std::string_view folded = NameOf(last);
-    const size_t at = Probe(folded, Hash(folded));
+    const size_t at = Probe(NameOf(last), hashes_[last]);
     if (slots_[at] != 0 && HeaderOf(slots_[at]) == last) Erase(at);
     names_.resize(starts_.back());
     starts_.pop_back();
+    hashes_.pop_back();
   }
 
  private:
@@ -125,22 +137,21 @@ class FirstHeaders {
     h ^= h >> 33;
     return static_cast<uint32_t>(h);
   }
-  // A slot: the name's hash above, its first header's number + 1 below
-  // (0: an empty slot).
-  static uint64_t Slot(uint32_t hash, size_t header) { return uint64_t{hash} << 32 | (header + 1); }
-  static size_t HeaderOf(uint64_t slot) { return static_cast<size_t>(slot & 0xFFFFFFFFu) - 1; }
-  size_t Home(uint64_t slot) const { return static_cast<size_t>(slot >> 32) & (slots_.size() - 1); }
+  // A slot: its header's number + 1 (0: an empty slot); the name's hash
+  // is the header's (hashes_).
+  static uint32_t Slot(size_t header) { return static_cast<uint32_t>(header + 1); }
+  static size_t HeaderOf(uint32_t slot) { return static_cast<size_t>(slot) - 1; }
+  size_t Home(uint32_t slot) const { return hashes_[HeaderOf(slot)] & (slots_.size() - 1); }
 
   std::string_view NameOf(size_t header) const {
     const size_t end = header + 1 < starts_.size() ? starts_[header + 1] : names_.size();
     return std::string_view(names_).substr(starts_[header], end - starts_[header]);
   }
   // Header `i`, the first of its name unless one before it has the name.
-  void Enter(size_t i) { Enter(i, Hash(NameOf(i))); }
-  void Enter(size_t i, uint32_t hash) {
-    const size_t at = Probe(NameOf(i), hash);
+  void Enter(size_t i) {
+    const size_t at = Probe(NameOf(i), hashes_[i]);
     if (slots_[at] != 0) return;
-    slots_[at] = Slot(hash, i);
+    slots_[at] = Slot(i);
     if (++used_ * 2 > slots_.size()) Grow();
   }
   // The slot of the name: the one that holds it, or the empty one where it
@@ -148,15 +159,15 @@ class FirstHeaders {
   size_t Probe(std::string_view folded, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-      const uint64_t slot = slots_[at];
-      if (slot == 0 || (static_cast<uint32_t>(slot >> 32) == hash && NameOf(HeaderOf(slot)) == folded)) return at;
+      const uint32_t slot = slots_[at];
+      if (slot == 0 || (hashes_[HeaderOf(slot)] == hash && NameOf(HeaderOf(slot)) == folded)) return at;
     }
   }
   void Grow() {
-    std::vector<uint64_t> old(slots_.size() * 2, 0);
+    std::vector<uint32_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
     const size_t mask = slots_.size() - 1;
-    for (const uint64_t slot : old) {
+    for (const uint32_t slot : old) {
       if (slot == 0) continue;
       size_t at = Home(slot);
       while (slots_[at] != 0) at = (at + 1) & mask;
@@ -180,9 +191,10 @@ class FirstHeaders {
     }
   }
 
-  std::string names_;           // the headers' folded names, one after another
-  std::vector<size_t> starts_;  // where each header's name starts in names_
-  std::vector<uint64_t> slots_ = std::vector<uint64_t>(kMinSlots, 0);
+  std::string names_;             // the headers' folded names, one after another
+  std::vector<uint32_t> starts_;  // where each header's name starts in names_
+  std::vector<uint32_t> hashes_;  // each header's name's hash
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(kMinSlots, 0);
   size_t used_ = 0;  // slots not empty
 };
 

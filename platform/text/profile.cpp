@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "platform/text/first_headers.h"
 #include "platform/text/gbk.h"
+#include "platform/text/header_lines.h"
 
 namespace qv {
 
@@ -355,14 +355,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-// How new lines of a file end: as its first line does (CRLF when it has no
-// line end at all).
-std::string NewLineOf(std::string_view content) {
-  const size_t end = content.find('\n');
-  if (end == std::string_view::npos) return "\r\n";
-  return end > 0 && content[end - 1] == '\r' ? "\r\n" : "\n";
-}
-
 // Where the sections of a file lie, as it was when last read or written by
 // this process: the offsets of its header lines in file order and, for each
 // name, the first header that has it (the one reads and writes find). It
@@ -378,12 +370,9 @@ struct SectionIndex {
   bool valid = false;
   std::vector<size_t> headers;
   FirstHeaders first;  // the first header of each name, by its number in headers
-  std::string nl = "\r\n";
+  std::string nl = "\r\n";  // how new lines end: as the file's first line does (CRLF when it has none)
 
   static constexpr size_t kTail = 64;
-  static std::string TailOf(std::string_view content) {
-    return std::string(content.substr(content.size() - std::min(content.size(), kTail)));
-  }
   // The file's status and last bytes after this process wrote it.
   void Written(int fd) {
     std::string bytes;
@@ -401,33 +390,61 @@ struct SectionIndex {
     return ReadAt(fd, size - std::min(size, kTail), std::min(size, kTail), bytes) && bytes == tail;
   }
 
-  void Build(std::string_view content) {
-    tail = TailOf(content);
+  // Finds the headers of the file open as `fd`, `size` bytes long, read a
+  // piece at a time (HeaderLines); false when it cannot be read whole.
+  bool Build(int fd, size_t size) {
+    tail.clear();
     headers.clear();
     first.Clear();
-    // Each "[" found leads to its line; a line that starts with it (after
-    // blanks) is a header; the search goes on after the line.
-    const char* const p = content.data();
-    const size_t n = content.size();
-    for (size_t from = 0; from < n;) {
-      const void* bracket = std::memchr(p + from, '[', n - from);
-      if (bracket == nullptr) break;
-      const size_t at = static_cast<size_t>(static_cast<const char*>(bracket) - p);
-      const void* nl = std::memchr(p + at, '\n', n - at);
-      const size_t end = nl == nullptr ? n : static_cast<size_t>(static_cast<const char*>(nl) - p);
-      size_t start = at;
-      while (start > 0 && IsBlank(p[start - 1])) --start;
-      if (start == 0 || p[start - 1] == '\n') {
-        first.Append(NameOfHeaderLine(content.substr(at, end - at)));
-        headers.push_back(start);
-      }
-      from = end + 1;
+    nl = "\r\n";
+    valid = false;
+    HeaderLines lines;
+    auto header = [&](size_t start, std::string_view line) {
+      first.Append(NameOfHeaderLine(line));
+      headers.push_back(start);
+    };
+    const auto buffer = std::make_unique_for_overwrite<char[]>(std::min(size, HeaderLines::kPiece));
+    bool lineEnd = false;  // the file's first line end is found
+    char before = 0;       // the byte before the piece
+    for (size_t at = 0; at < size;) {
+      const size_t want = std::min(size - at, HeaderLines::kPiece);
+      const ssize_t got = pread(fd, buffer.get(), want, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      const std::string_view piece(buffer.get(), static_cast<size_t>(got));
+      lines.Feed(piece, header);
+      if (at == 0 && piece.size() < size) Reserve(piece.size(), size);
+      // The first line end: CRLF or LF.
+      if (!lineEnd)
+        if (const size_t end = piece.find('\n'); end != std::string_view::npos) {
+          lineEnd = true;
+          nl = (end > 0 ? piece[end - 1] : before) == '\r' ? "\r\n" : "\n";
+        }
+      before = piece.back();
+      tail.append(piece.substr(piece.size() - std::min(piece.size(), kTail)));
+      tail.erase(0, tail.size() - std::min(tail.size(), kTail));
+      at += piece.size();
     }
+    lines.End(header);
     first.MakeTable();
-    nl = NewLineOf(content);
     // Far more headers than a file of this client has; the saves after
     // never bring the count to the table's bound.
-    valid = headers.size() < FirstHeaders::kMostHeaders / 2;
+    valid = first.Fits();
+    return true;
+  }
+  // Room for the headers of a file of `size` bytes, after its first `read`
+  // bytes: as many again for each as many bytes (a fifth more; names twice
+  // as long, as a history's later hand numbers have more digits), as a
+  // history's sections are much alike, so the lists are not moved while
+  // they grow (their pages written twice; room never written costs no
+  // page); at most a million headers' room, whatever the first bytes hold.
+  void Reserve(size_t read, size_t size) {
+    constexpr size_t kMost = 1 << 20;
+    const double scale = static_cast<double>(size) / static_cast<double>(read) * 1.2;
+    const auto room = [&](size_t n) { return static_cast<size_t>(static_cast<double>(n) * scale) + 16; };
+    const size_t count = std::min(room(headers.size()), kMost);
+    headers.reserve(count);
+    first.Reserve(count, std::min(2 * room(first.NameBytes()), kMost * 32));
   }
   // The name of a header line from its "[" to its line end, as Parse gives
   // it, without copying the line.
@@ -517,18 +534,10 @@ class ProfileCache {
     SectionIndex& index = *it;
     if (index.Holds(fd, st)) return &index;
     index.st = st;
-    const size_t size = static_cast<size_t>(st.st_size);
-    if (size == 0) {
-      index.Build({});
-      return &index;
-    }
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (map == MAP_FAILED) {
+    if (!index.Build(fd, static_cast<size_t>(st.st_size))) {
       index.Forget();
       return nullptr;
     }
-    index.Build(std::string_view(static_cast<const char*>(map), size));
-    munmap(map, size);
     return &index;
   }
 

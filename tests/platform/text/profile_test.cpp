@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/header_lines.h"
 #include "support/print.h"
 
 namespace qv {
@@ -419,6 +420,59 @@ TEST_F(ProfileTest, AnOverwriteReplacesOnlyItsSectionsBytes) {
   EXPECT_EQ(ReadProfileSection("juNum:3", 1024, path_).Get("k"), "w");
   EXPECT_EQ(ReadProfileSection("juNum:2", 1024, path_).Get("name( 0 )"), "y");
   EXPECT_EQ(Entries().size(), 2u) << "no temporary file left";
+}
+
+// A file longer than the piece its headers are read in at a time: a
+// header, or a line that only looks like one, cut by the piece's end is
+// found as in a file read whole, and so is the first line's end. Each case
+// puts its line so that the piece ends `into` bytes into it; a later
+// section of the same name answers when the cut header is lost.
+TEST_F(ProfileTest, HeadersAcrossTheReadPiecesEndAreFound) {
+  struct Case {
+    const char* label;
+    std::string line;  // the line at the piece's end
+    size_t into;
+  } cases[] = {
+      {"in the blanks before the bracket", "  \t[juNum:2]\r\n", 2},
+      {"just before the bracket", "[juNum:2]\r\n", 0},
+      {"in the name", "[juNum:2]\r\n", 4},
+      {"between the CR and the LF", "[juNum:2]\r\n", 10},
+      {"just after the header", "[juNum:2]\r\n", 11},
+      {"a bracket in a key line", "note=x [juNum:2]\r\n", 8},
+      {"a bracket after a CR in a line", "\r[juNum:2]\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir_ + "/cut.ini", one = dir_ + "/one.ini";
+    std::string file = "[fill]\r\n";
+    while (file.size() + 40 < HeaderLines::kPiece - c.into) file += "k=" + std::string(30, 'v') + "\r\n";
+    file += "p=" + std::string(HeaderLines::kPiece - c.into - file.size() - 4, 'w') + "\r\n";
+    file += c.line + "name( 0 )=cut\r\n[juNum:2]\r\nname( 0 )=later\r\n";
+    ASSERT_EQ(file.find(c.line), HeaderLines::kPiece - c.into) << c.label;
+    Put(file, path);
+    Put(file, one);
+    EXPECT_EQ(ReadProfileSection("juNum:2", 1024, path).Get("name( 0 )"),
+              ReadProfileString("juNum:2", "name( 0 )", "", 1024, one))
+        << c.label;
+    for (const char* section : {"juNum:2", "juNum:3"}) {
+      ASSERT_TRUE(WriteProfileStrings(section, {{"name( 1 )", "x"}}, path)) << c.label;
+      WriteProfileString(section, "name( 1 )", "x", one);
+      const std::string written = *Content(path), expected = *Content(one);
+      // The files differ after the filler, if at all; only that much is shown.
+      EXPECT_TRUE(written == expected) << c.label << " " << section << "\n"
+                                       << testing::PrintToString(written.substr(HeaderLines::kPiece - 64)) << "\n"
+                                       << testing::PrintToString(expected.substr(HeaderLines::kPiece - 64));
+    }
+  }
+  // The first line ends past the first piece, its CR the piece's last byte:
+  // new lines end in CRLF as it does.
+  const std::string file = "k=" + std::string(HeaderLines::kPiece - 3, 'v') + "\r\n[a]\nx=1\n";
+  const std::string path = dir_ + "/long.ini", one = dir_ + "/long1.ini";
+  Put(file, path);
+  Put(file, one);
+  ASSERT_TRUE(WriteProfileStrings("b", {{"y", "2"}}, path));
+  WriteProfileString("b", "y", "2", one);
+  EXPECT_TRUE(Content(path) == Content(one));
+  EXPECT_EQ(Content(path)->substr(file.size() - 10), "\r\n[a]\nx=1\n[b]\r\ny=2\r\n");
 }
 
 // Random files and random writes of a section (new, existing, repeated,
