@@ -151,8 +151,8 @@ void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, 
 // of an opaque one, leave it, in one pass; with `mask`, the frame's opaque
 // pixels turn black in it as the mask palette's blit turns them. Clipped to
 // the destination and the strip as the blits clip.
-void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_t left, int32_t top,
-                 MaskSurface* mask) {
+template <class Dst>
+void DrawFrameAt(const GifPicture& p, const GifFrame& f, Dst& dst, int32_t left, int32_t top, MaskSurface* mask) {
   if (f.width <= 0 || f.height <= 0) return;
   const int64_t ox = int64_t{f.xOffset} - left, oy = -int64_t{top};
   const int32_t x0 = static_cast<int32_t>(std::max<int64_t>({0, left, -ox}));
@@ -265,7 +265,7 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
       // write every pixel anyway.
       const BlitRect keep = f.transparent || f.width <= 0 || f.height <= 0 ? BlitRect{} : r;
       auto clear = [&](int32_t y, int32_t x0, int32_t x1) {
-        std::fill(p.comp.Row(y) + x0, p.comp.Row(y) + x1, 0u);
+        FillPixels(p.comp.Row(y) + x0, static_cast<size_t>(x1 - x0), 0u);
         if (p.hasMask) std::fill(p.mask.Row(y) + x0, p.mask.Row(y) + x1, uint8_t{1});
       };
       for (int32_t y = 0; y < p.m_lHeight; ++y) {
