@@ -15,9 +15,14 @@ case $target in
     # The target writes a file per input: keep those in memory where possible.
     if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
     limits=(-max_len=8192 -timeout=10) ;;
+  history)
+    # The same: the input and the hands saved over it are files, renamed
+    # over each other several times an input.
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+    limits=(-max_len=4096 -timeout=20 -rss_limit_mb=4096) ;;
   wav) limits=(-max_len=4096 -timeout=10) ;;
   anigif) limits=(-max_len=65536 -timeout=20 -rss_limit_mb=4096) ;;
-  frames | plugin | video | settings | history) limits=(-max_len=4096 -timeout=20 -rss_limit_mb=4096) ;;
+  frames | plugin | video | settings) limits=(-max_len=4096 -timeout=20 -rss_limit_mb=4096) ;;
   *)
     echo "no fuzz target $target" >&2
     exit 2

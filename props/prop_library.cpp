@@ -71,13 +71,23 @@ class PictureArg {
     }
   }
   // The picture the plug-in left, copied out once; nothing when a side is
-  // out of bounds.
+  // out of bounds. Pixels the same as those this buffer handed out last (a
+  // plug-in gives the same chest with every layout query) are shared with
+  // that picture, not copied again.
   Picture Read() {
-    handedOut_.reset();
+    const std::shared_ptr<const std::vector<Colour>> last = std::exchange(handedOut_, nullptr);
     const int32_t w = arg.width, h = arg.height;
     if (!pixels_.Data() || w < 1 || h < 1 || w > maxSide_ || h > maxSide_) return {};
     if (static_cast<int64_t>(w) * h > arg.capacity) return {};
-    Picture out = Picture::WithPixels(w, h, std::vector<Colour>(Pixels(), Pixels() + int64_t{w} * h));
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    Picture out;
+    if (last && last->size() == n && std::equal(last->begin(), last->end(), Pixels())) {
+      out.width = w;
+      out.height = h;
+      out.pixels = last;
+    } else {
+      out = Picture::WithPixels(w, h, std::vector<Colour>(Pixels(), Pixels() + n));
+    }
     handedOut_ = out.pixels;
     return out;
   }

@@ -89,7 +89,7 @@ struct GifPicture {
   // `height` rows, written when the frame is built; the strip is not cleared
   // first, and the rows below a frame in its columns are never read.
   IndexSurface strip;
-  RgbSurface comp;  // the composite, when the frames build on each other
+  UnclearedRgbSurface comp;  // the composite, when the frames build on each other
   MaskSurface mask;
   bool hasComp = false;
   bool hasMask = false;

@@ -122,18 +122,33 @@ void MaskPalette(const GifFrame& f, Palette& pal) {
   if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
 }
 
+// What a pixel of each index keeps of the destination and the mask: nothing
+// but at the transparent index (all of it).
+struct Keep {
+  explicit Keep(uint8_t t) {
+    colour[t] = 0xFFFFFFFFu;
+    mask[t] = 1;
+  }
+  Rgb colour[256] = {};
+  uint8_t mask[256] = {};
+};
+
 // One row of a transparent frame onto `d` (and `m`): the transparent index
 // keeps the destination's pixel (the mask palette's white) and adds nothing
 // (the paint palette's black, `pal[t]` 0); any other index paints and marks
 // the mask black. Eight transparent pixels in a row change nothing and are
 // stepped over at once (an optimised animation's frames are mostly such
-// runs).
+// runs). What a pixel keeps is looked up by its index, not compared: the
+// row is the inner loop of every animated picture's paint.
 template <bool kMask>
-void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, const Palette& pal) {
+void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, const Palette& pal,
+                    const Keep& kept) {
+  const Rgb* keep = kept.colour;
+  const uint8_t* keepMask = kept.mask;
   auto pixel = [&](int32_t i) {
     const uint8_t v = s[i];
-    d[i] = (d[i] & (0u - static_cast<Rgb>(v == t))) | pal[v];
-    if constexpr (kMask) m[i] = static_cast<uint8_t>(m[i] & (v == t));
+    d[i] = (d[i] & keep[v]) | pal[v];
+    if constexpr (kMask) m[i] = static_cast<uint8_t>(m[i] & keepMask[v]);
   };
   const uint64_t eight = 0x0101010101010101ull * t;
   int32_t i = 0;
@@ -151,8 +166,8 @@ void TransparentRow(const uint8_t* s, Rgb* d, uint8_t* m, int32_t n, uint8_t t, 
 // of an opaque one, leave it, in one pass; with `mask`, the frame's opaque
 // pixels turn black in it as the mask palette's blit turns them. Clipped to
 // the destination and the strip as the blits clip.
-void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_t left, int32_t top,
-                 MaskSurface* mask) {
+template <class Dst>
+void DrawFrameAt(const GifPicture& p, const GifFrame& f, Dst& dst, int32_t left, int32_t top, MaskSurface* mask) {
   if (f.width <= 0 || f.height <= 0) return;
   const int64_t ox = int64_t{f.xOffset} - left, oy = -int64_t{top};
   const int32_t x0 = static_cast<int32_t>(std::max<int64_t>({0, left, -ox}));
@@ -179,13 +194,14 @@ void DrawFrameAt(const GifPicture& p, const GifFrame& f, RgbSurface& dst, int32_
   // (and the mask's pixel), the paint palette's black adds nothing.
   const uint8_t t = f.transIndex;
   pal[t] = 0;
+  const Keep keep(t);
   for (int32_t y = y0; y < y1; ++y) {
     const uint8_t* s = p.strip.Row(static_cast<int32_t>(y + oy)) + (x0 + ox);
     Rgb* d = dst.Row(y) + x0;
     if (mask)
-      TransparentRow<true>(s, d, mask->Row(y) + x0, n, t, pal);
+      TransparentRow<true>(s, d, mask->Row(y) + x0, n, t, pal, keep);
     else
-      TransparentRow<false>(s, d, nullptr, n, t, pal);
+      TransparentRow<false>(s, d, nullptr, n, t, pal, keep);
   }
 }
 
@@ -265,7 +281,7 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
       // write every pixel anyway.
       const BlitRect keep = f.transparent || f.width <= 0 || f.height <= 0 ? BlitRect{} : r;
       auto clear = [&](int32_t y, int32_t x0, int32_t x1) {
-        std::fill(p.comp.Row(y) + x0, p.comp.Row(y) + x1, 0u);
+        FillPixels(p.comp.Row(y) + x0, static_cast<size_t>(x1 - x0), 0u);
         if (p.hasMask) std::fill(p.mask.Row(y) + x0, p.mask.Row(y) + x1, uint8_t{1});
       };
       for (int32_t y = 0; y < p.m_lHeight; ++y) {

@@ -534,7 +534,7 @@ void ucAniGIF::UserControl_Paint() {
   if (paintBackground)
     paintBackground(surface_);
   else
-    std::fill(surface_.px.begin(), surface_.px.end(), 0u);
+    FillPixels(surface_.px.data(), surface_.px.size(), 0u);
   paintedFrame_ = m_lCurFrame;
   if (m_lCurFrame != 0) {
     PaintCurrentFrame(pic_, m_lCurFrame, surface_);

@@ -106,11 +106,12 @@ void EventLoop::Guard(Fn&& fn) {
   }
 }
 
-bool EventLoop::RunDueTimers() {
+bool EventLoop::RunDueTimers(std::vector<uint64_t>& due) {
   // The timers due at the start of the pass, earliest first; one that a
-  // handler before it stops, restarts or removes is passed over.
+  // handler before it stops, restarts or removes is passed over. `due` is
+  // the pass's own scratch (a handler that pumps uses the next one).
   int64_t now = NowMicros();
-  std::vector<uint64_t> due;
+  due.clear();
   for (auto at = dueOrder_.begin(); at != dueOrder_.end() && at->first <= now; ++at) due.push_back(at->second);
   bool ran = false;
   for (uint64_t id : due) {
@@ -220,7 +221,7 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     Guard(fn);
   }
 
-  if (RunDueTimers()) ran = true;
+  if (RunDueTimers(my.due)) ran = true;
   return ran;
 }
 

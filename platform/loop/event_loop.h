@@ -138,10 +138,11 @@ class EventLoop {
     std::vector<WatchId> ids;
     std::vector<pollfd> own;
     std::vector<std::pair<SourceId, std::pair<size_t, size_t>>> taken;
+    std::vector<uint64_t> due;  // the timers due at the start of the pass
   };
 
   bool Pass(int pollTimeoutMs);
-  bool RunDueTimers();
+  bool RunDueTimers(std::vector<uint64_t>& due);
   int64_t PeriodMicros(const Timer& t) const;
   bool TimerActive(const TimerEntry& e) const;
   // Puts the timer in dueOrder_ or takes it out, after its due time or any

@@ -26,12 +26,14 @@ struct MaskSource {
   const uint8_t* Row(int32_t y) const { return s.Row(y); }
   Rgb At(const uint8_t* row, int32_t x) const { return row[x] ? 0xFFFFFFu : 0u; }
 };
-struct RgbSource {
-  const RgbSurface& s;
+template <class Surf>
+struct RgbSourceOf {
+  const Surf& s;
   Rgb At(int32_t x, int32_t y) const { return s.Row(y)[x]; }
   const Rgb* Row(int32_t y) const { return s.Row(y); }
   Rgb At(const Rgb* row, int32_t x) const { return row[x]; }
 };
+using RgbSource = RgbSourceOf<RgbSurface>;
 
 template <RasterOp Op>
 inline Rgb Apply(Rgb dst, Rgb src) {
@@ -224,6 +226,10 @@ void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, 
   Blit(dst, d, RgbSource{src}, src.width, src.height, s, op);
 }
 
+void StretchBlt(RgbSurface& dst, BlitRect d, const UnclearedRgbSurface& src, BlitRect s, RasterOp op) {
+  Blit(dst, d, RgbSourceOf<UnclearedRgbSurface>{src}, src.width, src.height, s, op);
+}
+
 void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,
             RasterOp op) {
   uint8_t white[256];
@@ -248,7 +254,12 @@ void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, i
 
 void FillRect(RgbSurface& s, BlitRect r, Rgb colour) {
   BlitRect c = Clip(r, s.width, s.height);
-  for (int32_t y = c.y; y < c.y + c.h; ++y) std::fill_n(s.Row(y) + c.x, c.w, colour);
+  for (int32_t y = c.y; y < c.y + c.h; ++y) FillPixels(s.Row(y) + c.x, static_cast<size_t>(c.w), colour);
+}
+
+void FillRect(UnclearedRgbSurface& s, BlitRect r, Rgb colour) {
+  BlitRect c = Clip(r, s.width, s.height);
+  for (int32_t y = c.y; y < c.y + c.h; ++y) FillPixels(s.Row(y) + c.x, static_cast<size_t>(c.w), colour);
 }
 
 void FillRect(MaskSurface& s, BlitRect r, uint8_t bit) {

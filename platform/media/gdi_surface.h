@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -80,7 +82,11 @@ class UnclearedBuffer {
   }
   void assign(size_t n, const T& v) {
     resize(n);
-    std::fill(begin(), end(), v);
+    if (n == 0) return;
+    if (v == T{} && std::is_trivially_copyable_v<T>)
+      std::memset(static_cast<void*>(data()), 0, n * sizeof(T));  // one pass, not one store per element
+    else
+      std::fill(begin(), end(), v);
   }
   void clear() { size_ = 0; }
   void shrink_to_fit() {
@@ -144,6 +150,9 @@ struct Surface {
 // that is ever read (see controls/anigif).
 struct IndexSurface : Surface<uint8_t, UnclearedBuffer<uint8_t>> {};
 struct RgbSurface : Surface<Rgb> {};
+// A colour surface made without a pass over its pixels, cleared in one
+// (an animated picture's composite, megapixels large, made at every load).
+struct UnclearedRgbSurface : Surface<Rgb, UnclearedBuffer<Rgb>> {};
 struct MaskSurface : Surface<uint8_t> {};
 
 // 256 palette entries.
@@ -154,12 +163,22 @@ void StretchBlt(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s
                 RasterOp op);
 void StretchBlt(RgbSurface& dst, BlitRect d, const MaskSurface& src, BlitRect s, RasterOp op);
 void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, RasterOp op);
+void StretchBlt(RgbSurface& dst, BlitRect d, const UnclearedRgbSurface& src, BlitRect s, RasterOp op);
 // Mask destination, same size only: a pixel turns white where the source's
 // colour is nearer white than black.
 void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,
             RasterOp op);
 
 void FillRect(RgbSurface& s, BlitRect r, Rgb colour);
+void FillRect(UnclearedRgbSurface& s, BlitRect r, Rgb colour);
+// n pixels from `p` set to `colour` (black in one memset).
+inline void FillPixels(Rgb* p, size_t n, Rgb colour) {
+  if (n == 0) return;
+  if (colour == 0)
+    std::memset(p, 0, n * sizeof(Rgb));
+  else
+    std::fill_n(p, n, colour);
+}
 void FillRect(MaskSurface& s, BlitRect r, uint8_t bit);
 
 template <class T, class A>

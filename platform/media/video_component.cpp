@@ -29,13 +29,15 @@ CameraChoice VideoCameraNamed(std::string_view name) {
 }
 
 namespace {
-// The pattern's colours: every row alike.
+// The pattern's colours: every row alike, each written once (the camera
+// makes one on every capture).
 std::vector<Colour> PatternPixels(uint32_t n) {
-  std::vector<Colour> pixels(static_cast<size_t>(kPatternWidth) * kPatternHeight);
+  Colour row[kPatternWidth];
   const uint32_t shift = (n % kPatternWidth) * kPixelsPerFrame;
-  for (int32_t x = 0; x < kPatternWidth; ++x) pixels[x] = kBars[(static_cast<uint32_t>(x) + shift) % kPatternWidth / kBarWidth];
-  for (int32_t y = 1; y < kPatternHeight; ++y)
-    std::copy_n(pixels.begin(), kPatternWidth, pixels.begin() + static_cast<ptrdiff_t>(y) * kPatternWidth);
+  for (int32_t x = 0; x < kPatternWidth; ++x) row[x] = kBars[(static_cast<uint32_t>(x) + shift) % kPatternWidth / kBarWidth];
+  std::vector<Colour> pixels;
+  pixels.reserve(static_cast<size_t>(kPatternWidth) * kPatternHeight);
+  for (int32_t y = 0; y < kPatternHeight; ++y) pixels.insert(pixels.end(), row, row + kPatternWidth);
   return pixels;
 }
 }  // namespace

@@ -46,8 +46,17 @@ struct Resolver::Impl : std::enable_shared_from_this<Impl> {
       ares_process_fd(channel, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
       Rearm();
     };
+  }
+
+  // The library and the channel, made by the first call that needs them: a
+  // client that only ever connects to address literals reads no system
+  // configuration and opens nothing. False when they cannot be made.
+  bool Ready() {
+    if (channel) return true;
+    if (tried) return false;
+    tried = true;
     libraryReady = ares_library_init(ARES_LIB_INIT_ALL) == ARES_SUCCESS;
-    if (!libraryReady) return;
+    if (!libraryReady) return false;
     ares_options opts{};
     opts.sock_state_cb = &Impl::SocketState;
     opts.sock_state_cb_data = this;
@@ -57,6 +66,7 @@ struct Resolver::Impl : std::enable_shared_from_this<Impl> {
         ARES_SUCCESS) {
       channel = nullptr;
     }
+    return channel != nullptr;
   }
 
   ~Impl() {
@@ -152,6 +162,7 @@ struct Resolver::Impl : std::enable_shared_from_this<Impl> {
 
   EventLoop& loop;
   Timer timer;
+  bool tried = false;         // Ready has run
   bool libraryReady = false;
   ares_channel channel = nullptr;
   std::map<int, EventLoop::WatchId> watches;
@@ -174,7 +185,7 @@ Resolver::LookupId Resolver::Lookup(const std::string& host, Done done) {
     impl.Answer(id, 0, {literal});
   } else if (host.empty() || host.size() > 253 || host.find('\0') != std::string::npos) {
     impl.Answer(id, ARES_EBADNAME, {});
-  } else if (!impl.channel) {
+  } else if (!impl.Ready()) {
     impl.Answer(id, ARES_ENOTINITIALIZED, {});
   } else {
     ares_addrinfo_hints hints{};
@@ -191,7 +202,7 @@ Resolver::LookupId Resolver::Lookup(const std::string& host, Done done) {
 void Resolver::Cancel(LookupId id) { impl_->pending.erase(id); }
 
 bool Resolver::UseNameServers(const std::string& servers) {
-  return impl_->channel && ares_set_servers_ports_csv(impl_->channel, servers.c_str()) == ARES_SUCCESS;
+  return impl_->Ready() && ares_set_servers_ports_csv(impl_->channel, servers.c_str()) == ARES_SUCCESS;
 }
 
 size_t Resolver::Pending() const { return impl_->pending.size(); }

@@ -1157,23 +1157,48 @@ ProfileSection ReadProfileSection(std::string_view section, std::size_t size, co
   return ProfileAccess::FromLines(std::string_view(content).substr(bytes->begin, bytes->end - bytes->begin), size);
 }
 
+const std::pair<std::string, std::string>* ProfileSection::Find(std::string_view key) const {
+  // A short section is compared in place; a long one is searched by the
+  // hash of the names' matching form (SameName's: ASCII letters lowered, a
+  // byte of 0x80 or more kept with the byte after it), the candidates
+  // checked by SameName in file order.
+  constexpr size_t kScanned = 32;
+  if (entries_.size() <= kScanned) {
+    for (const auto& entry : entries_)
+      if (SameName(entry.first, key)) return &entry;
+    return nullptr;
+  }
+  auto hash = [](std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const bool wide = static_cast<unsigned char>(name[i]) >= 0x80;
+      h = (h ^ static_cast<unsigned char>(wide ? name[i] : Lower(name[i]))) * 1099511628211ull;
+      if (wide && i + 1 < name.size()) h = (h ^ static_cast<unsigned char>(name[++i])) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+  };
+  if (!indexed_) {
+    indexed_ = true;
+    byHash_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) byHash_.emplace_back(hash(entries_[i].first), i);
+    std::sort(byHash_.begin(), byHash_.end());
+  }
+  const size_t h = hash(key);
+  for (auto it = std::lower_bound(byHash_.begin(), byHash_.end(), std::make_pair(h, size_t{0}));
+       it != byHash_.end() && it->first == h; ++it)
+    if (SameName(entries_[it->second].first, key)) return &entries_[it->second];
+  return nullptr;
+}
+
 std::string ProfileSection::Get(std::string_view key, std::string_view defaultValue) const {
   if (size_ == 0) return {};
   std::string_view result = defaultValue;
   while (!result.empty() && IsBlank(result.back())) result.remove_suffix(1);
-  key = Trim(key);
-  for (const auto& [name, value] : entries_)
-    if (SameName(name, key)) {
-      result = value;
-      break;
-    }
+  if (const auto* entry = Find(Trim(key))) result = entry->second;
   return std::string(result.substr(0, size_ - 1));
 }
 
-bool ProfileSection::Has(std::string_view key) const {
-  key = Trim(key);
-  return std::any_of(entries_.begin(), entries_.end(), [&](const auto& entry) { return SameName(entry.first, key); });
-}
+bool ProfileSection::Has(std::string_view key) const { return Find(Trim(key)) != nullptr; }
 
 std::string ToLinuxPath(std::u16string_view path) {
   std::u16string p(path);

@@ -74,8 +74,15 @@ class ProfileSection {
  private:
   friend ProfileSection ReadProfileSection(std::string_view, std::size_t, const std::string&);
   friend struct ProfileAccess;
+  // The entry a key names (the first of that name), or null.
+  const std::pair<std::string, std::string>* Find(std::string_view key) const;
   std::vector<std::pair<std::string, std::string>> entries_;  // in file order, values unquoted
   std::size_t size_ = 0;
+  // The entries of a long section by the hash of their name's matching form
+  // (then in file order), made at its first look-up: a reader that asks for
+  // every key of a section of n keys does n searches, not n * n comparisons.
+  mutable std::vector<std::pair<std::size_t, std::size_t>> byHash_;
+  mutable bool indexed_ = false;
 };
 ProfileSection ReadProfileSection(std::string_view section, std::size_t size, const std::string& path);
 

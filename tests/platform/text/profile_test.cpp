@@ -380,6 +380,34 @@ TEST_F(ProfileTest, ASectionWrittenAtOnceMatchesKeyByKeyWrites) {
   EXPECT_FALSE(Content().has_value());
 }
 
+// A long section read whole (the score sheet's, thousands of keys at most)
+// answers each key as the file's own read does: names without regard to
+// ASCII case, a GBK character's trail byte compared as it is, the first of
+// two equal names, blanks around the key ignored.
+TEST_F(ProfileTest, ALongSectionFindsItsKeysAsTheFileDoes) {
+  std::string text = "[long]\r\n";
+  for (int i = 0; i < 60; ++i) text += "key" + std::to_string(i) + "=v" + std::to_string(i) + "\r\n";
+  text += "Dup=first\r\nDUP=second\r\n\x81\x41=upper trail\r\n\x81\x61=lower trail\r\n";
+  text += "\xB7\xBD\xD1\xD4=gbk\r\nempty=\r\n";
+  Put(text);
+  const ProfileSection section = ReadProfileSection("long", 1024, path_);
+  struct Case {
+    std::string key;
+    bool has;
+  };
+  const std::vector<Case> cases = {
+      {"key0", true},  {"KEY59", true},      {" key30 ", true},  {"key60", false}, {"dup", true},
+      {"dUP", true},   {"\x81\x41", true},   {"\x81\x61", true},  {"\x81\x42", false}, {"\xB7\xBD\xD1\xD4", true},
+      {"\xB7\xBD\xD1\xF4", false}, {"empty", true}, {"", false}, {"ke", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(section.Has(c.key), c.has) << c.key;
+    EXPECT_EQ(section.Get(c.key, "dflt"), ReadProfileString("long", c.key, "dflt", 1024, path_)) << c.key;
+  }
+  EXPECT_EQ(section.Get("DUP"), "first");
+  EXPECT_EQ(section.Get("\x81\x61"), "lower trail");
+}
+
 // A section the file has is replaced where it stands: the bytes before and
 // after it stay as they were, while the file's index of headers follows
 // sections that grow, shrink and are added, and a change made by another
