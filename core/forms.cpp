@@ -28,6 +28,10 @@ qv::MainForm& Forms::MainForm() {
   client_.desktop.SetMainWindow(t.hWnd());
   return t;
 }
+qv::MainForm* Forms::LoadedMainForm() const {
+  return static_cast<qv::MainForm*>(client_.desktop.Find(mainForm_));
+}
+
 qv::frmExit& Forms::frmExit() { return Get<qv::frmExit>(frmExit_); }
 qv::frmOtherExit& Forms::frmOtherExit() { return Get<qv::frmOtherExit>(frmOtherExit_); }
 qv::frmReconnect& Forms::frmReconnect() { return Get<qv::frmReconnect>(frmReconnect_); }

@@ -42,6 +42,9 @@ class Forms {
   Forms& operator=(const Forms&) = delete;
 
   class MainForm& MainForm();  // the table itself (core/main_form.h)
+  // The table when it is loaded, without loading it (found by its handle,
+  // as a reference to it finds it: no search by name).
+  class MainForm* LoadedMainForm() const;
   class frmExit& frmExit();  // the leave dialog: is the player sure to leave (core/exit_forms.h)
   // The notice that the table ended: back to the lobby or look at the table (core/exit_forms.h).
   class frmOtherExit& frmOtherExit();

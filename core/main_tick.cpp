@@ -176,7 +176,7 @@ void TimerBong_Timer(Client& c) {
 
   // The window may have been unloaded underneath; the next reference loads
   // it afresh, so only a loaded table gets its tick back.
-  if (c.forms.IsLoaded(u"MainForm")) c.forms.MainForm().TimerBong.SetEnabled(true);
+  if (MainForm* table = c.forms.LoadedMainForm()) table->TimerBong.SetEnabled(true);
 }
 
 }  // namespace qv

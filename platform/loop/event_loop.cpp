@@ -17,15 +17,20 @@ void EventLoop::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)
 EventLoop::WatchId EventLoop::WatchFd(int fd, short events, std::function<void(short)> fn) {
   WatchId id = nextWatch_++;
   watches_[id] = Watch{fd, events, std::move(fn)};
+  ++watchRevision_;
   return id;
 }
 
 void EventLoop::SetFdEvents(WatchId id, short events) {
   auto it = watches_.find(id);
-  if (it != watches_.end()) it->second.events = events;
+  if (it == watches_.end() || it->second.events == events) return;
+  it->second.events = events;
+  ++watchRevision_;
 }
 
-void EventLoop::UnwatchFd(WatchId id) { watches_.erase(id); }
+void EventLoop::UnwatchFd(WatchId id) {
+  if (watches_.erase(id) != 0) ++watchRevision_;
+}
 
 EventLoop::SourceId EventLoop::AddPollSource(PollSource source) {
   SourceId id = nextSource_++;
@@ -35,51 +40,93 @@ EventLoop::SourceId EventLoop::AddPollSource(PollSource source) {
 
 void EventLoop::RemovePollSource(SourceId id) { sources_.erase(id); }
 
+void EventLoop::SetPassHook(std::function<void()> hook) {
+  if (inPassHook_) {
+    nextHook_ = std::move(hook);
+    hookReplaced_ = true;
+    return;
+  }
+  passHook_ = std::move(hook);
+}
+
+EventLoop::TimerEntry* EventLoop::FindTimer(uint64_t id) {
+  const auto slot = static_cast<uint32_t>(id);
+  if (slot >= timers_.size()) return nullptr;
+  TimerEntry& e = timers_[slot];
+  return e.owner && e.generation == static_cast<uint32_t>(id >> 32) ? &e : nullptr;
+}
+
+const EventLoop::TimerEntry* EventLoop::FindTimer(uint64_t id) const {
+  return const_cast<EventLoop*>(this)->FindTimer(id);
+}
+
 uint64_t EventLoop::RegisterTimer(Timer* t) {
-  uint64_t id = nextTimer_++;
-  TimerEntry& e = timers_[id];
-  e = TimerEntry{t, NowMicros() + PeriodMicros(*t), false, false};
-  Requeue(id, e);
-  return id;
+  uint32_t slot;
+  if (!freeTimers_.empty()) {
+    slot = freeTimers_.back();
+    freeTimers_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(timers_.size());
+    timers_.emplace_back();
+  }
+  TimerEntry& e = timers_[slot];
+  e.owner = t;
+  ++e.generation;
+  e.made = nextTimer_++;
+  e.due = NowMicros() + PeriodMicros(*t);
+  e.running = false;
+  e.queued = false;
+  Requeue(slot);
+  return IdOf(slot);
 }
 
 void EventLoop::UnregisterTimer(uint64_t id) {
-  auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  if (it->second.queued) dueOrder_.erase({it->second.due, id});
-  timers_.erase(it);
+  TimerEntry* e = FindTimer(id);
+  if (!e) return;
+  const auto slot = static_cast<uint32_t>(id);
+  Unqueue(slot);
+  e->owner = nullptr;
+  freeTimers_.push_back(slot);
 }
 
 void EventLoop::RestartTimer(uint64_t id) {
-  auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  TimerEntry& e = it->second;
-  if (e.queued) {
-    dueOrder_.erase({e.due, id});
-    e.queued = false;
-  }
-  e.due = NowMicros() + PeriodMicros(*e.owner);
-  Requeue(id, e);
+  TimerEntry* e = FindTimer(id);
+  if (!e) return;
+  const auto slot = static_cast<uint32_t>(id);
+  Unqueue(slot);
+  e->due = NowMicros() + PeriodMicros(*e->owner);
+  Requeue(slot);
 }
 
 void EventLoop::TimerChanged(uint64_t id) {
-  auto it = timers_.find(id);
-  if (it != timers_.end()) Requeue(id, it->second);
+  if (FindTimer(id)) Requeue(static_cast<uint32_t>(id));
 }
 
-void EventLoop::Requeue(uint64_t id, TimerEntry& e) {
+void EventLoop::Requeue(uint32_t slot) {
+  TimerEntry& e = timers_[slot];
   bool active = TimerActive(e);
   if (e.queued == active) return;
-  if (active)
-    dueOrder_.emplace(e.due, id);
-  else
-    dueOrder_.erase({e.due, id});
-  e.queued = active;
+  if (!active) {
+    Unqueue(slot);
+    return;
+  }
+  const Queued q{e.due, e.made, slot};
+  dueOrder_.insert(std::upper_bound(dueOrder_.begin(), dueOrder_.end(), q), q);
+  e.queued = true;
+}
+
+void EventLoop::Unqueue(uint32_t slot) {
+  TimerEntry& e = timers_[slot];
+  if (!e.queued) return;
+  const Queued q{e.due, e.made, slot};
+  auto at = std::lower_bound(dueOrder_.begin(), dueOrder_.end(), q);
+  if (at != dueOrder_.end() && at->slot == slot) dueOrder_.erase(at);
+  e.queued = false;
 }
 
 bool EventLoop::TimerRunning(uint64_t id) const {
-  auto it = timers_.find(id);
-  return it != timers_.end() && it->second.running;
+  const TimerEntry* e = FindTimer(id);
+  return e && e->running;
 }
 
 int64_t EventLoop::PeriodMicros(const Timer& t) const {
@@ -91,7 +138,7 @@ bool EventLoop::TimerActive(const TimerEntry& e) const {
   return e.owner->Enabled() && e.owner->Interval() > 0 && !e.running;
 }
 
-int64_t EventLoop::NextTimerDue() const { return dueOrder_.empty() ? kForever : dueOrder_.begin()->first; }
+int64_t EventLoop::NextTimerDue() const { return dueOrder_.empty() ? kForever : dueOrder_.back().due; }
 
 template <class Fn>
 void EventLoop::Guard(Fn&& fn) {
@@ -112,17 +159,20 @@ bool EventLoop::RunDueTimers(std::vector<uint64_t>& due) {
   // the pass's own scratch (a handler that pumps uses the next one).
   int64_t now = NowMicros();
   due.clear();
-  for (auto at = dueOrder_.begin(); at != dueOrder_.end() && at->first <= now; ++at) due.push_back(at->second);
+  for (auto at = dueOrder_.rbegin(); at != dueOrder_.rend() && at->due <= now; ++at) due.push_back(IdOf(at->slot));
   bool ran = false;
+  bool first = true;
   for (uint64_t id : due) {
-    auto it = timers_.find(id);
-    const int64_t at = NowMicros();
-    if (it == timers_.end() || !it->second.queued || it->second.due > at) continue;
-    TimerEntry& e = it->second;
+    TimerEntry* found = FindTimer(id);
+    // The clock was read for the first just above.
+    const int64_t at = first ? now : NowMicros();
+    first = false;
+    if (!found || !found->queued || found->due > at) continue;
+    TimerEntry& e = *found;
+    const auto slot = static_cast<uint32_t>(id);
     // The next period follows the one that fell due; a timer that is late by
     // more than a period fires once and starts afresh from now.
-    dueOrder_.erase({e.due, id});
-    e.queued = false;
+    Unqueue(slot);
     int64_t period = PeriodMicros(*e.owner);
     e.due += period;
     if (e.due <= at) e.due = at + period;
@@ -133,10 +183,10 @@ bool EventLoop::RunDueTimers(std::vector<uint64_t>& due) {
       EventLoop* loop;
       uint64_t id;
       ~Clear() {
-        auto found = loop->timers_.find(id);
-        if (found == loop->timers_.end()) return;
-        found->second.running = false;
-        loop->Requeue(id, found->second);
+        TimerEntry* left = loop->FindTimer(id);
+        if (!left) return;
+        left->running = false;
+        loop->Requeue(static_cast<uint32_t>(id));
       }
     } clear{this, id};
     if (owner->onTimer) Guard(owner->onTimer);
@@ -149,14 +199,20 @@ bool EventLoop::Pass(int pollTimeoutMs) {
   if (passHook_ && !inPassHook_) {
     inPassHook_ = true;
     struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{inPassHook_};
-    auto hook = passHook_;  // the hook may replace itself
-    Guard(hook);
+      EventLoop& loop;
+      ~Done() {
+        loop.inPassHook_ = false;
+        if (!loop.hookReplaced_) return;
+        loop.hookReplaced_ = false;
+        loop.passHook_ = std::move(loop.nextHook_);
+        loop.nextHook_ = nullptr;
+      }
+    } done{*this};
+    Guard(passHook_);  // a new hook set meanwhile waits until it returns
   }
-  // The foreign sources' descriptors come first in the poll set, each
-  // source's run after the poll; then the loop's own watches.
+  // The loop's own watches come first in the poll set, listed again only
+  // after they changed; then the foreign sources' descriptors, each source's
+  // run after the poll and before the watches' handlers.
   if (scratch_.size() <= depth_) scratch_.push_back(std::make_unique<PassScratch>());
   PassScratch& my = *scratch_[depth_];
   ++depth_;
@@ -165,7 +221,20 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     ~Up() { --depth; }
   } up{depth_};
   std::vector<pollfd>& fds = my.fds;
-  fds.clear();
+  if (my.revision != watchRevision_) {
+    fds.clear();
+    my.ids.clear();
+    for (const auto& [id, w] : watches_) {
+      if (w.events == 0) continue;
+      fds.push_back(pollfd{w.fd, w.events, 0});
+      my.ids.push_back(id);
+    }
+    my.watched = fds.size();
+    my.revision = watchRevision_;
+  } else {
+    fds.resize(my.watched);
+  }
+  const size_t watched = my.watched;
   my.taken.clear();
   for (auto& entry : sources_) {
     auto& src = entry.second;
@@ -175,13 +244,6 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     if (ms >= 0 && (pollTimeoutMs < 0 || ms < pollTimeoutMs)) pollTimeoutMs = ms;
     my.taken.push_back({entry.first, {fds.size(), my.own.size()}});
     fds.insert(fds.end(), my.own.begin(), my.own.end());
-  }
-  const size_t foreign = fds.size();
-  my.ids.clear();
-  for (const auto& [id, w] : watches_) {
-    if (w.events == 0) continue;
-    fds.push_back(pollfd{w.fd, w.events, 0});
-    my.ids.push_back(id);
   }
   int n = 0;
   if (!fds.empty()) {
@@ -200,9 +262,9 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     Guard([&] { dispatch(my.own); });
   }
   if (n > 0) {
-    for (size_t i = foreign; i < fds.size(); ++i) {
+    for (size_t i = 0; i < watched; ++i) {
       if (fds[i].revents == 0) continue;
-      auto it = watches_.find(my.ids[i - foreign]);
+      auto it = watches_.find(my.ids[i]);
       if (it == watches_.end()) continue;
       auto fn = it->second.fn;  // the handler may unwatch itself
       short revents = fds[i].revents;
@@ -227,8 +289,9 @@ bool EventLoop::Pass(int pollTimeoutMs) {
 
 bool EventLoop::DoEvents() { return Pass(0); }
 
-bool EventLoop::PumpOnce(int64_t deadline) {
-  int64_t now = NowMicros();
+bool EventLoop::PumpOnce(int64_t deadline) { return PumpOnceFrom(NowMicros(), deadline); }
+
+bool EventLoop::PumpOnceFrom(int64_t now, int64_t deadline) {
   int64_t next = NextTimerDue();
   if (!posted_.empty() || next <= now) return Pass(0);
   if (deadline < next) next = deadline;
@@ -252,8 +315,8 @@ bool EventLoop::PumpOnce(int64_t deadline) {
 }
 
 void EventLoop::PumpUntil(int64_t deadline) {
-  while (NowMicros() < deadline) {
-    if (!PumpOnce(deadline) && clock_.IsVirtual() && NowMicros() < deadline) clock_.AdvanceTo(deadline);
+  for (int64_t now = NowMicros(); now < deadline; now = NowMicros()) {
+    if (!PumpOnceFrom(now, deadline) && clock_.IsVirtual() && NowMicros() < deadline) clock_.AdvanceTo(deadline);
   }
 }
 

@@ -16,7 +16,6 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -81,8 +80,9 @@ class EventLoop {
 
   // Runs at the start of every pass, before the loop looks for ready events
   // or sleeps (a display redraws what changed there). It must not pump the
-  // loop itself; nothing replaces it but another call.
-  void SetPassHook(std::function<void()> hook) { passHook_ = std::move(hook); }
+  // loop itself; nothing replaces it but another call, and a call made from
+  // inside the hook takes effect when the hook returns.
+  void SetPassHook(std::function<void()> hook);
 
   // Lets pending events run once: ready descriptors, posted events, due
   // timers. Never sleeps. Returns whether anything ran.
@@ -119,11 +119,24 @@ class EventLoop {
   int64_t NextTimerDue() const;
 
  private:
+  // A registered timer. Its id is its slot in timers_ with the slot's
+  // generation above it, so that an id outlives neither its timer nor a
+  // later timer in the same slot; `made` orders timers by their making.
   struct TimerEntry {
-    Timer* owner = nullptr;
+    Timer* owner = nullptr;  // null: a free slot
+    uint32_t generation = 0;
+    uint64_t made = 0;
     int64_t due = 0;
     bool running = false;
     bool queued = false;  // in dueOrder_, under `due`
+  };
+  // An active timer in dueOrder_.
+  struct Queued {
+    int64_t due;
+    uint64_t made;
+    uint32_t slot;
+    // Later first: the next due timer is the last.
+    bool operator<(const Queued& o) const { return due != o.due ? due > o.due : made > o.made; }
   };
   struct Watch {
     int fd = -1;
@@ -132,10 +145,14 @@ class EventLoop {
   };
 
   // What one pass polls, kept from pass to pass so that a pass at rest
-  // allocates nothing; one per nesting depth, as a handler may pump.
+  // allocates nothing; one per nesting depth, as a handler may pump. The
+  // watched descriptors come first and are listed again only after the
+  // watches changed (watchRevision_); the foreign sources' follow.
   struct PassScratch {
     std::vector<pollfd> fds;
     std::vector<WatchId> ids;
+    size_t watched = 0;
+    uint64_t revision = 0;
     std::vector<pollfd> own;
     std::vector<std::pair<SourceId, std::pair<size_t, size_t>>> taken;
     std::vector<uint64_t> due;  // the timers due at the start of the pass
@@ -143,11 +160,17 @@ class EventLoop {
 
   bool Pass(int pollTimeoutMs);
   bool RunDueTimers(std::vector<uint64_t>& due);
+  // The pump of one pass from `now` (the clock read by the caller).
+  bool PumpOnceFrom(int64_t now, int64_t deadline);
+  TimerEntry* FindTimer(uint64_t id);
+  const TimerEntry* FindTimer(uint64_t id) const;
+  uint64_t IdOf(uint32_t slot) const { return static_cast<uint64_t>(timers_[slot].generation) << 32 | slot; }
   int64_t PeriodMicros(const Timer& t) const;
   bool TimerActive(const TimerEntry& e) const;
   // Puts the timer in dueOrder_ or takes it out, after its due time or any
   // of what makes it active changed.
-  void Requeue(uint64_t id, TimerEntry& e);
+  void Requeue(uint32_t slot);
+  void Unqueue(uint32_t slot);
   template <class Fn>
   void Guard(Fn&& fn);
 
@@ -158,16 +181,21 @@ class EventLoop {
   std::function<void(const RuntimeError&)> errorSink_;
   std::function<void()> passHook_;
   bool inPassHook_ = false;
+  bool hookReplaced_ = false;  // a hook set from inside the hook waits in nextHook_
+  std::function<void()> nextHook_;
   std::deque<std::function<void()>> posted_;
   std::map<WatchId, Watch> watches_;
+  uint64_t watchRevision_ = 1;  // moves with every change of the watches
   std::map<SourceId, PollSource> sources_;
   SourceId nextSource_ = 1;
   WatchId nextWatch_ = 1;
-  std::map<uint64_t, TimerEntry> timers_;
+  std::vector<TimerEntry> timers_;
+  std::vector<uint32_t> freeTimers_;  // free slots of timers_
   // The active timers (enabled, a period, not in their handler) by due time,
-  // then by id: the next due timer is the first, and a pass reads only the
-  // due ones.
-  std::set<std::pair<int64_t, uint64_t>> dueOrder_;
+  // then by the order they were made, the next due last: a pass reads only
+  // the due ones, and queueing a timer allocates nothing once the list has
+  // grown to the client's timers.
+  std::vector<Queued> dueOrder_;
   uint64_t nextTimer_ = 1;
   std::vector<std::unique_ptr<PassScratch>> scratch_;
   size_t depth_ = 0;

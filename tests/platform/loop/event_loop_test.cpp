@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -288,6 +289,33 @@ TEST_F(Loop, PostedEventsRunInOrderAndRepostsWaitForTheNextPass) {
   loop.DoEvents();
   EXPECT_EQ(seen, "abc");
   EXPECT_FALSE(loop.DoEvents());
+}
+
+// A display detaches from inside its own pass hook when the screen goes: the
+// hook that runs keeps what it holds until it returns, and from the next pass
+// on the new hook (or none) runs.
+TEST_F(Loop, APassHookReplacedFromInsideItselfRunsToItsEndAndThenNoMore) {
+  struct Case {
+    const char* label;
+    bool replace;  // with another hook, or with none
+  };
+  for (const Case c : {Case{"replaced", true}, Case{"cleared", false}}) {
+    EventLoop l{Clock::Virtual()};
+    std::string seen;
+    auto held = std::make_shared<std::string>("first");
+    l.SetPassHook([&, held] {
+      if (c.replace)
+        l.SetPassHook([&] { seen += "[second]"; });
+      else
+        l.SetPassHook(nullptr);
+      seen += "[" + *held + "]";  // what this hook holds is still there
+    });
+    held.reset();
+    l.DoEvents();
+    l.DoEvents();
+    l.DoEvents();
+    EXPECT_EQ(seen, c.replace ? "[first][second][second]" : "[first]") << c.label;
+  }
 }
 
 TEST_F(Loop, DescriptorsWakeTheLoop) {
