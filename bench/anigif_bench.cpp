@@ -369,8 +369,12 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
-  const std::vector<Input> set = FileSet();
+// An optional argument measures only the files whose name contains it (and
+// leaves out the paint), e.g. `bench_anigif recording` under a profiler.
+int main(int argc, char** argv) {
+  std::vector<Input> set = FileSet();
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (!only.empty()) std::erase_if(set, [&](const Input& in) { return in.name.find(only) == std::string::npos; });
   bool agree = true;
   double ourTotal = 0, theirTotal = 0, worst = 1e9;
   std::string worstName;
@@ -397,6 +401,7 @@ int main() {
   }
   std::printf("%-36s %10.4f %10.4f %8.2f\n", "all", ourTotal * 1e3, theirTotal * 1e3, theirTotal / ourTotal);
   std::printf("worst file: %s, giflib/ours %.2f (goal 2.0 or more on every file)\n", worstName.c_str(), worst);
+  if (!only.empty()) return agree && !set.empty() ? 0 : 1;
 
   // One paint: 225 x 225, a mask (transparent frames), disposal 3, 176 x 176.
   qv::test::WGif g;

@@ -81,7 +81,8 @@ endfunction()
 qv_fuzzer(ini ${PROJECT_SOURCE_DIR}/platform/text/profile.cpp ${PROJECT_SOURCE_DIR}/platform/text/gbk.cpp)
 qv_fuzzer(wav ${PROJECT_SOURCE_DIR}/platform/media/wav.cpp)
 file(GLOB qv_gif_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/controls/anigif/gif_*.cpp)
-qv_fuzzer(anigif ${PROJECT_SOURCE_DIR}/platform/media/gdi_surface.cpp ${qv_gif_sources})
+qv_fuzzer(anigif ${PROJECT_SOURCE_DIR}/platform/media/gdi_surface.cpp ${PROJECT_SOURCE_DIR}/platform/os/zeroed_pages.cpp
+          ${qv_gif_sources})
 # The targets over the whole client library (the embedded picture pack and
 # the leak checker's suppressions included).
 foreach(name frames plugin video settings history)

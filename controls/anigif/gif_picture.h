@@ -100,6 +100,12 @@ struct GifPicture {
   // the composite copies or skips whole rows.
   std::vector<uint8_t> maskRows;
   static constexpr uint8_t kRowMixed = 0, kRowShown = 1, kRowClear = 2;
+  // The composite's area (and the mask's) under a frame of disposal 3, saved
+  // before the frame is drawn and put back after it is shown; kept from one
+  // paint to the next so that its room is made once, not at every paint.
+  BlitRect savedRect;
+  std::vector<Rgb> savedComp;
+  std::vector<uint8_t> savedMask;
 
   int32_t FrameCount() const { return static_cast<int32_t>(m_aFrames.size()); }
   const GifFrame& Frame(int32_t frameNo) const { return m_aFrames[frameNo - 1]; }

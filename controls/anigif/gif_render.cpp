@@ -258,13 +258,6 @@ void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
   }
 }
 
-// The composite area saved for disposal 3, for the length of one paint.
-struct SavedArea {
-  BlitRect r;
-  std::vector<Rgb> comp;
-  std::vector<uint8_t> mask;
-};
-
 BlitRect FrameRect(const GifPicture& p, const GifFrame& f) {
   int32_t x0 = std::clamp(f.left, 0, p.m_lWidth), y0 = std::clamp(f.top, 0, p.m_lHeight);
   int32_t x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{f.left} + f.width, x0, p.m_lWidth));
@@ -272,7 +265,7 @@ BlitRect FrameRect(const GifPicture& p, const GifFrame& f) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved) {
+void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after) {
   const GifFrame& f = p.Frame(frameNo);
   const BlitRect r = FrameRect(p, f);
   if (!after) {
@@ -295,12 +288,14 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
       UpdateMaskRows(p, 0, p.m_lHeight);
     }
     if (f.disposal == 3) {
-      saved.r = r;
-      saved.comp.clear();
-      saved.mask.clear();
-      for (int32_t y = r.y; y < r.y + r.h; ++y) {
-        saved.comp.insert(saved.comp.end(), p.comp.Row(y) + r.x, p.comp.Row(y) + r.x + r.w);
-        if (p.hasMask) saved.mask.insert(saved.mask.end(), p.mask.Row(y) + r.x, p.mask.Row(y) + r.x + r.w);
+      p.savedRect = r;
+      const size_t area = static_cast<size_t>(r.w) * static_cast<size_t>(r.h);
+      p.savedComp.resize(area);
+      p.savedMask.resize(p.hasMask ? area : 0);
+      for (int32_t y = 0; y < r.h; ++y) {
+        const size_t at = static_cast<size_t>(y) * static_cast<size_t>(r.w);
+        std::copy_n(p.comp.Row(r.y + y) + r.x, r.w, p.savedComp.data() + at);
+        if (p.hasMask) std::copy_n(p.mask.Row(r.y + y) + r.x, r.w, p.savedMask.data() + at);
       }
     }
     return;
@@ -308,11 +303,11 @@ void ApplyDisposal(GifPicture& p, int32_t frameNo, bool after, SavedArea& saved)
   if (f.disposal == 2) {
     FillRect(p.comp, r, 0u);
     if (p.hasMask) FillRect(p.mask, r, uint8_t{1});
-  } else if (f.disposal == 3 && saved.r.w == r.w && saved.r.h == r.h) {
+  } else if (f.disposal == 3 && p.savedRect.w == r.w && p.savedRect.h == r.h) {
     for (int32_t y = 0; y < r.h; ++y) {
-      std::copy_n(saved.comp.begin() + static_cast<std::ptrdiff_t>(y) * r.w, r.w, p.comp.Row(r.y + y) + r.x);
-      if (p.hasMask)
-        std::copy_n(saved.mask.begin() + static_cast<std::ptrdiff_t>(y) * r.w, r.w, p.mask.Row(r.y + y) + r.x);
+      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(r.w);
+      std::copy_n(p.savedComp.data() + at, r.w, p.comp.Row(r.y + y) + r.x);
+      if (p.hasMask) std::copy_n(p.savedMask.data() + at, r.w, p.mask.Row(r.y + y) + r.x);
     }
   }
   UpdateMaskRows(p, r.y, r.y + r.h);
@@ -325,14 +320,13 @@ bool PaintCurrentFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc) {
   const double sx = p.m_sngScaleX, sy = p.m_sngScaleY;
   const GifFrame& f = p.Frame(frameNo);
   if (p.hasComp) {
-    SavedArea saved;
-    ApplyDisposal(p, frameNo, false, saved);
+    ApplyDisposal(p, frameNo, false);
     // The frame into the composite at its place, its opaque pixels marked
     // black in the mask.
     DrawFrameAt(p, f, p.comp, f.left, f.top, p.hasMask ? &p.mask : nullptr);
     UpdateMaskRows(p, f.top, static_cast<int32_t>(std::min<int64_t>(int64_t{f.top} + f.height, INT32_MAX)));
     DrawFrame(p, -frameNo, hdc, {0, 0, RoundHalfEven(sx * p.m_lWidth), RoundHalfEven(sy * p.m_lHeight)});
-    if (f.disposal == 2 || f.disposal == 3) ApplyDisposal(p, frameNo, true, saved);
+    if (f.disposal == 2 || f.disposal == 3) ApplyDisposal(p, frameNo, true);
   } else {
     DrawFrame(p, frameNo, hdc,
               {RoundHalfEven(sx * f.left), RoundHalfEven(sy * f.top), RoundHalfEven(sx * f.width),

@@ -52,6 +52,11 @@ struct Taps {
   std::vector<int32_t> count;   // number of taps
   std::vector<int32_t> pos;     // source coordinate of each tap
   std::vector<uint32_t> weight;
+  // The same taps, `most` (the largest count) per destination pixel, the
+  // missing ones weighing 0 at the pixel's first tap: loops of one length.
+  int32_t most = 1;
+  std::vector<int32_t> evenPos;
+  std::vector<uint32_t> evenWeight;
 };
 
 Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit, int32_t from, int32_t to) {
@@ -100,8 +105,48 @@ Taps AxisTaps(int32_t dstLen, int32_t srcStart, int32_t srcLen, int32_t srcLimit
     }
     t.weight[big] += kOne - sum;
     t.count[i - from] = static_cast<int32_t>(t.pos.size() - begin);
+    t.most = std::max(t.most, t.count[i - from]);
   }
+  const size_t n = t.count.size(), most = static_cast<size_t>(t.most);
+  t.evenPos.resize(n * most);
+  t.evenWeight.assign(n * most, 0u);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < most; ++k) {
+      const size_t tap = static_cast<size_t>(t.first[i]) + (k < static_cast<size_t>(t.count[i]) ? k : 0);
+      t.evenPos[i * most + k] = t.pos[tap];
+      if (k < static_cast<size_t>(t.count[i])) t.evenWeight[i * most + k] = t.weight[tap];
+    }
   return t;
+}
+
+// One source row summed across each destination column's taps, `kTaps` of
+// them (0: `tx.most`, known at run time only). A colour's three channels
+// are summed at once, 21 bits apart in one word (a sum is at most
+// 255 × 1024, under 2^18): blue into `sums`, green `cols` further, red
+// 2 × `cols` further. A mask's channels are one sum, into `sums` alone.
+template <int kTaps, class Src, class Line>
+void SumAcross(const Src& src, const Line* line, const Taps& tx, int32_t cols, uint32_t* sums) {
+  const int32_t most = kTaps ? kTaps : tx.most;
+  const int32_t* pos = tx.evenPos.data();
+  const uint32_t* weight = tx.evenWeight.data();
+  for (int32_t i = 0; i < cols; ++i, pos += most, weight += most) {
+    if constexpr (std::is_same_v<Src, MaskSource>) {
+      uint32_t sum = 0;
+      for (int32_t k = 0; k < most; ++k) sum += line[pos[k]] ? weight[k] : 0u;
+      sums[i] = sum * 0xFFu;
+    } else {
+      uint64_t sum = 0;
+      for (int32_t k = 0; k < most; ++k) {
+        const Rgb c = src.At(line, pos[k]);
+        const uint64_t spread = (c & 0xFFu) | uint64_t{c & 0xFF00u} << 13 | uint64_t{c & 0xFF0000u} << 26;
+        sum += spread * weight[k];
+      }
+      constexpr uint64_t kLane = (1u << 21) - 1;
+      sums[i] = static_cast<uint32_t>(sum & kLane);
+      sums[i + cols] = static_cast<uint32_t>((sum >> 21) & kLane);
+      sums[i + 2 * cols] = static_cast<uint32_t>(sum >> 42);
+    }
+  }
 }
 
 template <RasterOp Op, class Src>
@@ -130,49 +175,28 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
   // first summed across its columns' taps (one row of sums per channel, kept
   // in a small ring while the following destination rows still take it),
   // then the rows are summed down. Integer sums in either order are equal.
+  // A mask's three channels are one.
+  constexpr int32_t kPlanes = std::is_same_v<Src, MaskSource> ? 1 : 3;
   const int32_t cols = x1 - x0;
-  int32_t ringRows = 1;
-  for (int32_t c : ty.count) ringRows = std::max(ringRows, c);
-  ++ringRows;
-  std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * 3 * cols);
+  const int32_t ringRows = ty.most + 1;
+  std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * kPlanes * cols);
   std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
   auto across = [&](int32_t sy) -> const uint32_t* {
     const size_t slot = static_cast<size_t>(sy % ringRows);
-    uint32_t* sums = ring.data() + slot * 3 * cols;
+    uint32_t* sums = ring.data() + slot * kPlanes * cols;
     if (ringRow[slot] == sy) return sums;
     ringRow[slot] = sy;
-    uint32_t* r = sums;
-    uint32_t* g = sums + cols;
-    uint32_t* b = sums + 2 * cols;
     const auto* line = src.Row(sy);
-    if constexpr (std::is_same_v<Src, MaskSource>) {
-      // Black or white: the three channels are the same sum.
-      for (int32_t x = x0; x < x1; ++x) {
-        const int32_t ix = x - x0;
-        uint32_t sum = 0;
-        for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx)
-          sum += line[tx.pos[kx]] ? tx.weight[kx] * 0xFFu : 0u;
-        r[x - x0] = g[x - x0] = b[x - x0] = sum;
-      }
-      return sums;
-    }
-    for (int32_t x = x0; x < x1; ++x) {
-      const int32_t ix = x - x0;
-      uint32_t sr = 0, sg = 0, sb = 0;
-      for (int32_t kx = tx.first[ix], ex = kx + tx.count[ix]; kx < ex; ++kx) {
-        const uint32_t w = tx.weight[kx];
-        const Rgb c = src.At(line, tx.pos[kx]);
-        sr += w * ((c >> 16) & 0xFF);
-        sg += w * ((c >> 8) & 0xFF);
-        sb += w * (c & 0xFF);
-      }
-      r[x - x0] = sr;
-      g[x - x0] = sg;
-      b[x - x0] = sb;
+    switch (tx.most) {
+      case 1: SumAcross<1>(src, line, tx, cols, sums); break;
+      case 2: SumAcross<2>(src, line, tx, cols, sums); break;
+      case 3: SumAcross<3>(src, line, tx, cols, sums); break;
+      case 4: SumAcross<4>(src, line, tx, cols, sums); break;
+      default: SumAcross<0>(src, line, tx, cols, sums); break;
     }
     return sums;
   };
-  std::vector<uint32_t> acc(static_cast<size_t>(3) * cols);
+  std::vector<uint32_t> acc(static_cast<size_t>(kPlanes) * cols);
   for (int32_t y = y0; y < y1; ++y) {
     const int32_t iy = y - y0;
     std::fill(acc.begin(), acc.end(), 0u);
@@ -180,16 +204,20 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
       const uint32_t wy = ty.weight[ky];
       const uint32_t* sums = across(ty.pos[ky]);
       uint32_t* a = acc.data();
-      for (int32_t i = 0; i < 3 * cols; ++i) a[i] += wy * sums[i];
+      for (int32_t i = 0; i < kPlanes * cols; ++i) a[i] += wy * sums[i];
     }
     Rgb* row = dst.Row(y) + x0;
-    const uint32_t* r = acc.data();
-    const uint32_t* g = r + cols;
-    const uint32_t* b = g + cols;
     constexpr uint32_t kHalf = 1u << 19;
-    for (int32_t i = 0; i < cols; ++i) {
-      const Rgb c = ((r[i] + kHalf) >> 20) << 16 | ((g[i] + kHalf) >> 20) << 8 | ((b[i] + kHalf) >> 20);
-      row[i] = Apply<Op>(row[i], c);
+    if constexpr (kPlanes == 1) {
+      for (int32_t i = 0; i < cols; ++i) row[i] = Apply<Op>(row[i], ((acc[i] + kHalf) >> 20) * 0x010101u);
+    } else {
+      const uint32_t* b = acc.data();
+      const uint32_t* g = b + cols;
+      const uint32_t* r = g + cols;
+      for (int32_t i = 0; i < cols; ++i) {
+        const Rgb c = ((r[i] + kHalf) >> 20) << 16 | ((g[i] + kHalf) >> 20) << 8 | ((b[i] + kHalf) >> 20);
+        row[i] = Apply<Op>(row[i], c);
+      }
     }
   }
 }

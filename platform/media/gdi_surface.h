@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/zeroed_pages.h"
+
 namespace qv {
 
 using Rgb = uint32_t;  // 0x00RRGGBB
@@ -46,12 +48,19 @@ bool SurfaceFits(int64_t width, int64_t height, int bytesPerPixel);
 // Storage whose new elements are left as the memory gives them: a surface
 // whose user writes every pixel it reads need not clear it first. Elements
 // of a trivial type, made and dropped in one step each (no walk over them).
+// From 2 MiB up the elements sit on the system's huge pages (ZeroedPages):
+// a strip of hundreds of frames is written nearly whole, and on small pages
+// the faults of its first touch cost more than decoding it. A sanitized
+// build keeps them on the heap, where an overrun is caught.
 template <class T>
 class UnclearedBuffer {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   using value_type = T;
   using iterator = T*;
   using const_iterator = const T*;
+  static constexpr size_t kPagedBytes = size_t{2} << 20;
   UnclearedBuffer() = default;
   UnclearedBuffer(const UnclearedBuffer& o) { *this = o; }
   UnclearedBuffer& operator=(const UnclearedBuffer& o) {
@@ -61,10 +70,11 @@ class UnclearedBuffer {
     }
     return *this;
   }
-  UnclearedBuffer(UnclearedBuffer&& o) noexcept
-      : data_(std::move(o.data_)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+  UnclearedBuffer(UnclearedBuffer&& o) noexcept { *this = std::move(o); }
   UnclearedBuffer& operator=(UnclearedBuffer&& o) noexcept {
-    data_ = std::move(o.data_);
+    heap_ = std::move(o.heap_);
+    pages_ = std::move(o.pages_);
+    data_ = std::exchange(o.data_, nullptr);
     size_ = std::exchange(o.size_, 0);
     capacity_ = std::exchange(o.capacity_, 0);
     return *this;
@@ -73,9 +83,21 @@ class UnclearedBuffer {
   // Grown, the new elements are uncleared; the first ones keep their values.
   void resize(size_t n) {
     if (n > capacity_) {
-      std::unique_ptr<T[]> more(new T[n]);
-      std::copy(begin(), end(), more.get());
-      data_ = std::move(more);
+      std::unique_ptr<T[]> heap;
+      ZeroedPages pages;
+      T* more = nullptr;
+      if (n >= kPagedBytes / sizeof(T) && n <= SIZE_MAX / sizeof(T) && !kSanitizedHeap) {
+        pages = ZeroedPages(n * sizeof(T), true);
+        more = static_cast<T*>(pages.Data());
+      }
+      if (!more) {
+        heap.reset(new T[n]);
+        more = heap.get();
+      }
+      std::copy(begin(), end(), more);
+      heap_ = std::move(heap);
+      pages_ = std::move(pages);
+      data_ = more;
       capacity_ = n;
     }
     size_ = n;
@@ -96,12 +118,12 @@ class UnclearedBuffer {
   }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T* data() { return data_.get(); }
-  const T* data() const { return data_.get(); }
-  T* begin() { return data_.get(); }
-  T* end() { return data_.get() + size_; }
-  const T* begin() const { return data_.get(); }
-  const T* end() const { return data_.get() + size_; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + size_; }
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
   friend bool operator==(const UnclearedBuffer& a, const UnclearedBuffer& b) {
@@ -109,7 +131,20 @@ class UnclearedBuffer {
   }
 
  private:
-  std::unique_ptr<T[]> data_;
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  static constexpr bool kSanitizedHeap = true;
+#else
+  static constexpr bool kSanitizedHeap = false;
+#endif
+#else
+  static constexpr bool kSanitizedHeap = false;
+#endif
+  std::unique_ptr<T[]> heap_;  // the elements below kPagedBytes
+  ZeroedPages pages_;          // or from there up
+  T* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };

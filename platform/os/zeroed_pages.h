@@ -14,8 +14,9 @@ namespace qv {
 class ZeroedPages {
  public:
   ZeroedPages() = default;
-  // `bytes` zero bytes; Data() is null when the system refuses them.
-  explicit ZeroedPages(size_t bytes);
+  // `bytes` zero bytes, on huge pages with `hugePages` where the system has
+  // them (else small ones); Data() is null when the system refuses them.
+  explicit ZeroedPages(size_t bytes, bool hugePages = false);
   ~ZeroedPages();
   ZeroedPages(ZeroedPages&& other) noexcept;
   ZeroedPages& operator=(ZeroedPages&& other) noexcept;

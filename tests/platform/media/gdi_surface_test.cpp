@@ -40,6 +40,28 @@ TEST(UnclearedBuffer, KeepsWhatWasWrittenThroughEveryStep) {
   EXPECT_FALSE(b == moved);
 }
 
+// Grown past the size that takes pages from the system and back, and
+// copied there: the elements stay, the last one is reachable.
+TEST(UnclearedBuffer, KeepsItsElementsOnTheSystemsPages) {
+  UnclearedBuffer<uint8_t> b;
+  b.assign(3, 5);
+  const size_t big = UnclearedBuffer<uint8_t>::kPagedBytes + 7;
+  b.resize(big);
+  ASSERT_EQ(b.size(), big);
+  EXPECT_EQ(b[0], 5);
+  EXPECT_EQ(b[2], 5);
+  b[big - 1] = 9;
+  UnclearedBuffer<uint8_t> copy = b;
+  EXPECT_EQ(copy[big - 1], 9);
+  EXPECT_EQ(copy[1], 5);
+  b.resize(4);
+  b.shrink_to_fit();
+  EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{5, 5, 5, b[3]}));
+  UnclearedBuffer<uint8_t> moved = std::move(copy);
+  EXPECT_EQ(moved[big - 1], 9);
+  EXPECT_TRUE(copy.empty());
+}
+
 TEST(UnclearedBuffer, AnIndexSurfaceIsMadeAndClearedByItsSize) {
   IndexSurface s;
   ASSERT_TRUE(s.Create(3, 2));
