@@ -15,11 +15,17 @@ started=$(date +%s)
 # priority: it takes the processors the checked build and the tests leave
 # idle (links, the picture generator, tests waiting on their peers), and the
 # measures run only when both are done and the tests have passed.
+# It stays in this session (a new session is a scheduling group of its own
+# under the kernel's autogroups, which would share the processors equally
+# with the checked build whatever its priority) and gets a process group of
+# its own, so that it can be ended as a whole.
 bench_log=$(mktemp)
-setsid nice -n 19 bash -c '
+set -m
+nice -n 19 bash -c '
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null &&
     cmake --build build-bench -j "$1" --target measures' bench "$jobs" >"$bench_log" 2>&1 &
 bench_build=$!
+set +m
 # A failed build or test ends the command: the measures' build ends with it.
 trap 'kill -- -"$bench_build" 2>/dev/null || true; rm -f "$bench_log"' EXIT
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
