@@ -39,7 +39,7 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view from, std::u1
   return out;
 }
 
-bool IsFile(const std::u16string& path) {
+bool IsPackFile(const std::u16string& path) {
   struct stat st {};
   return ::stat(ToLinuxPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -117,7 +117,7 @@ std::u16string PhraseVoiceFile(Client& c, uint8_t list, uint8_t phraseNo, const 
   std::u16string standard = c.sound.g_sPokerSoundDir + name;
   if (voiceCode == u"0010" || !IsVoicePackCode(voiceCode)) return standard;
   std::u16string pack = c.sound.g_sCommonDir + voiceCode + u"\\" + name;
-  return IsFile(pack) ? pack : standard;
+  return IsPackFile(pack) ? pack : standard;
 }
 
 void ShowChat(Client& c, const ChatMessage& chat) {

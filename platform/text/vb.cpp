@@ -87,7 +87,7 @@ double ReadNumber(const std::string& s, size_t& end) {
   return ToDouble(number);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsSpaceOrNewline(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 double RoundHalfEven(double v) {
   const double low = std::floor(v);
@@ -102,7 +102,7 @@ double RoundHalfEven(double v) {
 double Val(std::u16string_view text) {
   std::string s;
   for (char c : Ascii(text))
-    if (!IsBlank(c)) s.push_back(c);
+    if (!IsSpaceOrNewline(c)) s.push_back(c);
   size_t end = 0;
   return ReadNumber(s, end);
 }
@@ -119,8 +119,8 @@ double CDbl(std::u16string_view text) {
   const std::string s = Ascii(text);
   size_t first = 0;
   size_t last = s.size();
-  while (first < last && IsBlank(s[first])) ++first;
-  while (last > first && IsBlank(s[last - 1])) --last;
+  while (first < last && IsSpaceOrNewline(s[first])) ++first;
+  while (last > first && IsSpaceOrNewline(s[last - 1])) --last;
   const std::string core = s.substr(first, last - first);
   size_t end = 0;
   const double v = ReadNumber(core, end);

@@ -21,10 +21,10 @@
 namespace qv {
 namespace {
 
-struct RecordingPlugin : PropDll {
+struct PropCallRecorder : PropDll {
   Client& c;
   std::vector<std::pair<std::string, int64_t>> calls;  // what, virtual ms
-  explicit RecordingPlugin(Client& client) : c(client) {}
+  explicit PropCallRecorder(Client& client) : c(client) {}
   void Rec_MSG(Frame&) override {}
   void rec_state(int16_t, int16_t, int16_t) override {}
   void UpdataMyProp(bool inGame) override {
@@ -64,8 +64,8 @@ struct Table {
     return out;
   }
   int64_t NowMs() const { return c.loop.NowMicros() / 1000; }
-  RecordingPlugin* UsePlugin() {
-    auto p = std::make_unique<RecordingPlugin>(c);
+  PropCallRecorder* UsePlugin() {
+    auto p = std::make_unique<PropCallRecorder>(c);
     auto* raw = p.get();
     c.props.g_oPropDll = std::move(p);
     c.props.Prop_GameDllState = 1;
@@ -141,7 +141,7 @@ TEST(DisconnectTableTest, EndState) {
   Client& c = t.c;
   t.Connect();
   MainForm& table = c.forms.MainForm();
-  RecordingPlugin* plugin = t.UsePlugin();
+  PropCallRecorder* plugin = t.UsePlugin();
   (void)plugin;
   for (int seat = 0; seat < 3; ++seat) {
     c.game.custom[seat].name = u"p";
@@ -349,7 +349,7 @@ TEST(LeaveDialogTest, ConfirmAndCancel) {
     Table t;
     Client& c = t.c;
     if (k.connected) t.Connect();
-    RecordingPlugin* plugin = k.plugin ? t.UsePlugin() : nullptr;
+    PropCallRecorder* plugin = k.plugin ? t.UsePlugin() : nullptr;
     if (!k.lobbyThere) t.dir->Remove(t.lobby);
     c.game.custom[1].name = u"bob";
     c.game.g_bTableCleared = -1;

@@ -20,11 +20,11 @@ namespace qv {
 namespace {
 
 // Records the frames the dispatcher hands the props plug-in, with the time.
-struct RecordingPlugin : PropDll {
+struct TimedFrameRecorder : PropDll {
   Client& c;
   std::vector<std::pair<uint8_t, int64_t>> got;
   std::function<void()> onRec;
-  explicit RecordingPlugin(Client& client) : c(client) {}
+  explicit TimedFrameRecorder(Client& client) : c(client) {}
   void Rec_MSG(Frame& f) override {
     got.emplace_back(f[kFrameMsgNo], c.loop.NowMicros() / 1000);
     if (onRec) onRec();
@@ -46,8 +46,8 @@ struct Tick {
   Client c;
   FakeWindowDirectory* dir;
   HWND lobby;
-  RecordingPlugin* UsePlugin() {
-    auto p = std::make_unique<RecordingPlugin>(c);
+  TimedFrameRecorder* UsePlugin() {
+    auto p = std::make_unique<TimedFrameRecorder>(c);
     auto* raw = p.get();
     c.props.g_oPropDll = std::move(p);
     c.props.Prop_GameDllState = 1;
@@ -138,7 +138,7 @@ TEST(MainTickTest, SilenceDuringAGameGivesUpTheTableAtTheFiveThousandthLook) {
 
 TEST(MainTickTest, HeldRemovalNoticeKeepsTheRingWaiting) {
   Tick t;
-  RecordingPlugin* plugin = t.UsePlugin();
+  TimedFrameRecorder* plugin = t.UsePlugin();
   Frame removed = NewFrame(MSG_PLAYER_REMOVED);
   removed[260] = 0x21;
   Frame behind = NewFrame(99);
@@ -193,7 +193,7 @@ TEST(MainTickTest, SpeechPictureHiddenFortyFiringsAfterItsSlotWasArmed) {
 
 TEST(MainTickTest, AWaitInsideATaskNeverStartsASecondFiring) {
   Tick t;
-  RecordingPlugin* plugin = t.UsePlugin();
+  TimedFrameRecorder* plugin = t.UsePlugin();
   int inside = 0, maxInside = 0;
   plugin->onRec = [&] {
     maxInside = std::max(maxInside, ++inside);
@@ -209,7 +209,7 @@ TEST(MainTickTest, AWaitInsideATaskNeverStartsASecondFiring) {
 
 TEST(MainTickTest, AFiringStartedInsideAFiringDoesNothing) {
   Tick t;
-  RecordingPlugin* plugin = t.UsePlugin();
+  TimedFrameRecorder* plugin = t.UsePlugin();
   std::array<int16_t, kTaskSlots> before{}, after{};
   plugin->onRec = [&] {
     before = t.c.sched.g_aTaskTicks;
@@ -458,7 +458,7 @@ TEST_F(LinkedTick, ALeaveFrameThroughTheRingHandsTheScreenBack) {
 TEST_F(LinkedTick, SplitAndBunchedFramesAreDispatchedWholeOnePerFiring) {
   Connect();
   PeerFrames(1);
-  RecordingPlugin* plugin = t.UsePlugin();
+  TimedFrameRecorder* plugin = t.UsePlugin();
   std::vector<uint8_t> bytes;
   for (int i = 0; i < 5; ++i) {
     Frame f = NewFrame(static_cast<uint8_t>(100 + i));

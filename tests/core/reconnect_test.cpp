@@ -7,6 +7,7 @@
 #include "core/exit_forms.h"
 #include "core/main_form.h"
 #include "core/transport.h"
+#include "support/frame_recorder.h"
 #include "support/loopback.h"
 #include "support/print.h"
 #include "support/ui_driver.h"
@@ -16,11 +17,7 @@
 namespace qv {
 namespace {
 
-struct RecordingPlugin : PropDll {
-  std::vector<Frame> got;
-  void Rec_MSG(Frame& f) override { got.push_back(f); }
-  void rec_state(int16_t, int16_t, int16_t) override {}
-};
+using test::FrameRecorder;
 
 // A table that was logged in directly to a peer on loopback; the real clock.
 struct BrokenLink : ::testing::Test {
@@ -33,7 +30,7 @@ struct BrokenLink : ::testing::Test {
   test::LoopbackPeer peer;
   FakeWindowDirectory* dir = static_cast<FakeWindowDirectory*>(c.windows.get());
   HWND lobby = dir->Add(u"Dravik山庄");
-  RecordingPlugin* plugin = nullptr;
+  FrameRecorder* plugin = nullptr;
 
   void SetUp() override {
     FillPictureTables(c);
@@ -45,7 +42,7 @@ struct BrokenLink : ::testing::Test {
     c.login.g_aLoginFrame[14] = 1;
     c.Winsock1.RemoteHost = u"127.0.0.1";
     c.Winsock1.RemotePort = peer.Port();
-    auto p = std::make_unique<RecordingPlugin>();
+    auto p = std::make_unique<FrameRecorder>();
     plugin = p.get();
     c.props.g_oPropDll = std::move(p);
     c.props.Prop_GameDllState = 1;

@@ -13,6 +13,7 @@
 #include "core/main_form.h"
 #include "core/table_window_proc.h"
 #include "platform/text/gbk.h"
+#include "support/frame_recorder.h"
 #include "support/loopback.h"
 #include "support/name_server.h"
 #include "support/print.h"
@@ -26,11 +27,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Answer = test::ScriptedSocks5Peer::Answer;
 
-struct RecordingPlugin : PropDll {
-  std::vector<Frame> got;
-  void Rec_MSG(Frame& f) override { got.push_back(f); }
-  void rec_state(int16_t, int16_t, int16_t) override {}
-};
+using test::FrameRecorder;
 
 // A client set to reach 192.0.2.10:6000 through a proxy on loopback, as
 // user "user" with the password "secret".
@@ -38,7 +35,7 @@ struct ProxyRun {
   Client c;
   FakeWindowDirectory* dir = static_cast<FakeWindowDirectory*>(c.windows.get());
   HWND lobby = 0;
-  RecordingPlugin* plugin = nullptr;
+  FrameRecorder* plugin = nullptr;
 
   explicit ProxyRun(int proxyPort = 0) {
     c.loop.SetRealPollMicros(1000);
@@ -59,7 +56,7 @@ struct ProxyRun {
     c.login.g_aLoginFrame = NewFrame(MSG_LOGIN);
     c.login.g_aLoginFrame[14] = 1;
     c.login.g_aLoginFrame[16] = 'a';
-    auto p = std::make_unique<RecordingPlugin>();
+    auto p = std::make_unique<FrameRecorder>();
     plugin = p.get();
     c.props.g_oPropDll = std::move(p);
     c.props.Prop_GameDllState = 1;

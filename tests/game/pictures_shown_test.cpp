@@ -23,6 +23,7 @@
 #include "table/layout/vos_set.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
+#include "tests/game/seat_flags.h"
 
 namespace qv {
 namespace {
@@ -32,7 +33,7 @@ using test::GameTable;
 using test::kSmall;
 using test::Wild;
 
-constexpr uint8_t kOwn = 2, kLeft = 4, kRight = 1;
+using test::kOwn, test::kLeft, test::kRight;
 
 std::string Utf8(const std::u16string& s) {
   std::string out;

@@ -19,6 +19,7 @@
 #include "table/interaction/hand_cards.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/dealt_table.h"
+#include "tests/game/seat_flags.h"
 
 namespace qv {
 namespace {
@@ -28,7 +29,7 @@ using test::GameTable;
 using test::kSmall;
 using test::Wild;
 
-constexpr uint8_t kOwn = test::kOwnFlag;
+using test::kOwn;
 
 // The dealt table, its entries in the order the hand was given.
 struct PlayTable : test::DealtTable {

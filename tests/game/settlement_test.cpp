@@ -12,6 +12,7 @@
 #include "support/print.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
+#include "tests/game/seat_flags.h"
 
 namespace qv {
 namespace {
@@ -20,7 +21,7 @@ using test::Card;
 using test::GameTable;
 using Lines = std::vector<std::u16string>;
 
-constexpr uint8_t kOwn = 2, kLeft = 4, kRight = 1;
+using test::kOwn, test::kLeft, test::kRight;
 
 struct Entry {
   uint8_t seat;

@@ -15,6 +15,7 @@
 #include "platform/loop/timer.h"
 #include "tests/game/card_fixtures.h"
 #include "tests/game/table_fixture.h"
+#include "tests/game/seat_flags.h"
 
 namespace qv {
 namespace {
@@ -25,7 +26,7 @@ using test::kSmall;
 using test::Wild;
 
 // The own seat is flag 2: flag 4 sits on the left, flag 1 on the right.
-constexpr uint8_t kOwn = 2, kLeft = 4, kRight = 1;
+using test::kOwn, test::kLeft, test::kRight;
 
 struct Played {
   uint8_t seat = kLeft;
