@@ -31,7 +31,9 @@ trap 'kill -- -"$bench_build" 2>/dev/null || true; rm -f "$bench_log"' EXIT
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BENCH=OFF >/dev/null
 cmake --build build-test -j "$jobs"
 (
-  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  # Allocation stacks by the fast unwinder, except in the tests that
+  # allocate through GLib (tests/CMakeLists.txt).
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   # Clients the tests start stay off any desktop the command runs on; the
   # display's own tests start their X server.

@@ -9,7 +9,10 @@
 // leak of ours made through GLib is reported like any other. For that:
 //  - allocation stacks are taken by the full unwinder: the libraries are
 //    built without frame pointers, and the fast unwinder's stack of an
-//    allocation through them ends at g_malloc;
+//    allocation through them ends at g_malloc. It makes every allocation
+//    many times slower, so the test command sets the fast one back for the
+//    tests that never allocate through these libraries
+//    (tests/CMakeLists.txt);
 //  - GLib's slice allocator hands out plain malloc blocks (G_SLICE, set
 //    before any library starts): its own slabs keep every freed and leaked
 //    slice reachable, so a leaked object went unreported.

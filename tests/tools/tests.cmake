@@ -23,6 +23,11 @@ if(TARGET tools_tests)
   target_compile_definitions(tools_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")
 endif()
 
+# The camera's pane on the screen allocates through GStreamer.
+if(TARGET tools_tests)
+  qv_glib_tests(tools_tests DisplayHandTest.TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFrame)
+endif()
+
 # The longest runs start first (their usual seconds on a quiet machine).
 if(TARGET tools_tests)
   qv_test_cost(tools_tests 70 EndToEnd.AServerThatStaysDownGetsTheNoticeAfterTwentyOneAttempts)
