@@ -24,6 +24,9 @@ class HeaderLines {
   // a few more reads of the file cost at 10,000 sections).
   static constexpr size_t kPiece = 64 * 1024;
 
+  // The lines of the file from `offset` on, where a line starts.
+  explicit HeaderLines(size_t offset = 0) : offset_(offset) {}
+
   // The next piece of the file: `header(start, line)` for each header line
   // that ends in it, with the line's offset in the file and its bytes from
   // the "[" to its LF (a CR before the LF kept).

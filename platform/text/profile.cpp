@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -391,60 +392,133 @@ struct SectionIndex {
   }
 
   // Finds the headers of the file open as `fd`, `size` bytes long, read a
-  // piece at a time (HeaderLines); false when it cannot be read whole.
+  // piece at a time (HeaderLines); false when it cannot be read whole. A
+  // large file is read in parts at once, one thread each (Parts): reading
+  // it is copying its bytes out of the system's cache, which one processor
+  // does at a few gigabytes a second, so the first save of a run in a
+  // history of 100,000 hands (220 MB) took 55 ms on one.
   bool Build(int fd, size_t size) {
     tail.clear();
     headers.clear();
     first.Clear();
     nl = "\r\n";
     valid = false;
-    HeaderLines lines;
-    auto header = [&](size_t start, std::string_view line) {
-      first.Append(NameOfHeaderLine(line));
-      headers.push_back(start);
-    };
-    const auto buffer = std::make_unique_for_overwrite<char[]>(std::min(size, HeaderLines::kPiece));
-    bool lineEnd = false;  // the file's first line end is found
-    char before = 0;       // the byte before the piece
-    for (size_t at = 0; at < size;) {
-      const size_t want = std::min(size - at, HeaderLines::kPiece);
-      const ssize_t got = pread(fd, buffer.get(), want, static_cast<off_t>(at));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      const std::string_view piece(buffer.get(), static_cast<size_t>(got));
-      lines.Feed(piece, header);
-      if (at == 0 && piece.size() < size) Reserve(piece.size(), size);
-      // The first line end: CRLF or LF.
-      if (!lineEnd)
-        if (const size_t end = piece.find('\n'); end != std::string_view::npos) {
-          lineEnd = true;
-          nl = (end > 0 ? piece[end - 1] : before) == '\r' ? "\r\n" : "\n";
-        }
-      before = piece.back();
-      tail.append(piece.substr(piece.size() - std::min(piece.size(), kTail)));
-      tail.erase(0, tail.size() - std::min(tail.size(), kTail));
-      at += piece.size();
+    const std::vector<size_t> bounds = Parts(fd, size);
+    if (bounds.empty()) return false;
+    const size_t parts = bounds.size() - 1;
+    std::vector<PartHeaders> found(parts);
+    std::vector<char> ok(parts, 0);
+    {
+      std::vector<std::thread> threads;
+      for (size_t k = 1; k < parts; ++k)
+        threads.emplace_back([&, k] { ok[k] = ScanPart(fd, bounds[k], bounds[k + 1], found[k]); });
+      ok[0] = ScanPart(fd, bounds[0], bounds[1], found[0]);
+      for (std::thread& t : threads) t.join();
     }
-    lines.End(header);
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
+    size_t count = 0, nameBytes = 0;
+    for (const PartHeaders& part : found) {
+      count += part.offsets.size();
+      nameBytes += part.names.size();
+    }
+    Reserve(count, nameBytes);
+    for (const PartHeaders& part : found)
+      for (size_t i = 0; i < part.offsets.size(); ++i) {
+        first.Append(std::string_view(part.names).substr(part.nameStarts[i], part.nameStarts[i + 1] - part.nameStarts[i]));
+        headers.push_back(part.offsets[i]);
+      }
+    if (!found[0].nl.empty()) nl = found[0].nl;
+    std::string last;
+    const size_t n = std::min(size, kTail);
+    if (!ReadAt(fd, size - n, n, last)) return false;
+    tail = last;
     first.MakeTable();
     // Far more headers than a file of this client has; the saves after
     // never bring the count to the table's bound.
     valid = first.Fits();
     return true;
   }
-  // Room for the headers of a file of `size` bytes, after its first `read`
-  // bytes: as many again for each as many bytes (a fifth more; names twice
-  // as long, as a history's later hand numbers have more digits), as a
-  // history's sections are much alike, so the lists are not moved while
-  // they grow (their pages written twice; room never written costs no
-  // page); at most a million headers' room, whatever the first bytes hold.
-  void Reserve(size_t read, size_t size) {
+
+  // The headers of one part of a file, in file order: their offsets, and
+  // their names one after the other (name i from nameStarts[i] to
+  // nameStarts[i + 1]); for the first part, how its first line ends.
+  struct PartHeaders {
+    std::vector<size_t> offsets;
+    std::string names;
+    std::vector<size_t> nameStarts{0};
+    std::string nl;
+  };
+
+  // The parts of a file of `size` bytes read at once: each from a line's
+  // start to the next part's, a part for every 4 MB up to one a processor
+  // (at most 4: the copying shares the memory's bandwidth); the first at
+  // 0, the last ending at `size`. Empty when the file cannot be read.
+  static std::vector<size_t> Parts(int fd, size_t size) {
+    constexpr size_t kPart = 4 << 20;
+    const size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const size_t parts = std::clamp<size_t>(size / kPart, 1, std::min<size_t>(processors, 4));
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k < parts; ++k) {
+      // The line that the even split cuts ends the part before.
+      size_t at = std::max(size / parts * k, bounds.back());
+      for (;;) {
+        std::string bytes;
+        const size_t n = std::min(size - at, HeaderLines::kPiece);
+        if (n == 0) break;
+        if (!ReadAt(fd, at, n, bytes)) return {};
+        if (const size_t end = bytes.find('\n'); end != std::string::npos) {
+          at += end + 1;
+          break;
+        }
+        at += n;
+      }
+      if (at > bounds.back() && at < size) bounds.push_back(at);
+    }
+    bounds.push_back(size);
+    return bounds;
+  }
+
+  // The headers of the bytes of the file from `from` (a line's start) to
+  // `to`; false when they cannot be read.
+  static bool ScanPart(int fd, size_t from, size_t to, PartHeaders& out) {
+    HeaderLines lines(from);
+    auto header = [&](size_t start, std::string_view line) {
+      out.offsets.push_back(start);
+      out.names.append(NameOfHeaderLine(line));
+      out.nameStarts.push_back(out.names.size());
+    };
+    const auto buffer = std::make_unique_for_overwrite<char[]>(std::min(to - from, HeaderLines::kPiece));
+    bool lineEnd = from != 0;  // the file's first line end is looked for in the first part
+    char before = 0;           // the byte before the piece
+    for (size_t at = from; at < to;) {
+      const size_t want = std::min(to - at, HeaderLines::kPiece);
+      const ssize_t got = pread(fd, buffer.get(), want, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      const std::string_view piece(buffer.get(), static_cast<size_t>(got));
+      lines.Feed(piece, header);
+      // The first line end: CRLF or LF.
+      if (!lineEnd)
+        if (const size_t end = piece.find('\n'); end != std::string_view::npos) {
+          lineEnd = true;
+          out.nl = (end > 0 ? piece[end - 1] : before) == '\r' ? "\r\n" : "\n";
+        }
+      before = piece.back();
+      at += piece.size();
+    }
+    lines.End(header);
+    return true;
+  }
+
+  // Room for the `count` headers of a file (`nameBytes` bytes of names)
+  // and as many again with names twice as long, as a history's later hand
+  // numbers have more digits, so the lists are not moved while the saves
+  // after add to them (room never written costs no page); at most a
+  // million headers' room beyond those found.
+  void Reserve(size_t count, size_t nameBytes) {
     constexpr size_t kMost = 1 << 20;
-    const double scale = static_cast<double>(size) / static_cast<double>(read) * 1.2;
-    const auto room = [&](size_t n) { return static_cast<size_t>(static_cast<double>(n) * scale) + 16; };
-    const size_t count = std::min(room(headers.size()), kMost);
-    headers.reserve(count);
-    first.Reserve(count, std::min(2 * room(first.NameBytes()), kMost * 32));
+    headers.reserve(count + std::min(count, kMost) + 16);
+    first.Reserve(count + std::min(count, kMost) + 16, nameBytes + std::min(2 * nameBytes, kMost * 32) + 256);
   }
   // The name of a header line from its "[" to its line end, as Parse gives
   // it, without copying the line.

@@ -554,6 +554,68 @@ TEST_F(ProfileTest, RandomFilesWrittenBySectionAndByKeyAlike) {
 // The first write of a file in a run removes the temporary files that runs
 // killed in the middle of a write left beside it; a living process's and
 // other names stay.
+// A file of many megabytes is read in parts at once, split where even parts
+// would end (a half, a third, a quarter of it, by the processors there are),
+// each moved to the next line's start. Headers cut by those points, and a
+// name whose first header lies in an earlier part than its second, are
+// found as in a file read whole: a write goes to the section the reads
+// find, and adds no second header of the name.
+TEST_F(ProfileTest, HeadersWhereALargeFileIsSplitForReadingAreFound) {
+  constexpr size_t kSize = 17'000'000;
+  struct Cut {
+    std::string name;
+    size_t at;  // where the header line starts, `before` bytes ahead of the split
+  };
+  // How far ahead of its split each header line starts: at the split, the
+  // split after the bracket, in the name, between the CR and the LF.
+  const size_t kBefore[] = {0, 1, 4, 10, 10};
+  std::vector<Cut> cuts;
+  size_t i = 0;
+  for (size_t parts : {2, 3, 4})
+    for (size_t k = 1; k < parts; ++k)
+      if (parts != 4 || k != 2) {  // a quarter's second split is the half
+        const size_t before = kBefore[i++];
+        cuts.push_back({"cut-" + std::to_string(parts) + "-" + std::to_string(k), kSize / parts * k - before});
+      }
+  std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.at < b.at; });
+  std::string file = "[twice]\r\nk=first\r\n";
+  file.reserve(kSize);
+  auto fill = [&](size_t to) {  // filler lines up to `to`, the last one cut to fit
+    while (file.size() + 40 <= to) file += "k=" + std::string(36, 'v') + "\r\n";
+    if (file.size() < to) file += std::string(to - file.size() - 2, ' ') + "\r\n";
+  };
+  for (const Cut& c : cuts) {
+    ASSERT_GE(c.at, file.size() + 8) << c.name;
+    fill(c.at);
+    file += "[" + c.name + "]\r\nk=" + c.name + "\r\n";
+    if (c.name == "cut-3-2") file += "[twice]\r\nk=second\r\n";
+  }
+  fill(kSize);
+  ASSERT_EQ(file.size(), kSize);
+  for (const Cut& c : cuts) ASSERT_EQ(file.compare(c.at, c.name.size() + 1, "[" + c.name), 0) << c.name;
+  Put(file);
+  for (const Cut& c : cuts) ASSERT_TRUE(WriteProfileStrings(c.name, {{"w", "x"}}, path_)) << c.name;
+  ASSERT_TRUE(WriteProfileStrings("twice", {{"w", "x"}}, path_));
+  ASSERT_TRUE(WriteProfileStrings("new", {{"w", "x"}}, path_));
+  const std::string written = *Content();
+  auto headers = [&](const std::string& name) {
+    size_t n = 0;
+    for (size_t at = written.find("[" + name + "]\r\n"); at != std::string::npos;
+         at = written.find("[" + name + "]\r\n", at + 1))
+      ++n;
+    return n;
+  };
+  for (const Cut& c : cuts) {
+    EXPECT_EQ(headers(c.name), 1u) << c.name;
+    EXPECT_EQ(Read(c.name, "k"), c.name);
+    EXPECT_EQ(Read(c.name, "w"), "x") << c.name;
+  }
+  EXPECT_EQ(headers("twice"), 2u);
+  EXPECT_EQ(Read("twice", "k"), "first");
+  EXPECT_EQ(Read("twice", "w"), "x");
+  EXPECT_EQ(Read("new", "w"), "x");
+}
+
 TEST_F(ProfileTest, StaleTemporaryFilesOfTheFileAreRemoved) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
