@@ -1,7 +1,8 @@
 # The libFuzzer programs, built with clang beside the rest of the build tree
-# (the rest is built with the project's compiler): every source is one
-# compile step of its own that ninja schedules with the others, with the
-# headers it read as its dependencies, and each program one link step.
+# (the rest is built with the project's compiler): every source (or batch of
+# sources) is one compile step of its own that ninja schedules with the
+# others, with the files it read as its dependencies, and each program one
+# link step.
 #
 #   <build>/fuzz/<name>_fuzzer          a target named <name>_fuzzer
 #
@@ -84,8 +85,30 @@ file(GLOB qv_gif_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/controls/anigif
 qv_fuzzer(anigif ${PROJECT_SOURCE_DIR}/platform/media/gdi_surface.cpp ${PROJECT_SOURCE_DIR}/platform/os/zeroed_pages.cpp
           ${qv_gif_sources})
 # The targets over the whole client library (the embedded picture pack and
-# the leak checker's suppressions included).
+# the leak checker's suppressions included). The library's sources compile
+# four to a step, as the library itself does (CMakeLists.txt), through files
+# that include them; the ones the library compiles alone stay alone.
+set(qv_fuzz_client_sources)
+set(qv_fuzz_batch)
+set(qv_fuzz_batches 0)
+set(qv_fuzz_unity_sources ${qv_sources})
+list(REMOVE_ITEM qv_fuzz_unity_sources ${QV_UNITY_ALONE})
+list(LENGTH qv_fuzz_unity_sources qv_fuzz_count)
+foreach(source ${qv_fuzz_unity_sources})
+  string(APPEND qv_fuzz_batch "#include \"${source}\"\n")
+  math(EXPR qv_fuzz_count "${qv_fuzz_count} - 1")
+  string(REGEX MATCHALL "\n" qv_fuzz_lines "${qv_fuzz_batch}")
+  list(LENGTH qv_fuzz_lines qv_fuzz_lines)
+  if(qv_fuzz_lines EQUAL 4 OR qv_fuzz_count EQUAL 0)
+    set(unity ${QV_FUZZ_DIR}/unity/client_${qv_fuzz_batches}.cpp)
+    # Written only when it changes, so that a new configure rebuilds nothing.
+    file(GENERATE OUTPUT ${unity} CONTENT "${qv_fuzz_batch}")
+    list(APPEND qv_fuzz_client_sources ${unity})
+    math(EXPR qv_fuzz_batches "${qv_fuzz_batches} + 1")
+    set(qv_fuzz_batch)
+  endif()
+endforeach()
 foreach(name frames plugin video settings history)
-  qv_fuzzer(${name} ${qv_sources} ${QV_PICTURE_PACK_SOURCE}
+  qv_fuzzer(${name} ${qv_fuzz_client_sources} ${QV_UNITY_ALONE} ${QV_PICTURE_PACK_SOURCE}
             ${PROJECT_SOURCE_DIR}/platform/media/lsan_suppressions.cpp LIBS ${qv_fuzz_libs})
 endforeach()
