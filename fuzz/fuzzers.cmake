@@ -10,7 +10,8 @@
 # through ctest); scripts/fuzz.sh builds one and runs a long campaign. Every
 # object carries clang's libFuzzer hooks, AddressSanitizer and
 # UndefinedBehaviorSanitizer, with line tables for the stacks of their
-# reports. Nothing here is built when clang is missing.
+# reports; the functions fuzz/coverage_ignore.txt names have no coverage.
+# Nothing here is built when clang is missing.
 
 find_program(QV_CLANGXX NAMES clang++ clang++-14)
 if(NOT QV_CLANGXX)
@@ -20,7 +21,7 @@ endif()
 
 set(QV_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
 set(qv_fuzz_flags -std=c++20 -O1 -gline-tables-only -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
-                  -I${PROJECT_SOURCE_DIR})
+                  -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt -I${PROJECT_SOURCE_DIR})
 # The backends' headers, as the client library compiles with them.
 foreach(module CARES SDL2_MIXER SDL2_DISPLAY GSTREAMER WEBKIT ALSA)
   list(APPEND qv_fuzz_flags ${${module}_CFLAGS})
@@ -49,7 +50,7 @@ function(qv_fuzz_object source out)
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QV_CLANGXX} ${qv_fuzz_flags} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source}
+      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt
       DEPFILE ${object}.d
       COMMENT "Compiling ${rel} for the fuzzers"
       VERBATIM COMMAND_EXPAND_LISTS)
