@@ -43,7 +43,14 @@ cmake --build build-test -j "$jobs"
   ctest --output-on-failure -j "$jobs" --resource-spec-file ../tests/resources.json "$@"
 )
 
-if ! wait "$bench_build"; then
+# What the measures' build has left goes on at the normal priority: on a
+# machine busy with other work the lowest one leaves it next to nothing.
+# Ended in the middle, it goes on where it stopped (a step that did not
+# finish is made again).
+kill -- -"$bench_build" 2>/dev/null || true
+wait "$bench_build" 2>/dev/null || true
+if ! { cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=ON >/dev/null &&
+  cmake --build build-bench -j "$jobs" --target measures; } >>"$bench_log" 2>&1; then
   cat "$bench_log"
   echo "the measures' build failed" >&2
   exit 1
