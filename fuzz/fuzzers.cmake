@@ -20,8 +20,17 @@ if(NOT QV_CLANGXX)
 endif()
 
 set(QV_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
+# The functions without coverage. Every object also includes a line naming
+# the list's digest, so that a compiler cache, which knows the flag and not
+# the list's content, makes the objects again when the list changes.
+set(qv_coverage_ignore ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qv_coverage_ignore})
+file(MD5 ${qv_coverage_ignore} qv_coverage_ignore_digest)
+set(qv_coverage_ignore_line ${QV_FUZZ_DIR}/coverage_ignore.h)
+file(CONFIGURE OUTPUT ${qv_coverage_ignore_line} CONTENT "#ident \"coverage ignore list ${qv_coverage_ignore_digest}\"\n")
 set(qv_fuzz_flags -std=c++20 -O1 -gline-tables-only -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
-                  -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt -I${PROJECT_SOURCE_DIR})
+                  -fsanitize-coverage-ignorelist=${qv_coverage_ignore} -include ${qv_coverage_ignore_line}
+                  -I${PROJECT_SOURCE_DIR})
 # The backends' headers, as the client library compiles with them.
 foreach(module CARES SDL2_MIXER SDL2_DISPLAY GSTREAMER WEBKIT ALSA)
   list(APPEND qv_fuzz_flags ${${module}_CFLAGS})
@@ -50,7 +59,7 @@ function(qv_fuzz_object source out)
     add_custom_command(
       OUTPUT ${object}
       COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QV_CLANGXX} ${qv_fuzz_flags} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source} ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt
+      DEPENDS ${source} ${qv_coverage_ignore}
       DEPFILE ${object}.d
       COMMENT "Compiling ${rel} for the fuzzers"
       VERBATIM COMMAND_EXPAND_LISTS)
