@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -408,11 +410,25 @@ struct SectionIndex {
     const size_t parts = bounds.size() - 1;
     std::vector<PartHeaders> found(parts);
     std::vector<char> ok(parts, 0);
+    // A part whose reading failed, or ran out of memory, fails the whole.
+    auto scan = [&](size_t k) {
+      try {
+        ok[k] = ScanPart(fd, bounds[k], bounds[k + 1], found[k]);
+      } catch (const std::bad_alloc&) {
+        ok[k] = 0;
+      }
+    };
     {
       std::vector<std::thread> threads;
-      for (size_t k = 1; k < parts; ++k)
-        threads.emplace_back([&, k] { ok[k] = ScanPart(fd, bounds[k], bounds[k + 1], found[k]); });
-      ok[0] = ScanPart(fd, bounds[0], bounds[1], found[0]);
+      threads.reserve(parts);
+      size_t started = 1;
+      try {
+        for (; started < parts; ++started) threads.emplace_back(scan, started);
+      } catch (const std::system_error&) {
+        // No more threads to be had: the parts not started are read here.
+      }
+      scan(0);
+      for (size_t k = started; k < parts; ++k) scan(k);
       for (std::thread& t : threads) t.join();
     }
     if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/text/header_lines.h"
@@ -614,6 +617,51 @@ TEST_F(ProfileTest, HeadersWhereALargeFileIsSplitForReadingAreFound) {
   EXPECT_EQ(Read("twice", "k"), "first");
   EXPECT_EQ(Read("twice", "w"), "x");
   EXPECT_EQ(Read("new", "w"), "x");
+}
+
+// Where no thread can be started (the process's limit), the parts of a
+// large file are read one after the other by the writer itself: the saves
+// go on as with threads.
+TEST_F(ProfileTest, ALargeFileIsReadWhereNoThreadCanBeStarted) {
+  std::string file;
+  for (int n = 0; file.size() < 9'000'000; ++n) {
+    file += "[s" + std::to_string(n) + "]\r\n";
+    for (int k = 0; k < 100; ++k) file += "k" + std::to_string(k) + "=" + std::string(40, 'v') + "\r\n";
+  }
+  file += "[last]\r\nk=1\r\n";
+  Put(file);
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(path_.c_str(), 0666), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The limit of processes binds any user but the superuser.
+    if (getuid() == 0 && setuid(65534) != 0) _exit(3);
+    const rlimit none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(4);
+    bool refused = false;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      refused = true;
+    }
+    if (!refused) _exit(5);
+    try {
+      _exit(WriteProfileStrings("last", {{"w", "x"}}, path_) && WriteProfileStrings("new", {{"w", "y"}}, path_) ? 0 : 1);
+    } catch (...) {
+      _exit(6);  // a thread that could not be started
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const std::string written = *Content();
+  EXPECT_EQ(written.find("[last]"), written.rfind("[last]"));
+  EXPECT_EQ(Read("last", "k"), "1");
+  EXPECT_EQ(Read("last", "w"), "x");
+  EXPECT_EQ(Read("new", "w"), "y");
+  EXPECT_EQ(Read("s7", "k99"), std::string(40, 'v'));
 }
 
 TEST_F(ProfileTest, StaleTemporaryFilesOfTheFileAreRemoved) {
