@@ -64,7 +64,6 @@ class FirstHeaders {
     hashes_.reserve(headers);
     names_.reserve(nameBytes);
   }
-  size_t NameBytes() const { return names_.size(); }
 
   // One more header, named `name`: the first of its name when no header
   // before it has the name.
