@@ -655,6 +655,9 @@ TEST_F(ProfileTest, ALargeFileIsReadWhereNoThreadCanBeStarted) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) >= 3 && WEXITSTATUS(status) <= 5)
+    GTEST_SKIP() << "this machine lets the test's process start threads whatever its limit (" << WEXITSTATUS(status)
+                 << ")";
   ASSERT_EQ(WEXITSTATUS(status), 0);
   const std::string written = *Content();
   EXPECT_EQ(written.find("[last]"), written.rfind("[last]"));
