@@ -6,17 +6,28 @@
 #include <span>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/loop/timer.h"
 
 namespace qv {
 
-EventLoop::EventLoop(Clock clock) : clock_(clock) {}
+// The poll flags a watch asks for and gets back are epoll's own numbers.
+static_assert(POLLIN == EPOLLIN && POLLOUT == EPOLLOUT && POLLPRI == EPOLLPRI && POLLERR == EPOLLERR &&
+              POLLHUP == EPOLLHUP && POLLRDHUP == EPOLLRDHUP);
+
+EventLoop::EventLoop(Clock clock) : clock_(clock), epollFd_(::epoll_create1(EPOLL_CLOEXEC)) {}
+
+EventLoop::~EventLoop() {
+  if (epollFd_ >= 0) ::close(epollFd_);
+}
 
 void EventLoop::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
 EventLoop::WatchId EventLoop::WatchFd(int fd, short events, std::function<void(short)> fn) {
   WatchId id = nextWatch_++;
-  watches_[id] = Watch{fd, events, std::move(fn)};
+  Watch& w = watches_[id] = Watch{fd, events, std::move(fn)};
+  Register(id, w);
   ++watchRevision_;
   return id;
 }
@@ -24,12 +35,75 @@ EventLoop::WatchId EventLoop::WatchFd(int fd, short events, std::function<void(s
 void EventLoop::SetFdEvents(WatchId id, short events) {
   auto it = watches_.find(id);
   if (it == watches_.end() || it->second.events == events) return;
-  it->second.events = events;
+  Watch& w = it->second;
+  w.events = events;
+  if (w.registered && events != 0) {
+    epoll_event ev{};
+    ev.events = static_cast<uint32_t>(events);
+    ev.data.u64 = id;
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_MOD, w.fd, &ev) != 0) {
+      // Closed and its number taken again: the set dropped it.
+      w.registered = false;
+      --registered_;
+      Register(id, w);
+    }
+  } else if (w.registered) {
+    Deregister(id, w);
+  } else {
+    Register(id, w);
+  }
   ++watchRevision_;
 }
 
 void EventLoop::UnwatchFd(WatchId id) {
-  if (watches_.erase(id) != 0) ++watchRevision_;
+  auto it = watches_.find(id);
+  if (it == watches_.end()) return;
+  Watch w = std::move(it->second);
+  watches_.erase(it);
+  Deregister(id, w);
+  ++watchRevision_;
+}
+
+void EventLoop::Register(WatchId id, Watch& w) {
+  if (epollFd_ < 0 || w.events == 0 || w.registered) return;
+  epoll_event ev{};
+  ev.events = static_cast<uint32_t>(w.events);
+  ev.data.u64 = id;
+  // Refused for a regular file (always ready to poll()) and for a number the
+  // set holds already: poll() looks at those.
+  if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, w.fd, &ev) != 0) return;
+  w.registered = true;
+  ++registered_;
+}
+
+void EventLoop::Deregister(WatchId id, Watch& w) {
+  if (!w.registered) return;
+  w.registered = false;
+  --registered_;
+  // The set knows a descriptor by its number and what it is open on: another
+  // watch that holds the number in the set now is on what the number names
+  // now, and this one's entry went when its descriptor was closed.
+  Watch* heir = nullptr;
+  for (auto& [otherId, other] : watches_) {
+    if (otherId == id || other.fd != w.fd) continue;
+    if (other.registered) return;
+    if (!heir && other.events != 0) heir = &other;
+  }
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, w.fd, nullptr);
+  if (heir) {
+    for (auto& [otherId, other] : watches_)
+      if (&other == heir) Register(otherId, other);
+  }
+}
+
+void EventLoop::RebuildSet() {
+  staleSet_ = false;
+  if (epollFd_ >= 0) ::close(epollFd_);
+  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
+  registered_ = 0;
+  for (auto& [id, w] : watches_) w.registered = false;
+  for (auto& [id, w] : watches_) Register(id, w);
+  ++watchRevision_;
 }
 
 EventLoop::SourceId EventLoop::AddPollSource(PollSource source) {
@@ -225,7 +299,7 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     fds.clear();
     my.ids.clear();
     for (const auto& [id, w] : watches_) {
-      if (w.events == 0) continue;
+      if (w.events == 0 || w.registered) continue;
       fds.push_back(pollfd{w.fd, w.events, 0});
       my.ids.push_back(id);
     }
@@ -245,14 +319,41 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     my.taken.push_back({entry.first, {fds.size(), my.own.size()}});
     fds.insert(fds.end(), my.own.begin(), my.own.end());
   }
+  // The set sleeps alone when nothing else is to be polled; otherwise its
+  // descriptor is polled last, beside the others, and read without a wait
+  // when it is ready.
+  const bool useSet = registered_ > 0;
+  auto readSet = [&](int timeoutMs) {
+    my.setEvents.resize(registered_);
+    int got = ::epoll_wait(epollFd_, my.setEvents.data(), static_cast<int>(my.setEvents.size()), timeoutMs);
+    for (int i = 0; i < got; ++i) {
+      const WatchId id = my.setEvents[static_cast<size_t>(i)].data.u64;
+      auto it = watches_.find(id);
+      if (it == watches_.end() || !it->second.registered) {
+        staleSet_ = true;
+        continue;
+      }
+      my.ready.push_back({id, static_cast<short>(my.setEvents[static_cast<size_t>(i)].events)});
+    }
+  };
+  my.ready.clear();
   int n = 0;
-  if (!fds.empty()) {
-    n = ::poll(fds.data(), fds.size(), pollTimeoutMs);
-  } else if (pollTimeoutMs != 0) {
-    ::poll(nullptr, 0, pollTimeoutMs);
+  if (useSet && fds.empty()) {
+    readSet(pollTimeoutMs);
+  } else {
+    if (useSet) fds.push_back(pollfd{epollFd_, POLLIN, 0});
+    if (!fds.empty()) {
+      n = ::poll(fds.data(), fds.size(), pollTimeoutMs);
+    } else if (pollTimeoutMs != 0) {
+      ::poll(nullptr, 0, pollTimeoutMs);
+    }
+    if (n < 0)
+      for (auto& f : fds) f.revents = 0;
+    if (useSet) {
+      if (fds.back().revents != 0) readSet(0);
+      fds.pop_back();
+    }
   }
-  if (n < 0)
-    for (auto& f : fds) f.revents = 0;
   for (const auto& [sourceId, range] : my.taken) {
     auto it = sources_.find(sourceId);
     if (it == sources_.end()) continue;
@@ -261,17 +362,20 @@ bool EventLoop::Pass(int pollTimeoutMs) {
     auto dispatch = it->second.dispatch;  // may remove its source
     Guard([&] { dispatch(my.own); });
   }
-  if (n > 0) {
-    for (size_t i = 0; i < watched; ++i) {
-      if (fds[i].revents == 0) continue;
-      auto it = watches_.find(my.ids[i]);
-      if (it == watches_.end()) continue;
-      auto fn = it->second.fn;  // the handler may unwatch itself
-      short revents = fds[i].revents;
-      ran = true;
-      Guard([&] { fn(revents); });
-    }
+  if (n > 0)
+    for (size_t i = 0; i < watched; ++i)
+      if (fds[i].revents != 0) my.ready.push_back({my.ids[i], fds[i].revents});
+  // Ready watches run in the order they were made, wherever they waited.
+  if (my.ready.size() > 1) std::sort(my.ready.begin(), my.ready.end());
+  for (const auto& [id, revents] : my.ready) {
+    auto it = watches_.find(id);
+    if (it == watches_.end()) continue;
+    auto fn = it->second.fn;  // the handler may unwatch itself
+    ran = true;
+    const short r = revents;
+    Guard([&] { fn(r); });
   }
+  if (staleSet_) RebuildSet();
 
   // Posted events present at the start of this step run now; those they post
   // wait for the next pass.

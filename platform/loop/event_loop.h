@@ -6,9 +6,16 @@
 // nests. In production the loop sleeps in poll() until the next due timer or
 // ready descriptor; in tests the clock is virtual and a pump with nothing
 // ready jumps the clock to the next due event.
+//
+// The watched descriptors stay registered with the kernel (an epoll set)
+// from pass to pass, so that a sleep costs the same however many sockets are
+// watched; a descriptor epoll refuses (a regular file, a second watch of one
+// descriptor) and the foreign sources' descriptors are polled with the set's
+// own descriptor beside them.
 #pragma once
 
 #include <poll.h>
+#include <sys/epoll.h>
 
 #include <cstdint>
 #include <deque>
@@ -31,6 +38,7 @@ class EventLoop {
   static constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 
   explicit EventLoop(Clock clock);
+  ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
 
@@ -142,6 +150,7 @@ class EventLoop {
     int fd = -1;
     short events = 0;
     std::function<void(short)> fn;
+    bool registered = false;  // in the epoll set under its id
   };
 
   // What one pass polls, kept from pass to pass so that a pass at rest
@@ -150,7 +159,9 @@ class EventLoop {
   // watches changed (watchRevision_); the foreign sources' follow.
   struct PassScratch {
     std::vector<pollfd> fds;
-    std::vector<WatchId> ids;
+    std::vector<WatchId> ids;  // the watches polled by poll(), not in the set
+    std::vector<std::pair<WatchId, short>> ready;
+    std::vector<epoll_event> setEvents;  // room for what the set reports
     size_t watched = 0;
     uint64_t revision = 0;
     std::vector<pollfd> own;
@@ -173,6 +184,14 @@ class EventLoop {
   void Unqueue(uint32_t slot);
   template <class Fn>
   void Guard(Fn&& fn);
+  // The epoll set: a watch with events joins it unless the kernel refuses
+  // (then poll() looks at it each pass); leaving it hands the descriptor to
+  // another watch of the same number that waits outside.
+  void Register(WatchId id, Watch& w);
+  void Deregister(WatchId id, Watch& w);
+  // Makes the set afresh from the watches: it reported a watch that has
+  // left it (a descriptor closed while another process still held it).
+  void RebuildSet();
 
   Clock clock_;
   int minTimerIntervalMs_ = 10;
@@ -185,6 +204,9 @@ class EventLoop {
   std::function<void()> nextHook_;
   std::deque<std::function<void()>> posted_;
   std::map<WatchId, Watch> watches_;
+  int epollFd_ = -1;        // -1: every watch is polled by poll()
+  size_t registered_ = 0;   // watches in the set
+  bool staleSet_ = false;   // the set reported a watch it should not hold
   uint64_t watchRevision_ = 1;  // moves with every change of the watches
   std::map<SourceId, PollSource> sources_;
   SourceId nextSource_ = 1;

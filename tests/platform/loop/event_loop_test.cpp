@@ -339,6 +339,83 @@ TEST_F(Loop, DescriptorsWakeTheLoop) {
   close(fds[1]);
 }
 
+// Watches wait in the kernel's set from pass to pass; what the set refuses
+// (a regular file, a second watch of one descriptor) is polled instead, and
+// every kind wakes its handler, in the order the watches were made.
+TEST_F(Loop, EveryWatchWakesWhereverItWaits) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  char file[] = "/tmp/qv-loop-XXXXXX";
+  const int f = mkstemp(file);
+  ASSERT_GE(f, 0);
+  unlink(file);
+  std::string seen;
+  auto first = loop.WatchFd(p[0], POLLIN, [&](short r) { seen += (r & POLLIN) ? 'a' : '?'; });
+  loop.WatchFd(f, POLLIN, [&](short r) { seen += (r & POLLIN) ? 'f' : '?'; });
+  auto second = loop.WatchFd(p[0], POLLIN, [&](short r) { seen += (r & POLLIN) ? 'b' : '?'; });
+  // A regular file is always ready; the pipe not yet.
+  EXPECT_TRUE(loop.DoEvents());
+  EXPECT_EQ(seen, "f");
+  ASSERT_EQ(write(p[1], "x", 1), 1);
+  seen.clear();
+  EXPECT_TRUE(loop.DoEvents());
+  EXPECT_EQ(seen, "afb");
+  // The first leaves: the second, polled till now, takes the pipe in the set.
+  loop.UnwatchFd(first);
+  seen.clear();
+  EXPECT_TRUE(loop.DoEvents());
+  EXPECT_EQ(seen, "fb");
+  // Asking for nothing takes a watch out; asking again brings it back.
+  loop.SetFdEvents(second, 0);
+  seen.clear();
+  loop.DoEvents();
+  EXPECT_EQ(seen, "f");
+  loop.SetFdEvents(second, POLLIN);
+  seen.clear();
+  loop.DoEvents();
+  EXPECT_EQ(seen, "fb");
+  for (int fd : {p[0], p[1], f}) close(fd);
+}
+
+// A descriptor closed before its watch leaves: a new watch of the same
+// number still wakes the loop, and the set's entry of a descriptor another
+// holder keeps open does not keep waking it.
+TEST(RealLoop, AWatchLeavingAfterItsDescriptorWasClosedDisturbsNoOtherAndNeverSpins) {
+  EventLoop loop{Clock::Real()};
+  int passes = 0;
+  loop.SetPassHook([&] { ++passes; });
+  int p[2], q[2];
+  ASSERT_EQ(pipe(p), 0);
+  auto old = loop.WatchFd(p[0], POLLIN, [](short) {});
+  const int number = p[0];
+  close(p[0]);
+  ASSERT_EQ(pipe(q), 0);
+  ASSERT_EQ(q[0], number);  // the lowest free number again
+  int woke = 0;
+  loop.WatchFd(q[0], POLLIN, [&](short) {
+    char b;
+    EXPECT_EQ(read(q[0], &b, 1), 1);
+    ++woke;
+  });
+  loop.UnwatchFd(old);
+  ASSERT_EQ(write(q[1], "x", 1), 1);
+  loop.PumpOnce(loop.NowMicros() + 2'000'000);
+  EXPECT_EQ(woke, 1);
+
+  // Kept open by a second descriptor and left ready for ever.
+  int r[2];
+  ASSERT_EQ(pipe(r), 0);
+  const int keep = dup(r[0]);
+  auto held = loop.WatchFd(r[0], POLLIN, [](short) {});
+  ASSERT_EQ(write(r[1], "x", 1), 1);
+  close(r[0]);
+  loop.UnwatchFd(held);
+  passes = 0;
+  loop.RunFor(100);
+  EXPECT_LT(passes, 20);
+  for (int fd : {p[1], q[0], q[1], r[1], keep}) close(fd);
+}
+
 TEST_F(Loop, RuntimeErrorInAHandlerGoesToTheSinkAndEndsPassThrough) {
   std::vector<int> sunk;
   loop.SetErrorSink([&](const RuntimeError& e) { sunk.push_back(e.number); });
