@@ -1,5 +1,6 @@
 // The display's drawing: pictures, decoded once and kept, and texts laid
 // out in lines and rendered once per text, font and colour.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/display/display_resample.h"
@@ -91,7 +92,55 @@ SDL_Surface* SdlDisplay::PictureSurface(const Picture& p, SurfacePtr& temporary)
   return nullptr;
 }
 
+namespace {
+
+// A picture of its own pixels, none of them see-through, shown at its own
+// size on a surface of 32-bit pixels with red, green and blue in the usual
+// places (a camera's frame, a peer's): written straight into the surface,
+// inside its clip, with no picture made between. False where that does not
+// hold and the picture is drawn as any other.
+bool DrawOpaquePixels(SDL_Surface* dst, const DrawStep& s) {
+  const Picture& p = s.picture;
+  const SDL_PixelFormat* f = dst->format;
+  if (!p.HasPixels() || p.width <= 0 || p.height <= 0 ||
+      p.pixels->size() < static_cast<size_t>(p.width) * static_cast<size_t>(p.height) || f->BytesPerPixel != 4 ||
+      f->Rshift != 16 || f->Gshift != 8 || f->Bshift != 0 || f->Rmask != 0xFF0000u || f->Gmask != 0xFF00u ||
+      f->Bmask != 0xFFu || SDL_MUSTLOCK(dst))
+    return false;
+  SDL_Rect sr = ToSdl(s.src);
+  SDL_Rect whole{0, 0, p.width, p.height};
+  SDL_Rect cut;
+  if (!SDL_IntersectRect(&sr, &whole, &cut)) return true;
+  const SDL_Rect dr = ToSdl(s.rect);
+  if (cut.w != dr.w || cut.h != dr.h) return false;
+  const Colour* pixels = p.pixels->data();
+  const size_t width = static_cast<size_t>(p.width);
+  for (int y = cut.y; y < cut.y + cut.h; ++y) {
+    const Colour* row = pixels + static_cast<size_t>(y) * width;
+    if (std::find(row + cut.x, row + cut.x + cut.w, Picture::kSeeThrough) != row + cut.x + cut.w) return false;
+  }
+  // Where the blit would have landed: the picture's place inside the clip.
+  SDL_Rect clip;
+  SDL_GetClipRect(dst, &clip);
+  SDL_Rect at;
+  if (!SDL_IntersectRect(&dr, &clip, &at)) return true;
+  const Uint32 opaque = SDL_MapRGB(f, 0, 0, 0);  // the alpha bits of a surface that has them
+  for (int y = at.y; y < at.y + at.h; ++y) {
+    const Colour* in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
+    auto* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
+    for (int x = 0; x < at.w; ++x) {
+      // 0x00BBGGRR to 0x..RRGGBB.
+      const Colour c = in[x];
+      out[x] = opaque | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void SdlDisplay::DrawPicture(SDL_Surface* dst, const DrawStep& s) {
+  if (DrawOpaquePixels(dst, s)) return;
   SurfacePtr temporary;
   SDL_Surface* src = PictureSurface(s.picture, temporary);
   if (!src) return;

@@ -363,6 +363,45 @@ TEST_F(SdlDisplayTest, EveryCameraFrameIsShownWholeInItsPaneAndNothingAroundItCh
   camera.StopCapture();
 }
 
+// A frame of its own pixels, at its own size, is drawn pixel for pixel
+// inside what clips it (here a panel it overhangs, within its border), and a see-through pixel
+// in it shows what lies behind.
+TEST_F(SdlDisplayTest, AFramesOwnPixelsAreDrawnExactlyInsideTheirClipAndSeeThroughShowsBehind) {
+  f->Panel.style.backColor = 0xFFFFFF;  // the window's 540,120 .. 740,270
+  VideoDisplay pane{f->Panel, u"Pane", {150 * 15, 100 * 15, 80 * 15, 60 * 15}};  // 690,220 .. 770,280
+  std::vector<Colour> pixels(80 * 60);
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x) pixels[static_cast<size_t>(y) * 80 + x] = 0x400000u | (y * 4) << 8 | x * 3;
+  bool seeThrough = false;
+  display->SetHostPainter(ControlKind::VideoDisplay, [&](const Control&) {
+    std::vector<Colour> shown = pixels;
+    if (seeThrough)
+      for (int32_t y = 0; y < 60; ++y) shown[static_cast<size_t>(y) * 80] = Picture::kSeeThrough;
+    return std::optional<Picture>{Picture::WithPixels(80, 60, std::move(shown))};
+  });
+  for (bool through : {false, true}) {
+    seeThrough = through;
+    pane.SetVisible(false);
+    display->Present();
+    pane.SetVisible(true);
+    display->Present();
+    const DisplayBackend::Pixels px = Read(*f);
+    int wrong = 0;
+    for (int32_t y = 215; y < 285; ++y)
+      for (int32_t x = 685; x < 775; ++x) {
+        const bool inPanel = x >= 540 && x < 740 && y >= 120 && y < 270;
+        const bool inside = x < 739 && y < 269;  // within the panel's border
+        const bool inPane = x >= 690 && y >= 220 && x < 770 && y < 280;
+        // The panel, its border, or the board around it.
+        uint32_t want = !inPanel ? 0x00FF00u : inside ? 0xFFFFFFu : 0x696969u;
+        if (inPanel && inside && inPane && !(through && x == 690))
+          want = ResolveColour(pixels[static_cast<size_t>(y - 220) * 80 + static_cast<size_t>(x - 690)]);
+        wrong += px.At(x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0) << (through ? "with see-through pixels" : "opaque");
+  }
+}
+
 TEST_F(SdlDisplayTest, AMovedPictureLeavesItsOldPlaceRedrawnFromWhatLiesBehind) {
   ASSERT_TRUE(LoadResourcePicture(desktop.resources, 7, u"GIF", f->Front));  // 50 x 50 px at 160,130
   display->Present();
