@@ -97,7 +97,9 @@ std::optional<Picture> DecodeBmp(std::span<const uint8_t> bytes) {
                                                    static_cast<Colour>(p[0]) << 16;
     }
   }
-  return Picture::WithPixels(width, height, std::move(pixels));
+  Picture picture = Picture::WithPixels(width, height, std::move(pixels));
+  picture.opaque = true;  // a BMP file's colours, none of them see-through
+  return picture;
 }
 
 }  // namespace qv

@@ -133,6 +133,7 @@ void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> 
   VideoBytes frame = EncodeBmp24(width, height, pixels);
   NoteFrame(window().desktop(), frame_, width, height);
   frame_ = Picture::WithPixels(width, height, std::move(pixels));
+  frame_.opaque = true;  // a camera's colours, none of them see-through
   Desktop::EventScope scope(window().desktop());
   if (auto h = FrameCaptured) h(frame);
 }

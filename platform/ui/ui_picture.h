@@ -37,6 +37,9 @@ struct Picture {
   // kSeeThrough where the picture shows what lies behind it.
   std::shared_ptr<const std::vector<Colour>> pixels;
   static constexpr Colour kSeeThrough = 0xFF000000u;
+  // None of the pixels is kSeeThrough, as whoever made them knows (a camera's
+  // or a BMP file's colours): a display need not look. False says nothing.
+  bool opaque = false;
   // The GIF file the picture was loaded from, when it came from one.
   std::shared_ptr<const std::vector<uint8_t>> gifBytes;
 

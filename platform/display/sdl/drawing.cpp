@@ -115,7 +115,7 @@ bool DrawOpaquePixels(SDL_Surface* dst, const DrawStep& s) {
   if (cut.w != dr.w || cut.h != dr.h) return false;
   const Colour* pixels = p.pixels->data();
   const size_t width = static_cast<size_t>(p.width);
-  for (int y = cut.y; y < cut.y + cut.h; ++y) {
+  for (int y = cut.y; !p.opaque && y < cut.y + cut.h; ++y) {
     const Colour* row = pixels + static_cast<size_t>(y) * width;
     if (std::find(row + cut.x, row + cut.x + cut.w, Picture::kSeeThrough) != row + cut.x + cut.w) return false;
   }
@@ -124,14 +124,15 @@ bool DrawOpaquePixels(SDL_Surface* dst, const DrawStep& s) {
   SDL_GetClipRect(dst, &clip);
   SDL_Rect at;
   if (!SDL_IntersectRect(&dr, &clip, &at)) return true;
-  const Uint32 opaque = SDL_MapRGB(f, 0, 0, 0);  // the alpha bits of a surface that has them
+  const Uint32 alphaBits = SDL_MapRGB(f, 0, 0, 0);  // of a surface that has them
   for (int y = at.y; y < at.y + at.h; ++y) {
-    const Colour* in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
-    auto* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
+    const Colour* __restrict in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
+    Uint32* __restrict out =
+        reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
     for (int x = 0; x < at.w; ++x) {
       // 0x00BBGGRR to 0x..RRGGBB.
       const Colour c = in[x];
-      out[x] = opaque | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+      out[x] = alphaBits | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
     }
   }
   return true;

@@ -525,8 +525,9 @@ int SdlDisplay::PresentFrames() {
     if ((i + 1 == next.size() || next[i + 1].rw != &rw) && next[i].picture.HasPixels() &&
         only.rect.right - only.rect.left == only.src.right - only.src.left &&
         only.rect.bottom - only.rect.top == only.src.bottom - only.src.top &&
-        std::find(next[i].picture.pixels->begin(), next[i].picture.pixels->end(), Picture::kSeeThrough) ==
-            next[i].picture.pixels->end())
+        (next[i].picture.opaque ||
+         std::find(next[i].picture.pixels->begin(), next[i].picture.pixels->end(), Picture::kSeeThrough) ==
+             next[i].picture.pixels->end()))
       first = next[i].step;
     for (; i < next.size() && next[i].rw == &rw; ++i) {
       DrawStep& s = rw.steps[next[i].step];
