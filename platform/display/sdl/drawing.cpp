@@ -125,15 +125,12 @@ bool DrawOpaquePixels(SDL_Surface* dst, const DrawStep& s) {
   SDL_Rect at;
   if (!SDL_IntersectRect(&dr, &clip, &at)) return true;
   const Uint32 alphaBits = SDL_MapRGB(f, 0, 0, 0);  // of a surface that has them
+  const int columns = at.w;
   for (int y = at.y; y < at.y + at.h; ++y) {
-    const Colour* __restrict in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
-    Uint32* __restrict out =
-        reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
-    for (int x = 0; x < at.w; ++x) {
-      // 0x00BBGGRR to 0x..RRGGBB.
-      const Colour c = in[x];
-      out[x] = alphaBits | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-    }
+    const Colour* in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
+    Uint32* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
+    // 0x00BBGGRR to 0x..RRGGBB: the bytes turned round and moved down one.
+    for (int x = 0; x < columns; ++x) out[x] = alphaBits | __builtin_bswap32(in[x]) >> 8;
   }
   return true;
 }
