@@ -83,17 +83,14 @@ void EventLoop::Deregister(WatchId id, Watch& w) {
   // The set knows a descriptor by its number and what it is open on: another
   // watch that holds the number in the set now is on what the number names
   // now, and this one's entry went when its descriptor was closed.
-  Watch* heir = nullptr;
-  for (auto& [otherId, other] : watches_) {
+  WatchId heir = 0;
+  for (const auto& [otherId, other] : watches_) {
     if (otherId == id || other.fd != w.fd) continue;
     if (other.registered) return;
-    if (!heir && other.events != 0) heir = &other;
+    if (heir == 0 && other.events != 0) heir = otherId;
   }
   ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, w.fd, nullptr);
-  if (heir) {
-    for (auto& [otherId, other] : watches_)
-      if (&other == heir) Register(otherId, other);
-  }
+  if (heir != 0) Register(heir, watches_.at(heir));
 }
 
 void EventLoop::RebuildSet() {
