@@ -11,6 +11,8 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
+#include <system_error>
 
 namespace qv {
 
@@ -133,6 +135,58 @@ void X11SetTransientFor(const NativeWindow& w, uint64_t owner) {
 #else
   (void)w;
   (void)owner;
+#endif
+}
+
+X11ShowGuard::X11ShowGuard(const NativeWindow& w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!w.x11 || !w.display || w.window == 0) return;
+  const char* name = DisplayString(static_cast<Display*>(w.display));
+  try {
+    thread_ = std::thread(&X11ShowGuard::Watch, this, std::string(name ? name : ""), w.window);
+  } catch (const std::system_error&) {
+    // No thread: the show goes unguarded, as it would anyway.
+  }
+#else
+  (void)w;
+#endif
+}
+
+X11ShowGuard::~X11ShowGuard() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  shown_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void X11ShowGuard::Watch(std::string displayName, uint64_t window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* own = nullptr;
+  const auto win = static_cast<::Window>(window);
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (int waited = 0; !done_; ++waited) {
+    if (shown_.wait_for(lock, std::chrono::milliseconds(500), [this] { return done_; })) break;
+    lock.unlock();
+    if (!own) own = XOpenDisplay(displayName.c_str());
+    if (own && waited < 5) {
+      XMapRaised(own, win);
+    } else if (own) {
+      XEvent ev{};
+      ev.type = MapNotify;
+      ev.xmap.event = win;
+      ev.xmap.window = win;
+      XSendEvent(own, win, False, StructureNotifyMask, &ev);
+    }
+    if (own) XFlush(own);
+    lock.lock();
+  }
+  lock.unlock();
+  if (own) XCloseDisplay(own);
+#else
+  (void)displayName;
+  (void)window;
 #endif
 }
 

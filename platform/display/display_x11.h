@@ -2,7 +2,11 @@
 // the window model (Xlib's macros would clash with its names).
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 struct SDL_Window;
@@ -40,5 +44,28 @@ void X11SetTakesFocus(const NativeWindow& w, bool takes);
 void X11SetTransientFor(const NativeWindow& w, uint64_t owner);
 // Raises the window without asking the window manager to activate it.
 void X11Raise(const NativeWindow& w);
+
+// Held around SDL's show of a window: the show waits on the X connection,
+// with nothing else running, for the window's MapNotify, and a window
+// manager that lost the map request (a window withdrawn and mapped again
+// before the manager had taken the withdrawal in, on a busy machine) never
+// maps it. While the guard is held, a thread with a connection of its own
+// asks for the map again every half second and, after three seconds, sends
+// the window the MapNotify the wait looks for, so that the client goes on.
+// Nothing happens where the show returns in time, or off X11.
+class X11ShowGuard {
+ public:
+  explicit X11ShowGuard(const NativeWindow& w);
+  ~X11ShowGuard();
+  X11ShowGuard(const X11ShowGuard&) = delete;
+  X11ShowGuard& operator=(const X11ShowGuard&) = delete;
+
+ private:
+  void Watch(std::string displayName, uint64_t window);
+  std::mutex mutex_;
+  std::condition_variable shown_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 }  // namespace qv

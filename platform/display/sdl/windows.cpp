@@ -299,7 +299,10 @@ int SdlDisplay::Present() {
     rw.alpha = ws.alpha;
     Own(rw, ws.owner);
     if (!rw.shown) {
-      SDL_ShowWindow(rw.win);
+      {
+        X11ShowGuard guard(NativeOf(rw.win));
+        SDL_ShowWindow(rw.win);
+      }
       Place(rw, ws.bounds.left, ws.bounds.top);
       rw.shown = true;
       rw.drawn = false;
