@@ -20,14 +20,19 @@ if(NOT QV_CLANGXX)
 endif()
 
 set(QV_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz)
-# The functions without coverage. Every object also includes a line naming
-# the list's digest, so that a compiler cache, which knows the flag and not
-# the list's content, makes the objects again when the list changes.
+# The functions without coverage: fuzz/coverage_ignore.txt in every program,
+# and fuzz/coverage_ignore_client.txt besides in the objects of the programs
+# over the whole client. Every object also includes a line naming the lists'
+# digests, so that a compiler cache, which knows the flags and not the
+# lists' content, makes the objects again when a list changes.
 set(qv_coverage_ignore ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore.txt)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qv_coverage_ignore})
+set(qv_coverage_ignore_client ${PROJECT_SOURCE_DIR}/fuzz/coverage_ignore_client.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qv_coverage_ignore} ${qv_coverage_ignore_client})
 file(MD5 ${qv_coverage_ignore} qv_coverage_ignore_digest)
+file(MD5 ${qv_coverage_ignore_client} qv_coverage_ignore_client_digest)
 set(qv_coverage_ignore_line ${QV_FUZZ_DIR}/coverage_ignore.h)
-file(CONFIGURE OUTPUT ${qv_coverage_ignore_line} CONTENT "#ident \"coverage ignore list ${qv_coverage_ignore_digest}\"\n")
+file(CONFIGURE OUTPUT ${qv_coverage_ignore_line}
+     CONTENT "#ident \"coverage ignore lists ${qv_coverage_ignore_digest} ${qv_coverage_ignore_client_digest}\"\n")
 set(qv_fuzz_flags -std=c++20 -O1 -gline-tables-only -fno-sanitize-recover=undefined -fsanitize=fuzzer-no-link,address,undefined
                   -fsanitize-coverage-ignorelist=${qv_coverage_ignore} -include ${qv_coverage_ignore_line}
                   -I${PROJECT_SOURCE_DIR})
@@ -43,14 +48,23 @@ endforeach()
 list(APPEND qv_fuzz_libs -l${CMAKE_DL_LIBS})
 
 # The object of one source file, compiled once for every program that needs
-# it: its path in OUT.
+# it: its path in OUT. With CLIENT, for the programs over the whole client
+# (fuzz/coverage_ignore_client.txt as well), in a folder of its own.
 function(qv_fuzz_object source out)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "CLIENT" "" "")
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
   if(rel MATCHES "^\\.\\./")  # a generated source of the build tree
     file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${source})
     set(rel "build/${rel}")
   endif()
+  set(flags ${qv_fuzz_flags})
+  set(lists ${qv_coverage_ignore})
   set(object ${QV_FUZZ_DIR}/obj/${rel}.o)
+  if(arg_CLIENT)
+    list(APPEND flags -fsanitize-coverage-ignorelist=${qv_coverage_ignore_client})
+    list(APPEND lists ${qv_coverage_ignore_client})
+    set(object ${QV_FUZZ_DIR}/obj/client/${rel}.o)
+  endif()
   get_property(done GLOBAL PROPERTY "qv_fuzz_object:${object}")
   if(NOT done)
     set_property(GLOBAL PROPERTY "qv_fuzz_object:${object}" TRUE)
@@ -58,8 +72,8 @@ function(qv_fuzz_object source out)
     file(MAKE_DIRECTORY ${folder})
     add_custom_command(
       OUTPUT ${object}
-      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QV_CLANGXX} ${qv_fuzz_flags} -MD -MF ${object}.d -c ${source} -o ${object}
-      DEPENDS ${source} ${qv_coverage_ignore}
+      COMMAND ${CMAKE_CXX_COMPILER_LAUNCHER} ${QV_CLANGXX} ${flags} -MD -MF ${object}.d -c ${source} -o ${object}
+      DEPENDS ${source} ${lists}
       DEPFILE ${object}.d
       COMMENT "Compiling ${rel} for the fuzzers"
       VERBATIM COMMAND_EXPAND_LISTS)
@@ -67,14 +81,19 @@ function(qv_fuzz_object source out)
   set(${out} ${object} PARENT_SCOPE)
 endfunction()
 
-# qv_fuzzer(NAME SOURCES... [LIBS FLAGS...]): the program
+# qv_fuzzer(NAME [CLIENT] SOURCES... [LIBS FLAGS...]): the program
 # <build>/fuzz/NAME_fuzzer from fuzz/NAME_fuzz.cpp and SOURCES, linked with
-# FLAGS, and the target NAME_fuzzer that builds it.
+# FLAGS, and the target NAME_fuzzer that builds it; CLIENT for a program over
+# the whole client.
 function(qv_fuzzer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "CLIENT" "" "LIBS")
+  set(client)
+  if(arg_CLIENT)
+    set(client CLIENT)
+  endif()
   set(objects)
   foreach(source ${PROJECT_SOURCE_DIR}/fuzz/${name}_fuzz.cpp ${arg_UNPARSED_ARGUMENTS})
-    qv_fuzz_object(${source} object)
+    qv_fuzz_object(${source} object ${client})
     list(APPEND objects ${object})
   endforeach()
   set(program ${QV_FUZZ_DIR}/${name}_fuzzer)
@@ -119,6 +138,6 @@ foreach(source ${qv_fuzz_unity_sources})
   endif()
 endforeach()
 foreach(name frames plugin video settings history)
-  qv_fuzzer(${name} ${qv_fuzz_client_sources} ${QV_UNITY_ALONE} ${QV_PICTURE_PACK_SOURCE}
+  qv_fuzzer(${name} CLIENT ${qv_fuzz_client_sources} ${QV_UNITY_ALONE} ${QV_PICTURE_PACK_SOURCE}
             ${PROJECT_SOURCE_DIR}/platform/media/lsan_suppressions.cpp LIBS ${qv_fuzz_libs})
 endforeach()
