@@ -40,18 +40,8 @@ struct SubBlockReader {
   }
 };
 
-// The literals' strings, with room for a copy of eight.
-struct Literals {
-  uint8_t px[256 + 8];
-  constexpr Literals() : px() {
-    for (int i = 0; i < 256; ++i) px[i] = static_cast<uint8_t>(i);
-  }
-};
-constexpr Literals kLiterals;
-
-// `len` pixels from `src` to `dst`, eight at a time; `src` + `len` <= `dst`
-// or `src` outside the frame, and up to seven pixels past `dst` + `len` may
-// be overwritten.
+// `len` pixels from `src` to `dst`, eight at a time; `src` + `len` <= `dst`,
+// and up to seven pixels past `dst` + `len` may be overwritten.
 inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
   // A string has at least one pixel, most have fewer than eight.
   uint32_t i = 0;
@@ -71,8 +61,9 @@ int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
     const uint8_t* start;  // a literal, or in `out`
     uint32_t length;
   };
+  // Only the codes above the clear and end codes are looked up: a literal
+  // is known without the table.
   Entry table[4096];
-  for (uint32_t i = 0; i < clear; ++i) table[i] = {kLiterals.px + i, 1};
   uint32_t width = minSize + 1, mask = (1u << width) - 1, next = clear + 2;
   uint64_t acc = 0;
   uint32_t bits = 0;

@@ -94,12 +94,18 @@ struct GifPicture {
   bool hasComp = false;
   bool hasMask = false;
   int32_t compMirror = 0;  // mirror style the composite carries
-  // Per row of the mask: kRowMixed, kRowShown (every pixel black: the
-  // composite shows) or kRowClear (every pixel white: what is behind the
-  // control shows). Kept for the rows each step touches, so that showing
-  // the composite copies or skips whole rows.
-  std::vector<uint8_t> maskRows;
-  static constexpr uint8_t kRowMixed = 0, kRowShown = 1, kRowClear = 2;
+  // Per row of the mask, where its white pixels (what is behind the control
+  // shows) and its black ones (the composite shows) lie: every white pixel
+  // of the row within [clearFrom, clearTo), every black one within
+  // [shownFrom, shownTo) (empty spans when there are none). Kept for the
+  // rows each step touches, so that showing the composite copies the parts
+  // of a row that are black throughout, skips those that are white
+  // throughout, and looks at the mask only between.
+  struct MaskRow {
+    int32_t clearFrom = 0, clearTo = 0;
+    int32_t shownFrom = 0, shownTo = 0;
+  };
+  std::vector<MaskRow> maskRows;
   // The composite's area (and the mask's) under a frame of disposal 3, saved
   // before the frame is drawn and put back after it is shown; kept from one
   // paint to the next so that its room is made once, not at every paint.

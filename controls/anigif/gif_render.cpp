@@ -52,7 +52,7 @@ bool PrepareStrip(GifPicture& p, bool firstOnly) {
   if (comp) {
     p.hasComp = p.comp.Create(p.m_lWidth, p.m_lHeight);
     p.hasMask = needMask && p.mask.Create(p.m_lWidth, p.m_lHeight);
-    if (p.hasMask) p.maskRows.assign(static_cast<size_t>(p.m_lHeight), GifPicture::kRowShown);
+    if (p.hasMask) p.maskRows.assign(static_cast<size_t>(p.m_lHeight), {0, 0, 0, p.m_lWidth});
   }
   return true;
 }
@@ -103,10 +103,21 @@ namespace {
 void UpdateMaskRows(GifPicture& p, int32_t y0, int32_t y1) {
   if (!p.hasMask) return;
   const size_t w = static_cast<size_t>(p.mask.width);
+  // [from, to) of the pixels of value `v`; empty when there are none.
+  auto span = [w](const uint8_t* m, uint8_t v, int32_t& from, int32_t& to) {
+    const void* first = std::memchr(m, v, w);
+    if (!first) {
+      from = to = 0;
+      return;
+    }
+    from = static_cast<int32_t>(static_cast<const uint8_t*>(first) - m);
+    to = static_cast<int32_t>(static_cast<const uint8_t*>(memrchr(m, v, w)) - m) + 1;
+  };
   for (int32_t y = std::max(y0, 0); y < std::min(y1, p.mask.height); ++y) {
     const uint8_t* m = p.mask.Row(y);
-    const bool clear = std::memchr(m, 0, w) == nullptr, shown = std::memchr(m, 1, w) == nullptr;
-    p.maskRows[static_cast<size_t>(y)] = shown ? GifPicture::kRowShown : clear ? GifPicture::kRowClear : GifPicture::kRowMixed;
+    GifPicture::MaskRow& r = p.maskRows[static_cast<size_t>(y)];
+    span(m, 1, r.clearFrom, r.clearTo);
+    span(m, 0, r.shownFrom, r.shownTo);
   }
 }
 
@@ -207,21 +218,27 @@ void DrawFrameAt(const GifPicture& p, const GifFrame& f, Dst& dst, int32_t left,
 
 // The composite onto `hdc` at scale 1: where the mask is white `hdc` keeps
 // its pixel (the mask's AND), the composite's pixel is added (its OR; the
-// composite is black there). Rows the mask shows whole are copied, rows it
-// clears whole are left alone.
+// composite is black there). The parts of a row the mask shows throughout
+// are copied, those it clears throughout left alone; the mask is looked at
+// only where both kinds lie.
 void ShowComposite(const GifPicture& p, RgbSurface& hdc) {
   const int32_t w = std::min(hdc.width, p.comp.width), h = std::min(hdc.height, p.comp.height);
   for (int32_t y = 0; y < h; ++y) {
     const Rgb* c = p.comp.Row(y);
     Rgb* d = hdc.Row(y);
-    const uint8_t rows = p.hasMask ? p.maskRows[static_cast<size_t>(y)] : GifPicture::kRowShown;
-    if (rows == GifPicture::kRowShown) {
+    const GifPicture::MaskRow r = p.hasMask ? p.maskRows[static_cast<size_t>(y)] : GifPicture::MaskRow{};
+    if (r.clearFrom >= r.clearTo) {
       std::copy_n(c, w, d);
       continue;
     }
-    if (rows == GifPicture::kRowClear) continue;
+    // Black throughout left and right of the white pixels.
+    const int32_t left = std::min(r.clearFrom, w), right = std::min(r.clearTo, w);
+    std::copy_n(c, left, d);
+    std::copy(c + right, c + w, d + right);
+    // Between, white throughout outside the black pixels.
+    const int32_t x0 = std::max(left, r.shownFrom), x1 = std::min(right, r.shownTo);
     const uint8_t* m = p.mask.Row(y);
-    for (int32_t x = 0; x < w; ++x) d[x] = (d[x] & ((0u - static_cast<uint32_t>(m[x] != 0)) & 0xFFFFFFu)) | c[x];
+    for (int32_t x = x0; x < x1; ++x) d[x] = (d[x] & ((0u - static_cast<uint32_t>(m[x] != 0)) & 0xFFFFFFu)) | c[x];
   }
 }
 
