@@ -6,9 +6,9 @@
 // by giflib's DGifSlurp with a plain row-pointer compositor that does the
 // same work (the same disposal, transparency and mask rules, the background
 // filled once per frame on both sides, both built with the same flags). The two run
-// interleaved, several rounds each, and the median is kept; giflib's time
-// over ours is the figure, per file and overall (goal: 2.0 or more on every
-// file). Both sides' pictures are compared frame by frame, so the giflib
+// in turn, fifteen rounds each; giflib's time over ours in each round, and
+// the median of those, is the figure per file (goal: 2.0 or more on every
+// file), the medians of the times overall. Both sides' pictures are compared frame by frame, so the giflib
 // side cannot do less work than ours. Then the paint of one 225 x 225 frame
 // with a mask and disposal 3, stretched to 176 x 176 (goal: under 0.5 ms).
 // Exits 1 only far beyond a goal (a ratio under 0.2, a paint over 5 ms) or
@@ -385,19 +385,32 @@ int main(int argc, char** argv) {
       agree = false;
       continue;
     }
-    // About 20 ms a side and round, seven rounds, the two sides in turn.
+    // About 10 ms a side and round, fifteen rounds, the two sides in turn
+    // (each first in every other round). A round's two times are taken
+    // moments apart, under the same conditions of a shared machine, whose
+    // speed drifts by a third from one second to the next: the file's ratio
+    // is the median of the rounds' ratios, the times the medians of each side.
     const double once = std::max(Time(Giflib, in.bytes, 1), 1e-6);
-    const int reps = std::clamp(static_cast<int>(0.02 / once), 1, 2000);
-    std::vector<double> ours, theirs;
-    for (int round = 0; round < 7; ++round) {
-      ours.push_back(Time(Ours, in.bytes, reps));
-      theirs.push_back(Time(Giflib, in.bytes, reps));
+    const int reps = std::clamp(static_cast<int>(0.01 / once), 1, 1000);
+    std::vector<double> ours, theirs, ratios;
+    for (int round = 0; round < 15; ++round) {
+      double o, t;
+      if (round % 2) {
+        o = Time(Ours, in.bytes, reps);
+        t = Time(Giflib, in.bytes, reps);
+      } else {
+        t = Time(Giflib, in.bytes, reps);
+        o = Time(Ours, in.bytes, reps);
+      }
+      ours.push_back(o);
+      theirs.push_back(t);
+      ratios.push_back(t / o);
     }
-    const double o = Median(ours), t = Median(theirs);
+    const double o = Median(ours), t = Median(theirs), ratio = Median(ratios);
     ourTotal += o;
     theirTotal += t;
-    if (t / o < worst) worst = t / o, worstName = in.name;
-    std::printf("%-36s %10.4f %10.4f %8.2f\n", in.name.c_str(), o * 1e3, t * 1e3, t / o);
+    if (ratio < worst) worst = ratio, worstName = in.name;
+    std::printf("%-36s %10.4f %10.4f %8.2f\n", in.name.c_str(), o * 1e3, t * 1e3, ratio);
   }
   std::printf("%-36s %10.4f %10.4f %8.2f\n", "all", ourTotal * 1e3, theirTotal * 1e3, theirTotal / ourTotal);
   std::printf("worst file: %s, giflib/ours %.2f (goal 2.0 or more on every file)\n", worstName.c_str(), worst);
