@@ -128,11 +128,6 @@ void TablePalette(const GifPicture& p, const GifFrame& f, Palette& pal) {
   std::copy_n(e.begin(), std::min<size_t>(e.size(), 256), pal);
 }
 
-void MaskPalette(const GifFrame& f, Palette& pal) {
-  std::fill(std::begin(pal), std::end(pal), 0u);
-  if (f.transparent) pal[f.transIndex] = 0xFFFFFF;
-}
-
 // What a pixel of each index keeps of the destination and the mask: nothing
 // but at the transparent index (all of it).
 struct Keep {
@@ -249,8 +244,7 @@ void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
     if (rect.w == src.w && rect.h == src.h && rect.x == 0 && rect.y == 0) {
       ShowComposite(p, hdc);
     } else if (p.hasMask) {
-      StretchBlt(hdc, rect, p.mask, src, SRCAND);
-      StretchBlt(hdc, rect, p.comp, src, SRCPAINT);
+      StretchBltMasked(hdc, rect, p.mask, p.comp, src);
     } else {
       StretchBlt(hdc, rect, p.comp, src, SRCCOPY);
     }
@@ -264,11 +258,9 @@ void DrawFrame(GifPicture& p, int32_t frameNo, RgbSurface& hdc, BlitRect rect) {
   BlitRect src{f.xOffset, 0, f.width, f.height};
   Palette pal;
   if (f.transparent) {
-    MaskPalette(f, pal);
-    StretchBlt(hdc, rect, p.strip, src, pal, SRCAND);
     TablePalette(p, f, pal);
     pal[f.transIndex] = 0;
-    StretchBlt(hdc, rect, p.strip, src, pal, SRCPAINT);
+    StretchBltMasked(hdc, rect, p.strip, src, f.transIndex, pal);
   } else {
     TablePalette(p, f, pal);
     StretchBlt(hdc, rect, p.strip, src, pal, SRCCOPY);

@@ -222,6 +222,149 @@ void BlitAs(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t s
   }
 }
 
+// Where a mask source is white: 1, else 0.
+struct MaskBits {
+  const MaskSurface& s;
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  static uint32_t At(const uint8_t* row, int32_t x) { return row[x] != 0; }
+};
+struct IndexIs {
+  const IndexSurface& s;
+  uint8_t index;
+  const uint8_t* Row(int32_t y) const { return s.Row(y); }
+  uint32_t At(const uint8_t* row, int32_t x) const { return row[x] == index; }
+};
+
+// One source row of the mask and of the colour summed across each
+// destination column's taps in one pass over the taps: the colour's three
+// channels into `sums` as SumAcross puts them, the mask's count of white
+// (times 255) `3 × cols` further. The row's pixels come spread (a colour's
+// channels 21 bits apart, as SumAcross spreads them) with their mask bits,
+// from source column `from` on: each pixel is spread once, not once for
+// every tap that takes it.
+template <int kTaps>
+[[gnu::always_inline]] inline void SumMaskedAcross(const uint64_t* spread, const uint32_t* white, int32_t from, const Taps& tx, int32_t cols,
+                     uint32_t* sums) {
+  const int32_t most = kTaps ? kTaps : tx.most;
+  const int32_t* pos = tx.evenPos.data();
+  const uint32_t* weight = tx.evenWeight.data();
+  constexpr uint64_t kLane = (1u << 21) - 1;
+  spread -= from;
+  white -= from;
+  for (int32_t i = 0; i < cols; ++i, pos += most, weight += most) {
+    uint64_t sum = 0;
+    uint32_t whites = 0;
+    for (int32_t k = 0; k < most; ++k) {
+      sum += spread[pos[k]] * weight[k];
+      whites += white[pos[k]] * weight[k];
+    }
+    sums[i] = static_cast<uint32_t>(sum & kLane);
+    sums[i + cols] = static_cast<uint32_t>((sum >> 21) & kLane);
+    sums[i + 2 * cols] = static_cast<uint32_t>(sum >> 42);
+    sums[i + 3 * cols] = whites * 0xFFu;
+  }
+}
+
+// The mask stretched onto `dst` with AND, then the colour stretched onto it
+// with OR, in one pass: the same pixels as the two blits one after the
+// other, each destination pixel's sums taken once for both. Both sources
+// hold `srcW` × `srcH` pixels and are stretched, not copied. Compiled twice
+// (BlitMasked below): for the processors of the system's baseline and for
+// those with 256-bit integer vectors, where the sums down the rows take
+// eight lanes at once.
+template <class MaskSrc, class ColourSrc>
+[[gnu::always_inline]] inline void BlitMaskedRows(RgbSurface& dst, BlitRect d, const MaskSrc& mask,
+                                                  const ColourSrc& colour, int32_t srcW, int32_t srcH, BlitRect s) {
+  const int32_t x0 = std::max(0, d.x), x1 = static_cast<int32_t>(std::min<int64_t>(dst.width, int64_t{d.x} + d.w));
+  const int32_t y0 = std::max(0, d.y), y1 = static_cast<int32_t>(std::min<int64_t>(dst.height, int64_t{d.y} + d.h));
+  if (x0 >= x1 || y0 >= y1) return;
+  Taps tx = AxisTaps(d.w, s.x, s.w, srcW, x0 - d.x, x1 - d.x);
+  Taps ty = AxisTaps(d.h, s.y, s.h, srcH, y0 - d.y, y1 - d.y);
+  constexpr int32_t kPlanes = 4;  // blue, green, red, the mask
+  const int32_t cols = x1 - x0;
+  const int32_t ringRows = ty.most + 1;
+  std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * kPlanes * cols);
+  std::vector<int32_t> ringRow(static_cast<size_t>(ringRows), -1);
+  // The source columns the taps take.
+  const auto [lowest, highest] = std::minmax_element(tx.evenPos.begin(), tx.evenPos.end());
+  const int32_t from = *lowest, to = *highest;
+  std::vector<uint64_t> spread(static_cast<size_t>(to - from + 1));
+  std::vector<uint32_t> white(spread.size());
+  auto across = [&](int32_t sy) __attribute__((always_inline)) -> const uint32_t* {
+    const size_t slot = static_cast<size_t>(sy % ringRows);
+    uint32_t* sums = ring.data() + slot * kPlanes * cols;
+    if (ringRow[slot] == sy) return sums;
+    ringRow[slot] = sy;
+    const uint8_t* maskLine = mask.Row(sy);
+    const auto* line = colour.Row(sy);
+    for (int32_t x = from; x <= to; ++x) {
+      const Rgb c = colour.At(line, x);
+      spread[static_cast<size_t>(x - from)] =
+          (c & 0xFFu) | uint64_t{c & 0xFF00u} << 13 | uint64_t{c & 0xFF0000u} << 26;
+      white[static_cast<size_t>(x - from)] = mask.At(maskLine, x);
+    }
+    switch (tx.most) {
+      case 1: SumMaskedAcross<1>(spread.data(), white.data(), from, tx, cols, sums); break;
+      case 2: SumMaskedAcross<2>(spread.data(), white.data(), from, tx, cols, sums); break;
+      case 3: SumMaskedAcross<3>(spread.data(), white.data(), from, tx, cols, sums); break;
+      case 4: SumMaskedAcross<4>(spread.data(), white.data(), from, tx, cols, sums); break;
+      default: SumMaskedAcross<0>(spread.data(), white.data(), from, tx, cols, sums); break;
+    }
+    return sums;
+  };
+  std::vector<uint32_t> acc(static_cast<size_t>(kPlanes) * cols);
+  constexpr uint32_t kHalf = 1u << 19;
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t iy = y - y0;
+    const int32_t ky = ty.first[iy], count = ty.count[iy];
+    uint32_t* a = acc.data();
+    // The first row's sums times its weight, then the others added: no
+    // pass to clear the sums first.
+    {
+      const uint32_t wy = ty.weight[ky];
+      const uint32_t* sums = across(ty.pos[ky]);
+      for (int32_t i = 0; i < kPlanes * cols; ++i) a[i] = wy * sums[i];
+    }
+    for (int32_t k = ky + 1; k < ky + count; ++k) {
+      const uint32_t wy = ty.weight[k];
+      const uint32_t* sums = across(ty.pos[k]);
+      for (int32_t i = 0; i < kPlanes * cols; ++i) a[i] += wy * sums[i];
+    }
+    Rgb* row = dst.Row(y) + x0;
+    const uint32_t* b = a;
+    const uint32_t* g = b + cols;
+    const uint32_t* r = g + cols;
+    const uint32_t* m = r + cols;
+    for (int32_t i = 0; i < cols; ++i) {
+      const Rgb grey = ((m[i] + kHalf) >> 20) * 0x010101u;
+      const Rgb c = ((r[i] + kHalf) >> 20) << 16 | ((g[i] + kHalf) >> 20) << 8 | ((b[i] + kHalf) >> 20);
+      row[i] = (row[i] & grey) | c;
+    }
+  }
+}
+
+template <class MaskSrc, class ColourSrc>
+__attribute__((target("avx2"))) void BlitMaskedAvx2(RgbSurface& dst, BlitRect d, const MaskSrc& mask,
+                                                    const ColourSrc& colour, int32_t srcW, int32_t srcH, BlitRect s) {
+  BlitMaskedRows(dst, d, mask, colour, srcW, srcH, s);
+}
+
+template <class MaskSrc, class ColourSrc>
+void BlitMaskedBaseline(RgbSurface& dst, BlitRect d, const MaskSrc& mask, const ColourSrc& colour, int32_t srcW,
+                        int32_t srcH, BlitRect s) {
+  BlitMaskedRows(dst, d, mask, colour, srcW, srcH, s);
+}
+
+template <class MaskSrc, class ColourSrc>
+void BlitMasked(RgbSurface& dst, BlitRect d, const MaskSrc& mask, const ColourSrc& colour, int32_t srcW, int32_t srcH,
+                BlitRect s) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2)
+    BlitMaskedAvx2(dst, d, mask, colour, srcW, srcH, s);
+  else
+    BlitMaskedBaseline(dst, d, mask, colour, srcW, srcH, s);
+}
+
 template <class Src>
 void Blit(RgbSurface& dst, BlitRect d, const Src& src, int32_t srcW, int32_t srcH, BlitRect s, RasterOp op) {
   if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || srcW <= 0 || srcH <= 0) return;
@@ -256,6 +399,30 @@ void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, 
 
 void StretchBlt(RgbSurface& dst, BlitRect d, const UnclearedRgbSurface& src, BlitRect s, RasterOp op) {
   Blit(dst, d, RgbSourceOf<UnclearedRgbSurface>{src}, src.width, src.height, s, op);
+}
+
+void StretchBltMasked(RgbSurface& dst, BlitRect d, const MaskSurface& mask, const UnclearedRgbSurface& colour,
+                      BlitRect s) {
+  if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || colour.width <= 0 || colour.height <= 0) return;
+  if ((d.w == s.w && d.h == s.h) || mask.width != colour.width || mask.height != colour.height) {
+    StretchBlt(dst, d, mask, s, SRCAND);
+    StretchBlt(dst, d, colour, s, SRCPAINT);
+    return;
+  }
+  BlitMasked(dst, d, MaskBits{mask}, RgbSourceOf<UnclearedRgbSurface>{colour}, colour.width, colour.height, s);
+}
+
+void StretchBltMasked(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s, uint8_t transparent,
+                      const Palette& palette) {
+  if (d.w <= 0 || d.h <= 0 || s.w <= 0 || s.h <= 0 || dst.Empty() || src.width <= 0 || src.height <= 0) return;
+  if (d.w == s.w && d.h == s.h) {
+    Palette white = {};
+    white[transparent] = 0xFFFFFFu;
+    StretchBlt(dst, d, src, s, white, SRCAND);
+    StretchBlt(dst, d, src, s, palette, SRCPAINT);
+    return;
+  }
+  BlitMasked(dst, d, IndexIs{src, transparent}, IndexSource{src, palette}, src.width, src.height, s);
 }
 
 void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,

@@ -199,6 +199,15 @@ void StretchBlt(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s
 void StretchBlt(RgbSurface& dst, BlitRect d, const MaskSurface& src, BlitRect s, RasterOp op);
 void StretchBlt(RgbSurface& dst, BlitRect d, const RgbSurface& src, BlitRect s, RasterOp op);
 void StretchBlt(RgbSurface& dst, BlitRect d, const UnclearedRgbSurface& src, BlitRect s, RasterOp op);
+// The mask stretched onto `dst` with SRCAND, then the colour with SRCPAINT
+// (the two blits of a picture with transparent parts), in one pass; the
+// same pixels as the two StretchBlt calls.
+void StretchBltMasked(RgbSurface& dst, BlitRect d, const MaskSurface& mask, const UnclearedRgbSurface& colour,
+                      BlitRect s);
+// The same for a frame of palette indices whose index `transparent` is
+// white in the mask (every other black) and is black in `palette`.
+void StretchBltMasked(RgbSurface& dst, BlitRect d, const IndexSurface& src, BlitRect s, uint8_t transparent,
+                      const Palette& palette);
 // Mask destination, same size only: a pixel turns white where the source's
 // colour is nearer white than black.
 void BitBlt(MaskSurface& dst, BlitRect d, const IndexSurface& src, int32_t sx, int32_t sy, const Palette& palette,
