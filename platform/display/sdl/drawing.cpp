@@ -94,6 +94,18 @@ SDL_Surface* SdlDisplay::PictureSurface(const Picture& p, SurfacePtr& temporary)
 
 namespace {
 
+// 0x00BBGGRR to 0x..RRGGBB: the bytes turned round and moved down one, with
+// the surface's alpha bits. Compiled for the system's baseline and for
+// processors with 256-bit integer vectors, where a byte shuffle turns eight
+// pixels at once.
+[[gnu::always_inline]] inline void TurnRow(Uint32* out, const Colour* in, int n, Uint32 alphaBits) {
+  for (int x = 0; x < n; ++x) out[x] = alphaBits | __builtin_bswap32(in[x]) >> 8;
+}
+__attribute__((target("avx2"))) void TurnRowAvx2(Uint32* out, const Colour* in, int n, Uint32 alphaBits) {
+  TurnRow(out, in, n, alphaBits);
+}
+void TurnRowBaseline(Uint32* out, const Colour* in, int n, Uint32 alphaBits) { TurnRow(out, in, n, alphaBits); }
+
 // A picture of its own pixels, none of them see-through, shown at its own
 // size on a surface of 32-bit pixels with red, green and blue in the usual
 // places (a camera's frame, a peer's): written straight into the surface,
@@ -126,11 +138,11 @@ bool DrawOpaquePixels(SDL_Surface* dst, const DrawStep& s) {
   if (!SDL_IntersectRect(&dr, &clip, &at)) return true;
   const Uint32 alphaBits = SDL_MapRGB(f, 0, 0, 0);  // of a surface that has them
   const int columns = at.w;
+  static const auto turn = __builtin_cpu_supports("avx2") ? TurnRowAvx2 : TurnRowBaseline;
   for (int y = at.y; y < at.y + at.h; ++y) {
     const Colour* in = pixels + static_cast<size_t>(cut.y + (y - dr.y)) * width + (cut.x + (at.x - dr.x));
     Uint32* out = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(y) * dst->pitch) + at.x;
-    // 0x00BBGGRR to 0x..RRGGBB: the bytes turned round and moved down one.
-    for (int x = 0; x < columns; ++x) out[x] = alphaBits | __builtin_bswap32(in[x]) >> 8;
+    turn(out, in, columns, alphaBits);
   }
   return true;
 }
