@@ -243,8 +243,8 @@ struct IndexIs {
 // from source column `from` on: each pixel is spread once, not once for
 // every tap that takes it.
 template <int kTaps>
-[[gnu::always_inline]] inline void SumMaskedAcross(const uint64_t* spread, const uint32_t* white, int32_t from, const Taps& tx, int32_t cols,
-                     uint32_t* sums) {
+[[gnu::always_inline]] inline void SumMaskedAcross(const uint64_t* spread, const uint32_t* white, int32_t from,
+                                                   const Taps& tx, int32_t cols, uint32_t* sums) {
   const int32_t most = kTaps ? kTaps : tx.most;
   const int32_t* pos = tx.evenPos.data();
   const uint32_t* weight = tx.evenWeight.data();
