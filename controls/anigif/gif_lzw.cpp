@@ -58,7 +58,7 @@ inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
 int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
   const uint32_t clear = 1u << minSize, end = clear + 1;
   struct Entry {
-    const uint8_t* start;  // a literal, or in `out`
+    const uint8_t* start;  // in `out`
     uint32_t length;
   };
   // Only the codes above the clear and end codes are looked up: a literal
