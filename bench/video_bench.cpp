@@ -49,7 +49,10 @@ int main() {
   const bool paneShown = t.vcap1.Capturing() && t.vcap1.Visible() && t.PicLocal(0).Visible();
   constexpr int kFrames = 2000;
   double t0 = Now();
-  for (int i = 0; i < kFrames; ++i) qv::vcap1_FrameCaptured(c, qv::PatternFrame(static_cast<uint32_t>(i)));
+  for (int i = 0; i < kFrames; ++i) {
+    qv::VideoBytes frame = qv::PatternFrame(static_cast<uint32_t>(i));
+    qv::vcap1_FrameCaptured(c, frame);
+  }
   double perFrame = (Now() - t0) / kFrames;
 
   t.TimerBong.SetEnabled(true);

@@ -41,7 +41,9 @@ void ShowLocalVideo(Client& c, int16_t capturing);
 void P2PSocket1_ServerStatus(Client& c, int16_t status);
 void P2PSocket1_ChannelStateChanged(Client& c, int16_t channel, int16_t state);
 void P2PSocket1_DataReceived(Client& c, int16_t channel, const VideoBytes& data);
-void vcap1_FrameCaptured(Client& c, const VideoBytes& data);
+// Takes the frame's bytes (swapped into g_aLocalFrame): `data` is left with
+// the previous frame's buffer, which the camera writes its next frame into.
+void vcap1_FrameCaptured(Client& c, VideoBytes& data);
 void Timer_Zoom_Timer(Client& c);
 void Timer_Vshow1_Timer(Client& c);
 void Timer_Vshow2_Timer(Client& c);

@@ -295,7 +295,7 @@ void LoadVideoButtonsAtRest(Client& c) {
 void WireVideoEvents(MainForm& t) {
   Client& c = t.client;
   t.vcap1.SetCamera(VideoCameraNamed(c.options.camera));
-  t.vcap1.FrameCaptured = [&c](const VideoBytes& data) { vcap1_FrameCaptured(c, data); };
+  t.vcap1.FrameCaptured = [&c](VideoBytes& data) { vcap1_FrameCaptured(c, data); };
   t.P2PSocket1.ServerStatus = [&c](int16_t status) { P2PSocket1_ServerStatus(c, status); };
   t.P2PSocket1.ChannelStateChanged = [&c](int16_t ch, int16_t state) {
     P2PSocket1_ChannelStateChanged(c, ch, state);

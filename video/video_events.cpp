@@ -121,9 +121,10 @@ void P2PSocket1_DataReceived(Client& c, int16_t channel, const VideoBytes& data)
   }
 }
 
-void vcap1_FrameCaptured(Client& c, const VideoBytes& data) {
+void vcap1_FrameCaptured(Client& c, VideoBytes& frame) {
   VideoState& v = c.video;
-  v.g_aLocalFrame = data;
+  v.g_aLocalFrame.swap(frame);
+  const VideoBytes& data = v.g_aLocalFrame;
   VideoLink& link = c.forms.MainForm().P2PSocket1;
   for (int16_t ch = 1; ch <= LastChannel(link); ++ch) {
     const int16_t state = link.ChannelState(ch);

@@ -1,5 +1,6 @@
 #include "platform/media/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -29,10 +30,20 @@ size_t RowBytes(int32_t width, int bits) { return (static_cast<size_t>(width) * 
 }  // namespace
 
 std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const Colour> pixels) {
-  if (width < 1 || height < 1 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) return {};
+  std::vector<uint8_t> out;
+  EncodeBmp24Into(out, width, height, pixels);
+  return out;
+}
+
+void EncodeBmp24Into(std::vector<uint8_t>& out, int32_t width, int32_t height, std::span<const Colour> pixels) {
+  if (width < 1 || height < 1 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
+    out.clear();
+    return;
+  }
   const size_t row = RowBytes(width, 24);
   const size_t imageBytes = row * static_cast<size_t>(height);
-  std::vector<uint8_t> out(kBmpHeaderBytes + imageBytes, 0);
+  out.resize(kBmpHeaderBytes + imageBytes);
+  std::fill_n(out.begin(), kBmpHeaderBytes, uint8_t{0});
   out[0] = 'B';
   out[1] = 'M';
   PutU32(out, 2, static_cast<uint32_t>(out.size()));
@@ -56,14 +67,15 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const 
       std::memcpy(dst, dst + row, row);
       continue;
     }
+    uint8_t* const end = dst + row;
     for (int32_t x = 0; x < width; ++x, dst += 3) {
       const Colour c = src[x];
       dst[0] = static_cast<uint8_t>(c >> 16);  // blue
       dst[1] = static_cast<uint8_t>(c >> 8);   // green
       dst[2] = static_cast<uint8_t>(c);        // red
     }
+    std::fill(dst, end, uint8_t{0});  // the row's padding
   }
-  return out;
 }
 
 std::optional<Picture> DecodeBmp(std::span<const uint8_t> bytes) {

@@ -22,6 +22,10 @@ constexpr size_t kBmpHeaderBytes = 54;  // file header and info header
 // A 24-bit bottom-up BMP file of `width` × `height` colours (row-major, top
 // row first, 0x00BBGGRR); rows padded to whole 32-bit words.
 std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const Colour> pixels);
+// The same file written into `out`, whose storage is used again: a camera
+// encodes every frame into the buffer of a frame before. Every byte is
+// written; `out` is emptied when the pixels are not a picture.
+void EncodeBmp24Into(std::vector<uint8_t>& out, int32_t width, int32_t height, std::span<const Colour> pixels);
 
 // The picture of a BMP file, with its pixels (top row first); nothing when the
 // bytes are not a picture this decoder takes.

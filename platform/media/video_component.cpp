@@ -130,12 +130,12 @@ void VideoCapture::Capture() { TakeFrame(kPatternWidth, kPatternHeight, PatternP
 // handed to FrameCaptured as a whole BMP file.
 void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels) {
   ++framesCaptured_;
-  VideoBytes frame = EncodeBmp24(width, height, pixels);
+  EncodeBmp24Into(bmp_, width, height, pixels);
   NoteFrame(window().desktop(), frame_, width, height);
   frame_ = Picture::WithPixels(width, height, std::move(pixels));
   frame_.opaque = true;  // a camera's colours, none of them see-through
   Desktop::EventScope scope(window().desktop());
-  if (auto h = FrameCaptured) h(frame);
+  if (auto h = FrameCaptured) h(bmp_);
 }
 
 // --- The display ---

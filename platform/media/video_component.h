@@ -131,8 +131,10 @@ class VideoCapture : public HostControl, private VideoEventSource {
   const Picture& Frame() const { return frame_; }
   uint32_t FramesCaptured() const { return framesCaptured_; }
 
-  // The FrameCaptured event: one whole frame.
-  std::function<void(const VideoBytes&)> FrameCaptured;
+  // The FrameCaptured event: one whole frame. A handler that keeps the frame
+  // may take its bytes by swapping them with a buffer of its own; the next
+  // frame is written into whatever buffer the event is left with.
+  std::function<void(VideoBytes&)> FrameCaptured;
 
  private:
   void Capture();
@@ -146,6 +148,7 @@ class VideoCapture : public HostControl, private VideoEventSource {
   std::unique_ptr<CameraPipeline> pipeline_;
   uint32_t framesCaptured_ = 0;
   Picture frame_;
+  VideoBytes bmp_;  // the BMP file of the frame the event hands out
 };
 
 class VideoDisplay : public HostControl {

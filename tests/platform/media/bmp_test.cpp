@@ -87,6 +87,23 @@ TEST(Bmp, RowsLikeTheOneAboveAreWrittenAsEveryOtherRow) {
   EXPECT_EQ(*picture->pixels, pixels);
 }
 
+TEST(Bmp, AFileWrittenIntoAUsedBufferIsTheFileWrittenAfresh) {
+  // Rows padded (3 pixels, 9 bytes to 12), over buffers left by other files:
+  // a larger one, a smaller one and one of the same size, all of bytes that
+  // are no part of any file.
+  std::vector<Colour> pixels;
+  for (const auto& r : kPicture) pixels.insert(pixels.end(), r.begin(), r.end());
+  const std::vector<uint8_t> fresh = EncodeBmp24(3, 2, pixels);
+  for (size_t left : {size_t{500}, size_t{10}, fresh.size()}) {
+    std::vector<uint8_t> out(left, 0xEE);
+    EncodeBmp24Into(out, 3, 2, pixels);
+    EXPECT_EQ(out, fresh) << "over a buffer of " << left << " bytes";
+  }
+  std::vector<uint8_t> out(100, 0xEE);
+  EncodeBmp24Into(out, 3, 3, pixels);
+  EXPECT_TRUE(out.empty()) << "too few pixels: no file";
+}
+
 TEST(Bmp, TheDecoderTakesOnlyWhatFitsAndRefusesTheRest) {
   auto good = HandBmp(3, kPicture, 24, false);
   auto truncated = good;
