@@ -9,8 +9,9 @@
 // Then the same with the test-pattern camera capturing into its pane, beside
 // a process with the bare timer and the camera pipeline alone: goal, within
 // 1.5 times that. The goals are ratios of one run, as the machine's absolute
-// figures vary. Prints the figures; exits 1 only far beyond a goal (ten
-// times it).
+// figures vary: each the median of five rounds' ratios, the two sides run
+// over the same seconds in each round. Prints the figures; exits 1 only far
+// beyond a goal (ten times it).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,15 +46,21 @@ namespace {
 using qv::bench::CpuSeconds;
 using qv::bench::WallSeconds;
 
-constexpr int kIdleSeconds = 20;
+// Each comparison is made in rounds, the client and the process beside it
+// running the same seconds at the same time; its ratio is the median of the
+// rounds' ratios: on a shared machine either side's time drifts by a third
+// within seconds, which one window of twenty seconds takes whole.
+constexpr int kRounds = 5;
+constexpr int kRoundSeconds = 4;
+constexpr int kIdleSeconds = kRounds * kRoundSeconds;
 
 // A process beside the client, forked before anything starts a thread: it
-// sets up, says so, waits for the go, then runs `kIdleSeconds` and reports
-// its own CPU seconds of that time.
+// sets up, says so, then for each go runs `kRoundSeconds` and reports its own
+// CPU seconds of that round, until it is told to end.
 struct Beside {
   pid_t pid = -1;
-  int go = -1;      // the parent writes a byte: start
-  int result = -1;  // the child writes its CPU seconds
+  int go = -1;      // the parent writes a byte: 1 run a round, 0 end
+  int result = -1;  // the child writes its CPU seconds of each round
   int ready = -1;   // the child writes a byte once set up
 
   template <class Setup, class Run>
@@ -65,11 +73,12 @@ struct Beside {
       auto state = setup();
       char b = 1;
       if (write(y[1], &b, 1) != 1) _exit(1);
-      if (read(g[0], &b, 1) != 1) _exit(0);
-      double c0 = CpuSeconds();
-      run(state);
-      double cpu = CpuSeconds() - c0;
-      if (write(r[1], &cpu, sizeof cpu) != sizeof cpu) _exit(1);
+      while (read(g[0], &b, 1) == 1 && b == 1) {
+        double c0 = CpuSeconds();
+        run(state);
+        double cpu = CpuSeconds() - c0;
+        if (write(r[1], &cpu, sizeof cpu) != sizeof cpu) _exit(1);
+      }
       _exit(0);
     }
     close(g[0]), close(r[1]), close(y[1]);
@@ -83,14 +92,50 @@ struct Beside {
     char b = 1;
     if (write(go, &b, 1) != 1) std::printf("display: a process beside did not start\n");
   }
-  // Its CPU seconds over its run; negative when it failed.
-  double Finish() {
+  // Its CPU seconds over the round it was last sent on; negative when it
+  // failed.
+  double Result() {
     double cpu = -1;
     if (result >= 0 && read(result, &cpu, sizeof cpu) != sizeof cpu) cpu = -1;
-    if (pid > 0) waitpid(pid, nullptr, 0);
     return cpu;
   }
+  void Finish() {
+    char b = 0;
+    if (go >= 0 && write(go, &b, 1) != 1) std::printf("display: a process beside did not end\n");
+    if (pid > 0) waitpid(pid, nullptr, 0);
+  }
 };
+
+// The client's rounds beside a process: its CPU and the process's, summed
+// over the rounds, and the median of the rounds' ratios of the two.
+struct Rounds {
+  double cpu = 0, wall = 0, besideCpu = 0;
+  std::vector<double> ratios;
+  double Median() const {
+    std::vector<double> r = ratios;
+    if (r.empty()) return 1e9;
+    std::sort(r.begin(), r.end());
+    return r[r.size() / 2];
+  }
+};
+
+template <class RunClient>
+Rounds RunRounds(Beside& beside, RunClient runClient) {
+  Rounds out;
+  for (int i = 0; i < kRounds; ++i) {
+    beside.Go();
+    const double c0 = CpuSeconds(), w0 = WallSeconds();
+    runClient();
+    const double cpu = CpuSeconds() - c0, wall = WallSeconds() - w0;
+    const double besideCpu = beside.Result();
+    out.cpu += cpu;
+    out.wall += wall;
+    out.besideCpu += besideCpu;
+    out.ratios.push_back(besideCpu > 0 ? (cpu / wall) / (besideCpu / kRoundSeconds) : 1e9);
+  }
+  beside.Finish();
+  return out;
+}
 
 // Wakes every 50 ms and does nothing else, for `seconds`.
 void BareTimer(int seconds = kIdleSeconds) {
@@ -168,7 +213,7 @@ int main(int argc, char** argv) {
       waitpid(pid, nullptr, 0);
     }
   } endServer{serverPid};
-  Beside bare = Beside::Start([] { return 0; }, [](int) { BareTimer(); });
+  Beside bare = Beside::Start([] { return 0; }, [](int) { BareTimer(kRoundSeconds); });
   struct CameraAlone {
     std::unique_ptr<qv::EventLoop> loop;
     std::unique_ptr<qv::Timer> tick;
@@ -189,7 +234,7 @@ int main(int argc, char** argv) {
         s->loop->RunFor(1000);
         return s;
       },
-      [](const std::shared_ptr<CameraAlone>& s) { s->loop->RunFor(kIdleSeconds * 1000); });
+      [](const std::shared_ptr<CameraAlone>& s) { s->loop->RunFor(kRoundSeconds * 1000); });
   if (!bare.WaitReady() || !cameraAlone.WaitReady()) {
     std::printf("display: the processes beside did not start\n");
     return 1;
@@ -250,17 +295,11 @@ int main(int argc, char** argv) {
     c.loop.RunFor(500);
 
     // The seated table at rest, beside the bare timer.
-    bare.Go();
     const uint64_t revision0 = c.desktop.Revision();
     const long sleeps0 = Sleeps();
-    double c0 = CpuSeconds();
-    double w0 = WallSeconds();
-    c.loop.RunFor(kIdleSeconds * 1000);
-    const double seatedCpu = CpuSeconds() - c0;
-    const double seatedWall = WallSeconds() - w0;
-    const double bareCpu = bare.Finish();
+    const Rounds seated = RunRounds(bare, [&] { c.loop.RunFor(kRoundSeconds * 1000); });
     const uint64_t changes = c.desktop.Revision() - revision0;
-    const double wakesPerSecond = static_cast<double>(Sleeps() - sleeps0) / kIdleSeconds;
+    const double wakesPerSecond = static_cast<double>(Sleeps() - sleeps0) / seated.wall;
 
     // The camera on, beside the bare timer with the camera pipeline alone.
     t.vcap1.Move(40, 500, 160, 120);
@@ -270,14 +309,8 @@ int main(int argc, char** argv) {
     const bool cameraStarted = t.vcap1.StartCapture() == qv::kCaptureStarted;
     c.loop.RunFor(1000);
     const uint32_t frames0 = t.vcap1.FramesCaptured();
-    cameraAlone.Go();
-    c0 = CpuSeconds();
-    w0 = WallSeconds();
-    c.loop.RunFor(kIdleSeconds * 1000);
-    const double cameraCpu = CpuSeconds() - c0;
-    const double cameraWall = WallSeconds() - w0;
+    const Rounds camera = RunRounds(cameraAlone, [&] { c.loop.RunFor(kRoundSeconds * 1000); });
     const uint32_t frames = t.vcap1.FramesCaptured() - frames0;
-    const double aloneCpu = cameraAlone.Finish();
     t.vcap1.StopCapture();
     t.vcap1.SetVisible(false);
     t.TimerBong.SetEnabled(false);
@@ -328,7 +361,7 @@ int main(int argc, char** argv) {
     screen->Present();  // the first drawing decodes every picture
 
     const int fullRounds = 100;
-    w0 = WallSeconds();
+    double w0 = WallSeconds();
     for (int i = 0; i < fullRounds; ++i) {
       t.Pic1.style.backColor = (i & 1) ? 0x336633 : 0x335533;  // every pixel of the surface changes
       c.desktop.Changed();
@@ -345,12 +378,18 @@ int main(int argc, char** argv) {
     }
     double raiseMs = (WallSeconds() - w0) * 1000 / raiseRounds;
 
-    const double seatedPercent = 100.0 * seatedCpu / seatedWall;
-    const double barePercent = 100.0 * bareCpu / kIdleSeconds;
-    const double cameraPercent = 100.0 * cameraCpu / cameraWall;
-    const double alonePercent = 100.0 * aloneCpu / kIdleSeconds;
-    const double seatedRatio = bareCpu > 0 ? seatedPercent / barePercent : 1e9;
-    const double cameraRatio = aloneCpu > 0 ? cameraPercent / alonePercent : 1e9;
+    const double seatedPercent = 100.0 * seated.cpu / seated.wall;
+    const double barePercent = 100.0 * seated.besideCpu / kIdleSeconds;
+    const double cameraPercent = 100.0 * camera.cpu / camera.wall;
+    const double alonePercent = 100.0 * camera.besideCpu / kIdleSeconds;
+    const double seatedRatio = seated.Median();
+    const double cameraRatio = camera.Median();
+    auto range = [](const Rounds& r) {
+      const auto [lo, hi] = std::minmax_element(r.ratios.begin(), r.ratios.end());
+      char text[64];
+      std::snprintf(text, sizeof text, "%.2f-%.2f", *lo, *hi);
+      return std::string(text);
+    };
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
 
@@ -360,13 +399,14 @@ int main(int argc, char** argv) {
     std::printf("seated table at rest, %d s (load %.1f):\n", kIdleSeconds, load[0]);
     std::printf("  the table, heartbeat on:      %.3f%% of one core\n", seatedPercent);
     std::printf("  a bare 50 ms timer beside it: %.3f%% of one core\n", barePercent);
-    std::printf("  ratio %.2f (goal at most 1.5); %.1f wake-ups a second, %llu changes of the windows\n",
-                seatedRatio, wakesPerSecond, static_cast<unsigned long long>(changes));
+    std::printf("  ratio %.2f, the median of %d rounds of %d s (%s) (goal at most 1.5); %.1f wake-ups a second, %llu changes of the windows\n",
+                seatedRatio, kRounds, kRoundSeconds, range(seated).c_str(), wakesPerSecond, static_cast<unsigned long long>(changes));
     std::printf("with the test-pattern camera (%s, %u frames):\n", cameraStarted ? "started" : "DID NOT START",
                 frames);
     std::printf("  the table:                            %.3f%% of one core\n", cameraPercent);
     std::printf("  the bare timer with the camera alone: %.3f%% of one core\n", alonePercent);
-    std::printf("  ratio %.2f (goal at most 1.5)\n", cameraRatio);
+    std::printf("  ratio %.2f, the median of %d rounds (%s) (goal at most 1.5)\n", cameraRatio, kRounds,
+                range(camera).c_str());
     bool within = fullMs < 4 && raiseMs < 1 && seatedRatio <= 1.5 && cameraRatio <= 1.5;
     std::printf("%s\n", within ? "within the goals" : "over a goal: a loaded machine, or a fault");
     bool ok = fullMs < 40 && raiseMs < 10 && seatedRatio < 15 && cameraRatio < 15 && cameraStarted;
