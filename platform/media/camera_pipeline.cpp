@@ -2,10 +2,12 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <endian.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -83,9 +85,11 @@ struct CameraPipeline::Impl {
 
   // The mailbox between the sink's thread and the loop's thread.
   std::mutex mutex;
-  std::vector<uint8_t> waiting;  // BGR rows, top row first, `stride` bytes each
-  size_t stride = 0;
+  std::vector<Colour> waiting;  // the newest picture's pixels, top row first
   bool frameWaiting = false;
+  // The sink's thread's own: the pixels of the next picture, written outside
+  // the lock (the storage of a picture the loop did not take, used again).
+  std::vector<Colour> next;
   bool failed = false;
   bool busy = false;
 
@@ -96,7 +100,10 @@ struct CameraPipeline::Impl {
     [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
   }
 
-  // The sink's streaming thread: copy the newest picture, wake the loop once.
+  // The sink's streaming thread: the newest picture into the pixels' order
+  // (RGBx rows read as little-endian words are 0x..BBGGRR; the fourth byte
+  // is dropped), over rows this thread has just written, then into the
+  // mailbox; the loop is woken once.
   static GstFlowReturn NewSample(GstAppSink* sink, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     GstSample* sample = gst_app_sink_pull_sample(sink);
@@ -104,11 +111,15 @@ struct CameraPipeline::Impl {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+      const size_t width = static_cast<size_t>(impl->width);
       const size_t rows = static_cast<size_t>(impl->height);
-      if (rows > 0 && map.size >= rows * static_cast<size_t>(impl->width) * 3) {
+      const size_t stride = rows > 0 ? map.size / rows : 0;
+      if (rows > 0 && stride >= width * 4) {
+        std::vector<Colour>& out = impl->next;
+        out.resize(width * rows);
+        for (size_t y = 0; y < rows; ++y) TakeRow(out.data() + y * width, map.data + y * stride, width);
         std::lock_guard lock(impl->mutex);
-        impl->waiting.assign(map.data, map.data + map.size);
-        impl->stride = map.size / rows;
+        impl->waiting.swap(out);
         if (!impl->frameWaiting) {
           impl->frameWaiting = true;
           impl->Wake();
@@ -118,6 +129,14 @@ struct CameraPipeline::Impl {
     }
     gst_sample_unref(sample);
     return GST_FLOW_OK;
+  }
+
+  static void TakeRow(Colour* out, const uint8_t* in, size_t width) {
+    for (size_t x = 0; x < width; ++x) {
+      uint32_t word;
+      std::memcpy(&word, in + 4 * x, 4);
+      out[x] = le32toh(word) & 0xFFFFFFu;
+    }
   }
 
   // Any thread that posts on the pipeline's bus: streaming tasks get our
@@ -158,14 +177,12 @@ struct CameraPipeline::Impl {
   void OnWake() {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
-    std::vector<uint8_t> rows;
-    size_t rowBytes = 0;
+    std::vector<Colour> pixels;
     bool stop = false;
     {
       std::lock_guard lock(mutex);
       if (frameWaiting) {
-        rows.swap(waiting);
-        rowBytes = stride;
+        pixels.swap(waiting);
         frameWaiting = false;
       }
       stop = failed;
@@ -174,13 +191,7 @@ struct CameraPipeline::Impl {
       Close();
       return;
     }
-    if (rows.empty()) return;
-    std::vector<Colour> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int32_t y = 0; y < height; ++y) {
-      const uint8_t* row = rows.data() + static_cast<size_t>(y) * rowBytes;
-      Colour* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-      for (int32_t x = 0; x < width; ++x, row += 3) out[x] = row[0] << 16 | row[1] << 8 | row[2];
-    }
+    if (pixels.empty()) return;
     if (onFrame) onFrame(width, height, std::move(pixels));
   }
 
@@ -212,7 +223,7 @@ struct CameraPipeline::Impl {
       g_object_set(src, "is-live", TRUE, "horizontal-speed", 4, nullptr);
     else if (source == Source::Device)
       g_object_set(src, "device", device.c_str(), nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, width,
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBx", "width", G_TYPE_INT, width,
                                         "height", G_TYPE_INT, height, "framerate", GST_TYPE_FRACTION, fps, 1,
                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(filter, "caps", caps, nullptr);
@@ -252,6 +263,7 @@ struct CameraPipeline::Impl {
     }
     std::lock_guard lock(mutex);
     waiting.clear();
+    next.clear();
     frameWaiting = failed = busy = false;
   }
 };

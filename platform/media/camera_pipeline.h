@@ -1,14 +1,16 @@
 // A camera's capture through GStreamer, handed to the loop's thread.
 //
 // The pipeline runs from the camera source through a colour conversion to
-// 24 bits and a scaler to the asked size and rate into an application sink:
+// 32-bit RGBx and a scaler to the asked size and rate into an application
+// sink:
 //   v4l2src (or videotestsrc for the pattern) -> videoconvert -> videoscale
-//   -> videorate -> BGR, width x height, fps -> appsink.
-// The sink's streaming thread only copies the newest picture into a mailbox
-// of one frame and wakes the loop through an eventfd that the loop's poll()
-// watches; the loop's thread takes the picture and calls `onFrame` with its
-// pixels. A picture that arrives while the previous one still waits replaces
-// it: a slow consumer loses frames and never queues them.
+//   -> videorate -> RGBx, width x height, fps -> appsink.
+// The sink's streaming thread turns the newest picture into pixels (one pass
+// over the rows it has just written, while they are in its cache), puts them
+// in a mailbox of one frame and wakes the loop through an eventfd that the
+// loop's poll() watches; the loop's thread takes the pixels and calls
+// `onFrame` with them. A picture that arrives while the previous one still
+// waits replaces it: a slow consumer loses frames and never queues them.
 //
 // The pipeline's streaming threads are threads of its own (not GLib's
 // shared pool): Stop() sets the pipeline to its null state, which joins

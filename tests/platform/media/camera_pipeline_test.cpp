@@ -92,6 +92,38 @@ TEST_F(Camera, ThePatternReachesTheConsumerAsWholeBmpFramesTenTimesASecond) {
   EXPECT_EQ(frames.size(), stopped) << "nothing arrives after the stop";
 }
 
+// The pattern's bars, left to right (wrapping round as they move): white,
+// yellow, cyan, green, magenta, red, blue. Each pixel of a frame's top row
+// is named by which of red, green and blue are strong in it; runs of a few
+// pixels (a scaled edge between two bars) are left out. Red and blue taken
+// the wrong way round would show cyan after white, and blue after magenta.
+TEST(CameraColours, ThePatternsBarsComeThroughInTheirOrderAndColours) {
+  EventLoop loop{Clock::Real()};
+  std::vector<Colour> top;
+  CameraPipeline p(loop, [&](int32_t w, int32_t, std::vector<Colour> pixels) {
+    top.assign(pixels.begin(), pixels.begin() + w);
+  });
+  ASSERT_EQ(p.Start(CameraPipeline::Source::Pattern, "", 160, 120, 10), CameraPipeline::Result::Started);
+  ASSERT_TRUE(loop.RunUntil([&] { return !top.empty(); }, loop.NowMicros() + 5'000'000));
+  p.Stop();
+  auto name = [](Colour c) {
+    const bool r = (c & 0xFF) > 128, g = (c >> 8 & 0xFF) > 128, b = (c >> 16 & 0xFF) > 128;
+    static const char kNames[] = "KBGCRMYW";  // index: red 4, green 2, blue 1
+    return kNames[r * 4 + g * 2 + b];
+  };
+  std::string runs;
+  for (size_t x = 0; x < top.size();) {
+    size_t end = x;
+    while (end < top.size() && name(top[end]) == name(top[x])) ++end;
+    if (end - x >= 4 && (runs.empty() || runs.back() != name(top[x]))) runs += name(top[x]);
+    x = end;
+  }
+  if (runs.size() > 1 && runs.front() == runs.back()) runs.pop_back();  // one bar cut by the edge
+  const std::string bars = "WYCGMRB";
+  EXPECT_NE((bars + bars).find(runs), std::string::npos) << "bars seen: " << runs;
+  EXPECT_EQ(runs.size(), bars.size()) << "bars seen: " << runs;
+}
+
 TEST_F(Camera, AMissingDeviceAndADeviceThatIsNoCameraDoNotStart) {
   WarmUp();
   // The device source's first use loads what it keeps for the process.
