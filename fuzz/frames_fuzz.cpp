@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <cstdint>
@@ -145,7 +146,11 @@ const std::string& AppFolder() {
     std::ofstream(pattern + "/chat.ini", std::ios::binary)
         << "[Phrase1]\r\nnum=3\r\n1=\xC4\xE3\xBA\xC3\r\n2=hi\r\n3=bye\r\n[Phrase2]\r\nnum=1\r\n1=ok\r\n";
     static std::string keep = pattern;
-    atexit([] { std::remove((keep + "/chat.ini").c_str()), ::rmdir(keep.c_str()); });
+    // Whatever the clients wrote there too (the table's info file).
+    atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(keep, ignored);
+    });
     return pattern;
   }();
   return folder;
