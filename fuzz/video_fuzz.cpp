@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -64,6 +65,12 @@ std::string RunFolder() {
   static const std::string folder = [] {
     auto p = std::filesystem::temp_directory_path() / ("qv-video-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(p);
+    static std::string keep = p.string();
+    // Removed whole, with what the clients wrote there, when the run ends.
+    atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(keep, ignored);
+    });
     return p.string();
   }();
   return folder;

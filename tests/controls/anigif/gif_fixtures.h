@@ -199,10 +199,23 @@ inline std::vector<uint8_t> Noise(int w, int h, int colours, uint32_t seed) {
 
 // --- Files and ImageMagick ---
 
+// The test program's folder for the files it writes, removed whole when the
+// program that made it ends.
 inline std::filesystem::path TempDir() {
-  auto base = std::filesystem::temp_directory_path() / ("qv-anigif-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(base);
-  return base;
+  struct Folder {
+    std::filesystem::path path;
+    pid_t owner;
+    ~Folder() {
+      std::error_code ignored;
+      if (::getpid() == owner) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder = [] {
+    auto base = std::filesystem::temp_directory_path() / ("qv-anigif-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base);
+    return Folder{base, ::getpid()};
+  }();
+  return folder.path;
 }
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {

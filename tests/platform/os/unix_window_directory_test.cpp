@@ -11,13 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace qv {
 namespace {
 
-std::string TempFolder() {
-  char tmpl[] = "/tmp/qv-windows-XXXXXX";
-  return mkdtemp(tmpl);
-}
+using test::TempDir;
 
 // Another program's window, on a thread of its own with its own loop.
 struct OtherProgram {
@@ -48,7 +47,8 @@ struct OtherProgram {
 };
 
 TEST(UnixWindowDirectoryTest, FindPostAndSendAcrossPrograms) {
-  std::string folder = TempFolder();
+  TempDir temp;
+  const std::string& folder = temp.path();
   EventLoop loop{Clock::Real()};
   UnixWindowDirectory dir{loop, folder};
   std::vector<WindowMessage> got;
@@ -76,7 +76,8 @@ TEST(UnixWindowDirectoryTest, FindPostAndSendAcrossPrograms) {
 }
 
 TEST(UnixWindowDirectoryTest, OwnWindowsGetMessagesAsLoopEvents) {
-  std::string folder = TempFolder();
+  TempDir temp;
+  const std::string& folder = temp.path();
   EventLoop loop{Clock::Real()};
   UnixWindowDirectory table{loop, folder};
   UnixWindowDirectory lobbySide{loop, folder};
@@ -97,7 +98,8 @@ TEST(UnixWindowDirectoryTest, OwnWindowsGetMessagesAsLoopEvents) {
 }
 
 TEST(UnixWindowDirectoryTest, StaleEndpointIsNotFoundAndRemoved) {
-  std::string folder = TempFolder();
+  TempDir temp;
+  const std::string& folder = temp.path();
   EventLoop loop{Clock::Real()};
   UnixWindowDirectory dir{loop, folder};
   std::string path = dir.EndpointPath(u"Dravik山庄");
@@ -119,7 +121,8 @@ TEST(UnixWindowDirectoryTest, StaleEndpointIsNotFoundAndRemoved) {
 
 TEST(UnixWindowDirectoryTest, AnyTitleMakesASafeName) {
   EventLoop loop{Clock::Real()};
-  UnixWindowDirectory dir{loop, TempFolder()};
+  TempDir temp;
+  UnixWindowDirectory dir{loop, temp.path()};
   for (std::u16string title : {std::u16string(u"../../etc/passwd"), std::u16string(200, u'长'), std::u16string(u"")}) {
     std::string path = dir.EndpointPath(title);
     EXPECT_EQ(path.rfind(dir.Folder() + "/", 0), 0u);
