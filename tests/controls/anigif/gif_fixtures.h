@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "controls/anigif/gif_picture.h"
+#include "tests/support/temp_dir.h"
 
 namespace qv::test {
 
@@ -200,22 +201,10 @@ inline std::vector<uint8_t> Noise(int w, int h, int colours, uint32_t seed) {
 // --- Files and ImageMagick ---
 
 // The test program's folder for the files it writes, removed whole when the
-// program that made it ends.
-inline std::filesystem::path TempDir() {
-  struct Folder {
-    std::filesystem::path path;
-    pid_t owner;
-    ~Folder() {
-      std::error_code ignored;
-      if (::getpid() == owner) std::filesystem::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder = [] {
-    auto base = std::filesystem::temp_directory_path() / ("qv-anigif-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(base);
-    return Folder{base, ::getpid()};
-  }();
-  return folder.path;
+// program ends.
+inline std::filesystem::path FilesFolder() {
+  static const TempDir folder;
+  return folder.path();
 }
 
 inline std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
@@ -229,7 +218,7 @@ inline void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>
 
 // Runs ImageMagick with `args` writing `name` in the temp folder; the bytes.
 inline std::vector<uint8_t> Magick(const std::string& args, const std::string& name) {
-  auto out = TempDir() / name;
+  auto out = FilesFolder() / name;
   std::string cmd = "convert-im6.q16 " + args + " '" + out.string() + "' 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return {};
   return ReadFile(out);

@@ -410,7 +410,7 @@ TEST_F(Fixture, ChangingStretchWhileStoppedRepaintsTheFrameAtTheNewSize) {
 }
 
 TEST_F(Fixture, LoadsThatFailEmptyTheControl) {
-  const auto dir = TempDir();
+  const auto dir = FilesFolder();
   struct Case {
     std::string label;
     std::function<bool(ucAniGIF&)> load;
@@ -526,7 +526,7 @@ TEST_F(Fixture, SavedPropertiesRoundTrip) {
 }
 
 TEST_F(Fixture, RemoteLoads) {
-  const auto dir = TempDir();
+  const auto dir = FilesFolder();
   auto gifUpper = Frames({0, 0});
   gifUpper[5] = 'A';  // "GIF89A"
   WriteFile(dir / "upper.gif", gifUpper);
@@ -619,7 +619,7 @@ TEST(DesignMode, EveryBranchBesideRunMode) {
   ASSERT_FALSE(design.AmbientUserMode());
   ASSERT_TRUE(running.AmbientUserMode());
   const auto three = Frames({0, 0, 0});
-  const auto missing = (TempDir() / "missing.gif").u16string();
+  const auto missing = (FilesFolder() / "missing.gif").u16string();
   struct Case {
     std::string label;
     // Acts on a fresh 50 × 40 control; `paints` counts its paints.
