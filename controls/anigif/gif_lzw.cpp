@@ -14,6 +14,7 @@
 // each string starts and how long it is, and a code is copied out whole,
 // eight pixels at a time.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "controls/anigif/gif_picture.h"
@@ -55,101 +56,116 @@ inline void CopyString(uint8_t* dst, const uint8_t* src, uint32_t len) {
 
 // Decodes into `out` (pixels in the order of the file, at most `total` of
 // them); returns how many were decoded.
+//
+// What a code costs is mostly instructions, so the loop keeps to as few as it
+// can: a table entry is one word (where the string starts in `out`, and its
+// length above), so the previous string's entry plus one pixel is the next
+// entry; the clear and end codes have entries of length 0, found only when a
+// code is not a literal; a full table takes its stores in one spare entry.
 int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
+  constexpr uint64_t kOnePixel = uint64_t{1} << 32;
+  // A frame is at most 65535 x 65535 pixels, so an offset fits 32 bits.
+  if (total > int64_t{UINT32_MAX}) return 0;
   const uint32_t clear = 1u << minSize, end = clear + 1;
-  struct Entry {
-    const uint8_t* start;  // in `out`
-    uint32_t length;
-  };
-  // Only the codes above the clear and end codes are looked up: a literal
-  // is known without the table.
-  Entry table[4096];
-  uint32_t width = minSize + 1, mask = (1u << width) - 1, next = clear + 2;
+  uint64_t table[4097];
+  table[clear] = table[end] = 0;
+  uint32_t width = 0, mask = 0, next = 0, growAt = 0;
   uint64_t acc = 0;
   uint32_t bits = 0;
-  // The next code; false at the end of the data.
-  auto read = [&](uint32_t& code) {
-    if (bits < width) {
-      if (r.blockEnd - r.in >= 8) [[likely]] {
-        // As many whole bytes as the bit buffer takes, at once; the bytes
-        // past them land where the next refill puts them again.
-        uint64_t v;
-        std::memcpy(&v, r.in, 8);
-        acc |= v << bits;
-        const uint32_t n = (63 - bits) >> 3;
-        r.in += n;
-        bits += n * 8;
-      } else {
-        while (bits < width) {
-          while (r.in == r.blockEnd)
-            if (!r.NextBlock()) return false;
-          acc |= uint64_t{*r.in++} << bits;
-          bits += 8;
-        }
-        acc &= (uint64_t{1} << bits) - 1;
-      }
+  int64_t pos = 0;
+  uint64_t prev = 0;
+  // At least `need` bits in the buffer; false at the end of the data.
+  auto refill = [&](uint32_t need) __attribute__((always_inline)) {
+    if (r.blockEnd - r.in >= 8) [[likely]] {
+      // As many whole bytes as the bit buffer takes, at once; the bytes past
+      // them land where the next refill puts them again.
+      uint64_t v;
+      std::memcpy(&v, r.in, 8);
+      acc |= v << bits;
+      r.in += (63 - bits) >> 3;
+      bits |= 56;
+      return true;
     }
-    code = static_cast<uint32_t>(acc) & mask;
+    while (bits < need) {
+      while (r.in == r.blockEnd)
+        if (!r.NextBlock()) return false;
+      acc |= uint64_t{*r.in++} << bits;
+      bits += 8;
+    }
+    acc &= (uint64_t{1} << bits) - 1;
+    return true;
+  };
+  if (!r.NextBlock()) return 0;
+restart:
+  // The start of the data, and every clear code: the codes narrow again, and
+  // the first must be a literal.
+  width = static_cast<uint32_t>(minSize) + 1;
+  mask = (1u << width) - 1;
+  next = end + 1;
+  growAt = 1u << width;
+  for (;;) {
+    if (bits < width && !refill(width)) return pos;
+    const uint32_t code = static_cast<uint32_t>(acc) & mask;
     acc >>= width;
     bits -= width;
-    return true;
-  };
-  Entry prev{nullptr, 0};
-  int64_t pos = 0;
-  // The start of the data and every clear code: the codes narrow again, and
-  // the first must be a literal.
-  auto restart = [&]() {
-    uint32_t code;
-    do {
-      width = minSize + 1;
-      mask = (1u << width) - 1;
-      next = clear + 2;
-      if (!read(code)) return false;
-    } while (code == clear);
-    if (code >= clear) return false;
+    if (code > clear) return pos;
+    if (code == clear) continue;
     out[pos] = static_cast<uint8_t>(code);
-    prev = {out + pos, 1};
+    prev = static_cast<uint64_t>(pos) | kOnePixel;
     ++pos;
-    return true;
-  };
-  if (!r.NextBlock() || !restart()) return pos;
+    break;
+  }
   while (pos < total) {
-    uint32_t code;
-    if (!read(code)) return pos;
-    if (code - clear < 2) [[unlikely]] {
-      if (code == end || !restart()) return pos;
-      continue;
-    }
+    if (bits < width && !refill(width)) return pos;
+    const uint32_t code = static_cast<uint32_t>(acc) & mask;
+    acc >>= width;
+    bits -= width;
     uint8_t* const dst = out + pos;
-    Entry e;
-    if (code < clear) {
-      // A literal: one pixel, known without the table.
+    uint64_t length;
+    if (code < clear) [[likely]] {
+      // A literal: one pixel.
       *dst = static_cast<uint8_t>(code);
-      e = {dst, 1};
+      length = 1;
     } else if (code < next) [[likely]] {
-      e = table[code];
-      if (total - pos >= int64_t{e.length} + 8) [[likely]] {
-        CopyString(dst, e.start, e.length);
+      const uint64_t e = table[code];
+      length = e >> 32;
+      if (length == 0) [[unlikely]] {
+        if (code == clear) goto restart;
+        return pos;
+      }
+      const uint8_t* const src = out + static_cast<uint32_t>(e);
+      if (total - pos >= static_cast<int64_t>(length) + 8) [[likely]] {
+        CopyString(dst, src, static_cast<uint32_t>(length));
       } else {
         // The frame's last pixels: nothing past them is written.
-        std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(e.length, total - pos)));
+        std::memcpy(dst, src, static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(length), total - pos)));
       }
     } else if (code == next && next < 4096) {
       // Not in the table yet: the previous string and its own first pixel.
-      e = {prev.start, prev.length + 1};
-      const int64_t fit = std::min<int64_t>(e.length, total - pos);
-      std::memcpy(dst, e.start, static_cast<size_t>(std::min<int64_t>(fit, prev.length)));
-      if (fit == e.length) dst[prev.length] = e.start[0];
+      const uint32_t prevLength = static_cast<uint32_t>(prev >> 32);
+      const uint8_t* const src = out + static_cast<uint32_t>(prev);
+      length = prevLength + 1;
+      const int64_t fit = std::min<int64_t>(static_cast<int64_t>(length), total - pos);
+      std::memcpy(dst, src, static_cast<size_t>(std::min<int64_t>(fit, prevLength)));
+      if (fit == static_cast<int64_t>(length)) dst[prevLength] = src[0];
     } else {
       return pos;
     }
-    if (next < 4096) {
-      // The previous string and the first pixel of this one.
-      table[next] = {prev.start, prev.length + 1};
-      if (++next == (1u << width) && width < 12) mask = (1u << ++width) - 1;
+    // The previous string and the first pixel of this one; a full table
+    // stores into its spare entry and stays full.
+    table[next] = prev + kOnePixel;
+    next += next < 4096;
+    if (next == growAt) [[unlikely]] {
+      // The codes widen; at 12 bits they stay.
+      if (width < 12) {
+        mask = (1u << ++width) - 1;
+        growAt <<= 1;
+      } else {
+        growAt = 0;
+      }
     }
-    prev = {dst, e.length};
-    pos += e.length;
+    prev = static_cast<uint64_t>(pos) | length << 32;
+    pos += static_cast<int64_t>(length);
   }
   return std::min(pos, total);
 }

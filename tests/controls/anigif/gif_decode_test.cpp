@@ -252,6 +252,8 @@ TEST(GifDecoder, TwelveBitCodesWithADeferredClearAndInterlacedRows) {
   };
   for (const auto& c : std::vector<Case>{{"noise past 4,095 codes, cleared", 97, 61, 256, false, false},
                                          {"noise past 4,095 codes without a clear", 97, 61, 256, true, false},
+                                         // Long strings: the full table's last entries are used.
+                                         {"two colours past 4,095 codes without a clear", 300, 200, 2, true, false},
                                          {"interlaced, 13 rows", 11, 13, 16, false, true},
                                          {"interlaced, 1 row", 5, 1, 4, false, true},
                                          {"interlaced, 4 rows", 5, 4, 4, false, true}}) {
