@@ -1,5 +1,7 @@
 #include "platform/media/gdi_surface.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -236,12 +238,12 @@ struct IndexIs {
 };
 
 // One source row of the mask and of the colour summed across each
-// destination column's taps in one pass over the taps: the colour's three
-// channels into `sums` as SumAcross puts them, the mask's count of white
-// (times 255) `3 × cols` further. The row's pixels come spread (a colour's
-// channels 21 bits apart, as SumAcross spreads them) with their mask bits,
-// from source column `from` on: each pixel is spread once, not once for
-// every tap that takes it.
+// destination column's taps in one pass over the taps, into `sums` four to a
+// column: blue, green, red, then the weight of the taps where the mask is
+// white. The row's pixels come spread (a colour's channels 21 bits apart,
+// as SumAcross spreads them) with their mask bits, from source column
+// `from` on: each pixel is spread once, not once for every tap that takes
+// it.
 template <int kTaps>
 [[gnu::always_inline]] inline void SumMaskedAcross(const uint64_t* spread, const uint32_t* white, int32_t from,
                                                    const Taps& tx, int32_t cols, uint32_t* sums) {
@@ -251,18 +253,64 @@ template <int kTaps>
   constexpr uint64_t kLane = (1u << 21) - 1;
   spread -= from;
   white -= from;
-  for (int32_t i = 0; i < cols; ++i, pos += most, weight += most) {
+  for (int32_t i = 0; i < cols; ++i, pos += most, weight += most, sums += 4) {
     uint64_t sum = 0;
     uint32_t whites = 0;
     for (int32_t k = 0; k < most; ++k) {
       sum += spread[pos[k]] * weight[k];
       whites += white[pos[k]] * weight[k];
     }
-    sums[i] = static_cast<uint32_t>(sum & kLane);
-    sums[i + cols] = static_cast<uint32_t>((sum >> 21) & kLane);
-    sums[i + 2 * cols] = static_cast<uint32_t>(sum >> 42);
-    sums[i + 3 * cols] = whites * 0xFFu;
+    sums[0] = static_cast<uint32_t>(sum & kLane);
+    sums[1] = static_cast<uint32_t>((sum >> 21) & kLane);
+    sums[2] = static_cast<uint32_t>(sum >> 42);
+    sums[3] = whites;
   }
+}
+
+// The same on processors with 256-bit integer vectors, for columns of up to
+// four taps taken two by two (`kPairs` pairs): `px` holds the row's pixels
+// from source column `from` on as blue, green, red and the mask bit in four
+// bytes; `taps` each column's tap positions, `2 × kPairs` of them, and
+// `pairs` its weights, a pair in the halves of a word (a missing tap weighs
+// 0). Four columns at a time, a pair's two pixels are interleaved byte by
+// byte and widened, and one multiply-add of 16-bit pairs gives the pair's
+// four sums of a column. The sums are those of the loop above.
+template <int kPairs>
+__attribute__((target("avx2"))) void SumMaskedAcrossAvx2(const uint32_t* px, int32_t from, const int32_t* taps,
+                                                           const uint32_t* pairs, int32_t cols, uint32_t* sums) {
+  px -= from;
+  constexpr int32_t kTaps = 2 * kPairs;
+  int32_t i = 0;
+  for (; i + 4 <= cols; i += 4) {
+    const int32_t* t = taps + i * kTaps;
+    const uint32_t* w = pairs + i * kPairs;
+    __m256i s01 = _mm256_setzero_si256(), s23 = _mm256_setzero_si256();
+    for (int32_t p = 0; p < kPairs; ++p) {
+      const int32_t k = 2 * p;
+      const __m128i first = _mm_set_epi32(static_cast<int>(px[t[3 * kTaps + k]]), static_cast<int>(px[t[2 * kTaps + k]]),
+                                          static_cast<int>(px[t[kTaps + k]]), static_cast<int>(px[t[k]]));
+      const __m128i second =
+          _mm_set_epi32(static_cast<int>(px[t[3 * kTaps + k + 1]]), static_cast<int>(px[t[2 * kTaps + k + 1]]),
+                        static_cast<int>(px[t[kTaps + k + 1]]), static_cast<int>(px[t[k + 1]]));
+      const __m256i w01 = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(w[kPairs + p])),
+                                           _mm_set1_epi32(static_cast<int>(w[p])));
+      const __m256i w23 = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(w[3 * kPairs + p])),
+                                           _mm_set1_epi32(static_cast<int>(w[2 * kPairs + p])));
+      s01 = _mm256_add_epi32(s01, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(first, second)), w01));
+      s23 = _mm256_add_epi32(s23, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(first, second)), w23));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * i), s01);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + 4 * i + 8), s23);
+  }
+  for (; i < cols; ++i)
+    for (int32_t ch = 0; ch < 4; ++ch) {
+      uint32_t sum = 0;
+      for (int32_t k = 0; k < kTaps; ++k) {
+        const uint32_t w = pairs[i * kPairs + k / 2] >> (16 * (k % 2)) & 0xFFFFu;
+        sum += (px[taps[i * kTaps + k]] >> (8 * ch) & 0xFFu) * w;
+      }
+      sums[4 * i + ch] = sum;
+    }
 }
 
 // The mask stretched onto `dst` with AND, then the colour stretched onto it
@@ -270,9 +318,10 @@ template <int kTaps>
 // other, each destination pixel's sums taken once for both. Both sources
 // hold `srcW` × `srcH` pixels and are stretched, not copied. Compiled twice
 // (BlitMasked below): for the processors of the system's baseline and for
-// those with 256-bit integer vectors, where the sums down the rows take
-// eight lanes at once.
-template <class MaskSrc, class ColourSrc>
+// those with 256-bit integer vectors (`kVectors`), where the sums down the
+// rows take eight lanes at once and columns of up to four taps are summed
+// across four at a time.
+template <bool kVectors, class MaskSrc, class ColourSrc>
 [[gnu::always_inline]] inline void BlitMaskedRows(RgbSurface& dst, BlitRect d, const MaskSrc& mask,
                                                   const ColourSrc& colour, int32_t srcW, int32_t srcH, BlitRect s) {
   const int32_t x0 = std::max(0, d.x), x1 = static_cast<int32_t>(std::min<int64_t>(dst.width, int64_t{d.x} + d.w));
@@ -280,7 +329,7 @@ template <class MaskSrc, class ColourSrc>
   if (x0 >= x1 || y0 >= y1) return;
   Taps tx = AxisTaps(d.w, s.x, s.w, srcW, x0 - d.x, x1 - d.x);
   Taps ty = AxisTaps(d.h, s.y, s.h, srcH, y0 - d.y, y1 - d.y);
-  constexpr int32_t kPlanes = 4;  // blue, green, red, the mask
+  constexpr int32_t kPlanes = 4;  // blue, green, red, the mask: four to a column
   const int32_t cols = x1 - x0;
   const int32_t ringRows = ty.most + 1;
   std::vector<uint32_t> ring(static_cast<size_t>(ringRows) * kPlanes * cols);
@@ -288,8 +337,22 @@ template <class MaskSrc, class ColourSrc>
   // The source columns the taps take.
   const auto [lowest, highest] = std::minmax_element(tx.evenPos.begin(), tx.evenPos.end());
   const int32_t from = *lowest, to = *highest;
-  std::vector<uint64_t> spread(static_cast<size_t>(to - from + 1));
-  std::vector<uint32_t> white(spread.size());
+  const size_t span = static_cast<size_t>(to - from + 1);
+  // Up to four taps a column go by pairs of taps in vectors; the taps'
+  // positions and paired weights laid out for it once.
+  const int32_t kept = kVectors && tx.most <= 4 ? (tx.most + 1) / 2 : 0;
+  std::vector<uint64_t> spread(kept ? 0 : span);
+  std::vector<uint32_t> white(kept ? 0 : span), px(kept ? span : 0);
+  std::vector<int32_t> taps(static_cast<size_t>(2 * kept * cols));
+  std::vector<uint32_t> pairs(static_cast<size_t>(kept * cols));
+  for (int32_t i = 0; i < cols && kept; ++i)
+    for (int32_t k = 0; k < 2 * kept; ++k) {
+      // A missing tap: the column's first position, weighing 0.
+      const bool real = k < tx.most;
+      const size_t tap = static_cast<size_t>(i * tx.most + (real ? k : 0));
+      taps[static_cast<size_t>(i * 2 * kept + k)] = tx.evenPos[tap];
+      if (real) pairs[static_cast<size_t>(i * kept + k / 2)] |= tx.evenWeight[tap] << (16 * (k % 2));
+    }
   auto across = [&](int32_t sy) __attribute__((always_inline)) -> const uint32_t* {
     const size_t slot = static_cast<size_t>(sy % ringRows);
     uint32_t* sums = ring.data() + slot * kPlanes * cols;
@@ -297,6 +360,17 @@ template <class MaskSrc, class ColourSrc>
     ringRow[slot] = sy;
     const uint8_t* maskLine = mask.Row(sy);
     const auto* line = colour.Row(sy);
+    if constexpr (kVectors) {
+      if (kept) {
+        for (int32_t x = from; x <= to; ++x)
+          px[static_cast<size_t>(x - from)] = (colour.At(line, x) & 0xFFFFFFu) | mask.At(maskLine, x) << 24;
+        if (kept == 1)
+          SumMaskedAcrossAvx2<1>(px.data(), from, taps.data(), pairs.data(), cols, sums);
+        else
+          SumMaskedAcrossAvx2<2>(px.data(), from, taps.data(), pairs.data(), cols, sums);
+        return sums;
+      }
+    }
     for (int32_t x = from; x <= to; ++x) {
       const Rgb c = colour.At(line, x);
       spread[static_cast<size_t>(x - from)] =
@@ -331,13 +405,10 @@ template <class MaskSrc, class ColourSrc>
       for (int32_t i = 0; i < kPlanes * cols; ++i) a[i] += wy * sums[i];
     }
     Rgb* row = dst.Row(y) + x0;
-    const uint32_t* b = a;
-    const uint32_t* g = b + cols;
-    const uint32_t* r = g + cols;
-    const uint32_t* m = r + cols;
-    for (int32_t i = 0; i < cols; ++i) {
-      const Rgb grey = ((m[i] + kHalf) >> 20) * 0x010101u;
-      const Rgb c = ((r[i] + kHalf) >> 20) << 16 | ((g[i] + kHalf) >> 20) << 8 | ((b[i] + kHalf) >> 20);
+    for (int32_t i = 0; i < cols; ++i, a += kPlanes) {
+      // The mask's white is 255 in each channel.
+      const Rgb grey = ((a[3] * 0xFFu + kHalf) >> 20) * 0x010101u;
+      const Rgb c = ((a[2] + kHalf) >> 20) << 16 | ((a[1] + kHalf) >> 20) << 8 | ((a[0] + kHalf) >> 20);
       row[i] = (row[i] & grey) | c;
     }
   }
@@ -346,13 +417,13 @@ template <class MaskSrc, class ColourSrc>
 template <class MaskSrc, class ColourSrc>
 __attribute__((target("avx2"))) void BlitMaskedAvx2(RgbSurface& dst, BlitRect d, const MaskSrc& mask,
                                                     const ColourSrc& colour, int32_t srcW, int32_t srcH, BlitRect s) {
-  BlitMaskedRows(dst, d, mask, colour, srcW, srcH, s);
+  BlitMaskedRows<true>(dst, d, mask, colour, srcW, srcH, s);
 }
 
 template <class MaskSrc, class ColourSrc>
 void BlitMaskedBaseline(RgbSurface& dst, BlitRect d, const MaskSrc& mask, const ColourSrc& colour, int32_t srcW,
                         int32_t srcH, BlitRect s) {
-  BlitMaskedRows(dst, d, mask, colour, srcW, srcH, s);
+  BlitMaskedRows<false>(dst, d, mask, colour, srcW, srcH, s);
 }
 
 template <class MaskSrc, class ColourSrc>

@@ -107,6 +107,7 @@ TEST(StretchBltMasked, PaintsWhatTheMasksAndThenTheColoursBlitPaint) {
   } cases[] = {
       {"shrunk", {2, 3, 24, 17}, {0, 0, kW, kH}},
       {"shrunk to a third", {0, 0, 12, 9}, {0, 0, kW, kH}},
+      {"shrunk to a sixth, more than four pixels to a column", {0, 0, 6, 5}, {0, 0, kW, kH}},
       {"grown", {-3, 1, 80, 61}, {0, 0, kW, kH}},
       {"shrunk across, grown down", {5, -4, 20, 70}, {0, 0, kW, kH}},
       {"a part of the source", {1, 1, 30, 20}, {4, 6, 21, 13}},
