@@ -17,6 +17,11 @@ add_custom_target(anigif_recording DEPENDS ${QV_RECORDING_GIF})
 add_executable(bench_anigif ${CMAKE_CURRENT_LIST_DIR}/anigif_bench.cpp)
 add_dependencies(bench_anigif anigif_recording)
 target_link_libraries(bench_anigif PRIVATE qv_client gif)
+# The measure's own loops (the background fill, the plain compositor) start
+# on a fetch line of their own: where the linker puts them moves with every
+# change elsewhere in the program, and a short fill loop straddling two lines
+# took a third longer, on both sides, moving a file's ratio by 0.3.
+target_compile_options(bench_anigif PRIVATE -falign-loops=64)
 target_include_directories(bench_anigif PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(bench_anigif PRIVATE QV_PICTURES_DIR="${QV_PICTURES_DIR}"
                                                 QV_RECORDING_GIF="${QV_RECORDING_GIF}")
