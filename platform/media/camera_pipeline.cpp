@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/loop/event_loop.h"
+#include "platform/media/bmp.h"
 
 namespace qv {
 
@@ -86,10 +87,14 @@ struct CameraPipeline::Impl {
   // The mailbox between the sink's thread and the loop's thread.
   std::mutex mutex;
   std::vector<Colour> waiting;  // the newest picture's pixels, top row first
+  std::vector<uint8_t> waitingFile;  // and its BMP file
+  std::vector<uint8_t> spareFile;    // storage the loop's handler gave back
   bool frameWaiting = false;
-  // The sink's thread's own: the pixels of the next picture, written outside
-  // the lock (the storage of a picture the loop did not take, used again).
+  // The sink's thread's own: the pixels and the file of the next picture,
+  // written outside the lock (the storage of a picture the loop did not
+  // take, or that the loop gave back, used again).
   std::vector<Colour> next;
+  std::vector<uint8_t> nextFile;
   bool failed = false;
   bool busy = false;
 
@@ -102,8 +107,9 @@ struct CameraPipeline::Impl {
 
   // The sink's streaming thread: the newest picture into the pixels' order
   // (RGBx rows read as little-endian words are 0x..BBGGRR; the fourth byte
-  // is dropped), over rows this thread has just written, then into the
-  // mailbox; the loop is woken once.
+  // is dropped), over rows this thread has just written, and from those
+  // pixels into its BMP file, then both into the mailbox; the loop is woken
+  // once.
   static GstFlowReturn NewSample(GstAppSink* sink, gpointer self) {
     auto* impl = static_cast<Impl*>(self);
     GstSample* sample = gst_app_sink_pull_sample(sink);
@@ -118,8 +124,13 @@ struct CameraPipeline::Impl {
         std::vector<Colour>& out = impl->next;
         out.resize(width * rows);
         for (size_t y = 0; y < rows; ++y) TakeRow(out.data() + y * width, map.data + y * stride, width);
+        EncodeBmp24Into(impl->nextFile, impl->width, impl->height, out);
         std::lock_guard lock(impl->mutex);
         impl->waiting.swap(out);
+        impl->waitingFile.swap(impl->nextFile);
+        // A file the loop took leaves no storage behind: the storage it gave
+        // back takes its place.
+        if (impl->nextFile.capacity() == 0) impl->nextFile.swap(impl->spareFile);
         if (!impl->frameWaiting) {
           impl->frameWaiting = true;
           impl->Wake();
@@ -178,11 +189,13 @@ struct CameraPipeline::Impl {
     uint64_t count = 0;
     [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
     std::vector<Colour> pixels;
+    std::vector<uint8_t> file;
     bool stop = false;
     {
       std::lock_guard lock(mutex);
       if (frameWaiting) {
         pixels.swap(waiting);
+        file.swap(waitingFile);
         frameWaiting = false;
       }
       stop = failed;
@@ -192,7 +205,10 @@ struct CameraPipeline::Impl {
       return;
     }
     if (pixels.empty()) return;
-    if (onFrame) onFrame(width, height, std::move(pixels));
+    if (onFrame) onFrame(width, height, std::move(pixels), file);
+    // What the handler left is the sink's to write a later file into.
+    std::lock_guard lock(mutex);
+    if (spareFile.capacity() < file.capacity()) spareFile.swap(file);
   }
 
   GstElement* Make(const char* factory) {
@@ -264,6 +280,9 @@ struct CameraPipeline::Impl {
     std::lock_guard lock(mutex);
     waiting.clear();
     next.clear();
+    waitingFile.clear();
+    nextFile.clear();
+    spareFile.clear();
     frameWaiting = failed = busy = false;
   }
 };

@@ -6,10 +6,12 @@
 //   v4l2src (or videotestsrc for the pattern) -> videoconvert -> videoscale
 //   -> videorate -> RGBx, width x height, fps -> appsink.
 // The sink's streaming thread turns the newest picture into pixels (one pass
-// over the rows it has just written, while they are in its cache), puts them
-// in a mailbox of one frame and wakes the loop through an eventfd that the
-// loop's poll() watches; the loop's thread takes the pixels and calls
-// `onFrame` with them. A picture that arrives while the previous one still
+// over the rows it has just written, while they are in its cache) and into
+// its 24-bit BMP file (from those pixels, still in its cache), puts both in
+// a mailbox of one frame and wakes the loop through an eventfd that the
+// loop's poll() watches; the loop's thread takes them and calls `onFrame`
+// with them. The file storage the handler leaves behind goes back to the
+// sink's thread, which writes a later file into it. A picture that arrives while the previous one still
 // waits replaces it: a slow consumer loses frames and never queues them.
 //
 // The pipeline's streaming threads are threads of its own (not GLib's
@@ -42,8 +44,11 @@ class CameraPipeline {
   enum class Result { Started, NoDevice, Busy };
 
   // `onFrame` runs on the loop's thread with one picture's pixels (row-major,
-  // top row first, 0x00BBGGRR).
-  using FrameHandler = std::function<void(int32_t width, int32_t height, std::vector<Colour> pixels)>;
+  // top row first, 0x00BBGGRR) and its BMP file. The handler may swap the
+  // file for storage of its own (a file it kept before), which a later
+  // picture's file is written into.
+  using FrameHandler =
+      std::function<void(int32_t width, int32_t height, std::vector<Colour> pixels, std::vector<uint8_t>& file)>;
   CameraPipeline(EventLoop& loop, FrameHandler onFrame);
   ~CameraPipeline();
   CameraPipeline(const CameraPipeline&) = delete;

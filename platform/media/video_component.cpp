@@ -102,7 +102,9 @@ int16_t VideoCapture::StartCapture() {
   if (!pipeline_)
     pipeline_ = std::make_unique<CameraPipeline>(
         window().desktop().loop(),
-        [this](int32_t w, int32_t h, std::vector<Colour> pixels) { TakeFrame(w, h, std::move(pixels)); });
+        [this](int32_t w, int32_t h, std::vector<Colour> pixels, VideoBytes& file) {
+          TakeFrame(w, h, std::move(pixels), &file);
+        });
   const auto source = camera_.camera == VideoCamera::Pattern  ? CameraPipeline::Source::Pattern
                       : camera_.camera == VideoCamera::Device ? CameraPipeline::Source::Device
                                                               : CameraPipeline::Source::Webcam;
@@ -127,10 +129,15 @@ bool VideoCapture::Capturing() const { return timer_.Enabled() || (pipeline_ && 
 void VideoCapture::Capture() { TakeFrame(kPatternWidth, kPatternHeight, PatternPixels(framesCaptured_)); }
 
 // One picture from the camera, on the loop's thread: kept for the display and
-// handed to FrameCaptured as a whole BMP file.
-void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels) {
+// handed to FrameCaptured as a whole BMP file, the camera's own (`file`,
+// written on its thread, left holding storage for a later file) or encoded
+// here.
+void VideoCapture::TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels, VideoBytes* file) {
   ++framesCaptured_;
-  EncodeBmp24Into(bmp_, width, height, pixels);
+  if (file && !file->empty())
+    bmp_.swap(*file);
+  else
+    EncodeBmp24Into(bmp_, width, height, pixels);
   NoteFrame(window().desktop(), frame_, width, height);
   frame_ = Picture::WithPixels(width, height, std::move(pixels));
   frame_.opaque = true;  // a camera's colours, none of them see-through

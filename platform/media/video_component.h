@@ -138,7 +138,7 @@ class VideoCapture : public HostControl, private VideoEventSource {
 
  private:
   void Capture();
-  void TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels);
+  void TakeFrame(int32_t width, int32_t height, std::vector<Colour> pixels, VideoBytes* file = nullptr);
   CameraChoice camera_;
   bool deviceOpen_ = false;
   int deviceOpens_ = 0;
