@@ -192,10 +192,7 @@ Desktop::Desktop(EventLoop& loop, ScreenInfo s) : screen(s), loop_(loop) {
 Desktop::~Desktop() {
   deadControls_.clear();
   deadWindows_.clear();
-  while (!loaded_.empty()) {
-    loadedHandles_.pop_back();
-    loaded_.pop_back();
-  }
+  while (!loaded_.empty()) loaded_.pop_back();
 }
 
 Desktop::EventScope::~EventScope() {
@@ -243,7 +240,6 @@ Window& Desktop::Load(std::unique_ptr<Window> window) {
   if (w.loaded_) return w;
   w.loaded_ = true;
   loaded_.push_back(std::move(window));
-  loadedHandles_.push_back(w.hWnd_);
   EventScope scope(*this);
   w.Form_Load();
   return w;
@@ -265,7 +261,6 @@ bool Desktop::Unload(Window& w) {
   auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& p) { return p.get() == &w; });
   if (it != loaded_.end()) {
     deadWindows_.push_back(std::move(*it));
-    loadedHandles_.erase(loadedHandles_.begin() + (it - loaded_.begin()));
     loaded_.erase(it);
   }
   return true;
@@ -285,8 +280,9 @@ Window* Desktop::FindByName(std::u16string_view name) const {
 
 Window* Desktop::Find(int32_t hWnd) const {
   if (hWnd == 0) return nullptr;
-  const auto at = std::find(loadedHandles_.begin(), loadedHandles_.end(), hWnd);
-  return at == loadedHandles_.end() ? nullptr : loaded_[static_cast<size_t>(at - loadedHandles_.begin())].get();
+  for (const auto& w : loaded_)
+    if (w->hWnd_ == hWnd) return w.get();
+  return nullptr;
 }
 
 std::vector<Window*> Desktop::FindByCaption(std::u16string_view caption) const {

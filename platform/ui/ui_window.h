@@ -494,9 +494,6 @@ class Desktop {
   EventLoop& loop_;
   int32_t nextHandle_ = 0x100;
   std::vector<std::unique_ptr<Window>> loaded_;
-  // The loaded windows' handles, in the order of loaded_: a window is found
-  // by its handle in one array, without reading every window.
-  std::vector<int32_t> loadedHandles_;
   std::vector<int32_t> stacking_;  // frontmost first
   int32_t activeWindow_ = 0;
   uint64_t activations_ = 0;
