@@ -74,8 +74,8 @@ int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
   uint32_t bits = 0;
   int64_t pos = 0;
   uint64_t prev = 0;
-  // At least `need` bits in the buffer; false at the end of the data.
-  auto refill = [&](uint32_t need) __attribute__((always_inline)) {
+  // At least `width` bits in the buffer; false at the end of the data.
+  auto refill = [&]() __attribute__((always_inline)) {
     if (r.blockEnd - r.in >= 8) [[likely]] {
       // As many whole bytes as the bit buffer takes, at once; the bytes past
       // them land where the next refill puts them again.
@@ -86,7 +86,7 @@ int64_t Decompress(SubBlockReader r, int minSize, uint8_t* out, int64_t total) {
       bits |= 56;
       return true;
     }
-    while (bits < need) {
+    while (bits < width) {
       while (r.in == r.blockEnd)
         if (!r.NextBlock()) return false;
       acc |= uint64_t{*r.in++} << bits;
@@ -104,7 +104,7 @@ restart:
   next = end + 1;
   growAt = 1u << width;
   for (;;) {
-    if (bits < width && !refill(width)) return pos;
+    if (bits < width && !refill()) return pos;
     const uint32_t code = static_cast<uint32_t>(acc) & mask;
     acc >>= width;
     bits -= width;
@@ -116,7 +116,7 @@ restart:
     break;
   }
   while (pos < total) {
-    if (bits < width && !refill(width)) return pos;
+    if (bits < width && !refill()) return pos;
     const uint32_t code = static_cast<uint32_t>(acc) & mask;
     acc >>= width;
     bits -= width;
