@@ -340,18 +340,18 @@ template <bool kVectors, class MaskSrc, class ColourSrc>
   const size_t span = static_cast<size_t>(to - from + 1);
   // Up to four taps a column go by pairs of taps in vectors; the taps'
   // positions and paired weights laid out for it once.
-  const int32_t kept = kVectors && tx.most <= 4 ? (tx.most + 1) / 2 : 0;
-  std::vector<uint64_t> spread(kept ? 0 : span);
-  std::vector<uint32_t> white(kept ? 0 : span), px(kept ? span : 0);
-  std::vector<int32_t> taps(static_cast<size_t>(2 * kept * cols));
-  std::vector<uint32_t> pairs(static_cast<size_t>(kept * cols));
-  for (int32_t i = 0; i < cols && kept; ++i)
-    for (int32_t k = 0; k < 2 * kept; ++k) {
+  const int32_t pairsPerColumn = kVectors && tx.most <= 4 ? (tx.most + 1) / 2 : 0;
+  std::vector<uint64_t> spread(pairsPerColumn ? 0 : span);
+  std::vector<uint32_t> white(pairsPerColumn ? 0 : span), px(pairsPerColumn ? span : 0);
+  std::vector<int32_t> taps(static_cast<size_t>(2 * pairsPerColumn * cols));
+  std::vector<uint32_t> pairs(static_cast<size_t>(pairsPerColumn * cols));
+  for (int32_t i = 0; i < cols && pairsPerColumn; ++i)
+    for (int32_t k = 0; k < 2 * pairsPerColumn; ++k) {
       // A missing tap: the column's first position, weighing 0.
       const bool real = k < tx.most;
       const size_t tap = static_cast<size_t>(i * tx.most + (real ? k : 0));
-      taps[static_cast<size_t>(i * 2 * kept + k)] = tx.evenPos[tap];
-      if (real) pairs[static_cast<size_t>(i * kept + k / 2)] |= tx.evenWeight[tap] << (16 * (k % 2));
+      taps[static_cast<size_t>(i * 2 * pairsPerColumn + k)] = tx.evenPos[tap];
+      if (real) pairs[static_cast<size_t>(i * pairsPerColumn + k / 2)] |= tx.evenWeight[tap] << (16 * (k % 2));
     }
   auto across = [&](int32_t sy) __attribute__((always_inline)) -> const uint32_t* {
     const size_t slot = static_cast<size_t>(sy % ringRows);
@@ -361,10 +361,10 @@ template <bool kVectors, class MaskSrc, class ColourSrc>
     const uint8_t* maskLine = mask.Row(sy);
     const auto* line = colour.Row(sy);
     if constexpr (kVectors) {
-      if (kept) {
+      if (pairsPerColumn) {
         for (int32_t x = from; x <= to; ++x)
           px[static_cast<size_t>(x - from)] = (colour.At(line, x) & 0xFFFFFFu) | mask.At(maskLine, x) << 24;
-        if (kept == 1)
+        if (pairsPerColumn == 1)
           SumMaskedAcrossAvx2<1>(px.data(), from, taps.data(), pairs.data(), cols, sums);
         else
           SumMaskedAcrossAvx2<2>(px.data(), from, taps.data(), pairs.data(), cols, sums);
