@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
         s->tick = std::make_unique<qv::Timer>(*s->loop, 50);
         s->tick->onTimer = [] {};
         s->camera = std::make_unique<qv::CameraPipeline>(
-            *s->loop, [p = s.get()](int32_t, int32_t, std::vector<qv::Colour>, std::vector<uint8_t>&) { ++p->frames; });
+            *s->loop,
+            [p = s.get()](int32_t, int32_t, std::vector<qv::Colour>, std::vector<uint8_t>&) { ++p->frames; });
         if (s->camera->Start(qv::CameraPipeline::Source::Pattern, "", qv::kPatternWidth, qv::kPatternHeight,
                              qv::kCaptureFramesPerSecond) != qv::CameraPipeline::Result::Started)
           std::fprintf(stderr, "display: the pattern camera did not start\n");

@@ -11,8 +11,9 @@
 // a mailbox of one frame and wakes the loop through an eventfd that the
 // loop's poll() watches; the loop's thread takes them and calls `onFrame`
 // with them. The file storage the handler leaves behind goes back to the
-// sink's thread, which writes a later file into it. A picture that arrives while the previous one still
-// waits replaces it: a slow consumer loses frames and never queues them.
+// sink's thread, which writes a later file into it. A picture that arrives
+// while the previous one still waits replaces it: a slow consumer loses
+// frames and never queues them.
 //
 // The pipeline's streaming threads are threads of its own (not GLib's
 // shared pool): Stop() sets the pipeline to its null state, which joins
