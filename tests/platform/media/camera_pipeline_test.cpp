@@ -128,27 +128,29 @@ TEST(CameraColours, ThePatternsBarsComeThroughInTheirOrderAndColours) {
 // Each picture comes with its BMP file, written on the camera's thread. The
 // handler hands back storage it kept before, filled with bytes of no file
 // and of other sizes; later files written into it are still the files of
-// their own pixels.
+// their own pixels. The first storage handed back holds a mebibyte, more
+// than the pipeline ever asks for a file: a file that arrives in it was
+// written into storage handed back.
 TEST(CameraFiles, EachFileIsTheBmpOfItsPixelsWrittenIntoStorageGivenBack) {
   EventLoop loop{Clock::Real()};
-  int frames = 0, mismatches = 0;
-  size_t reused = 0;
-  std::vector<uint8_t> kept(100, 0xAB);  // the handler's own storage, a size of no file
-  std::vector<const uint8_t*> given;
+  constexpr size_t kMarked = size_t{1} << 20;
+  int frames = 0, mismatches = 0, reused = 0;
+  std::vector<uint8_t> kept;  // the handler's own storage, of a size of no file
+  kept.reserve(kMarked);
+  kept.assign(100, 0xAB);
   CameraPipeline p(loop, [&](int32_t w, int32_t h, std::vector<Colour> pixels, std::vector<uint8_t>& file) {
     ++frames;
     if (file != EncodeBmp24(w, h, pixels)) ++mismatches;
-    if (std::find(given.begin(), given.end(), file.data()) != given.end()) ++reused;
+    if (file.capacity() >= kMarked) ++reused;
     file.swap(kept);  // keeps this file, gives back the one kept before
-    given.push_back(file.data());
     std::fill(file.begin(), file.end(), uint8_t{0xCD});
-    kept.resize(kept.size() + 7);  // the next one given back is of another size
+    kept.resize(kept.size() - 7);  // the next one given back is of another size
   });
   ASSERT_EQ(p.Start(CameraPipeline::Source::Pattern, "", 160, 120, 30), CameraPipeline::Result::Started);
   ASSERT_TRUE(loop.RunUntil([&] { return frames >= 6; }, loop.NowMicros() + 10'000'000));
   p.Stop();
   EXPECT_EQ(mismatches, 0) << "of " << frames << " frames";
-  EXPECT_GT(reused, 0u) << "no file was written into storage given back";
+  EXPECT_GT(reused, 0) << "no file was written into storage given back";
 }
 
 TEST_F(Camera, AMissingDeviceAndADeviceThatIsNoCameraDoNotStart) {
