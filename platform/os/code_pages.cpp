@@ -20,6 +20,18 @@ namespace {
 
 constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct Mapping {
   uintptr_t start = 0, end = 0;
   std::string perms, path;
@@ -70,19 +82,7 @@ bool HugePagesSwitchedOff() {
 }  // namespace
 
 bool CodeMoveWanted(const char* setting) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
-  (void)setting;
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-  (void)setting;
-  return false;
-#else
-  return !setting || std::strcmp(setting, "small") != 0;
-#endif
-#else
-  return !setting || std::strcmp(setting, "small") != 0;
-#endif
+  return !kSanitized && (!setting || std::strcmp(setting, "small") != 0);
 }
 
 CodePagesMove MoveCodeOntoHugePages() {
