@@ -73,6 +73,9 @@ struct RealWindow {
   // yet: a report of one of them is no move by the window manager.
   std::vector<std::pair<int, int>> asked;
   std::vector<DrawStep> steps;
+  // Where in `steps` a video pane's frame is drawn, first to last: a new
+  // frame is looked for there alone.
+  std::vector<size_t> frameSteps;
 };
 
 class SdlDisplay final : public DisplayBackend {

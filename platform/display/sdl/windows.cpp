@@ -497,9 +497,8 @@ int SdlDisplay::PresentFrames() {
   for (auto& [hWnd, rw] : windows_) {
     if (!rw.win || !rw.shown || rw.minimised || !rw.drawn) continue;
     const Window* w = nullptr;
-    for (size_t i = 0; i < rw.steps.size(); ++i) {
+    for (size_t i : rw.frameSteps) {
       const DrawStep& s = rw.steps[i];
-      if (!s.frameOf) continue;
       if (!w && !(w = desktop_->Find(hWnd))) return -1;
       const auto& controls = w->Controls();
       if (std::find(controls.begin(), controls.end(), s.frameOf) == controls.end()) return -1;
@@ -564,6 +563,9 @@ void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
   const RectPx damage = whole ? all : Damage(rw.steps, ws.steps, all);
   Draw(rw, dst, ws.steps, ToSdl(damage));
   rw.steps = ws.steps;
+  rw.frameSteps.clear();
+  for (size_t i = 0; i < rw.steps.size(); ++i)
+    if (rw.steps[i].frameOf) rw.frameSteps.push_back(i);
   rw.drawn = true;
 }
 
