@@ -4,13 +4,18 @@
 #include <SDL2/SDL_syswm.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <system_error>
 
@@ -135,6 +140,100 @@ void X11SetTransientFor(const NativeWindow& w, uint64_t owner) {
 #else
   (void)w;
   (void)owner;
+#endif
+}
+
+std::unique_ptr<X11Canvas> X11Canvas::Make(const NativeWindow& w, int width, int height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!w.x11 || !w.display || w.window == 0 || width <= 0 || height <= 0 || width > 32767 || height > 32767)
+    return nullptr;
+  auto* d = static_cast<Display*>(w.display);
+  const auto win = static_cast<::Window>(w.window);
+  xcb_connection_t* c = XGetXCBConnection(d);
+  const xcb_query_extension_reply_t* ext = c ? xcb_get_extension_data(c, &xcb_shm_id) : nullptr;
+  if (!ext || !ext->present) return nullptr;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, win, &a) || !a.visual) return nullptr;
+  int bitsPerPixel = 0, count = 0;
+  if (XPixmapFormatValues* formats = XListPixmapFormats(d, &count)) {
+    for (int i = 0; i < count; ++i)
+      if (formats[i].depth == a.depth) bitsPerPixel = formats[i].bits_per_pixel;
+    XFree(formats);
+  }
+  const auto byteWide = [](unsigned long m) { return m == 0xFF0000 || m == 0xFF00 || m == 0xFF; };
+  if (bitsPerPixel != 32 || ImageByteOrder(d) != LSBFirst || !byteWide(a.visual->red_mask) ||
+      !byteWide(a.visual->green_mask) || !byteWide(a.visual->blue_mask))
+    return nullptr;
+  std::unique_ptr<X11Canvas> canvas(new X11Canvas);
+  canvas->display_ = d;
+  canvas->window_ = w.window;
+  canvas->depth_ = static_cast<uint8_t>(a.depth);
+  canvas->width_ = width;
+  canvas->height_ = height;
+  canvas->pitch_ = width * 4;
+  canvas->redMask_ = static_cast<uint32_t>(a.visual->red_mask);
+  canvas->greenMask_ = static_cast<uint32_t>(a.visual->green_mask);
+  canvas->blueMask_ = static_cast<uint32_t>(a.visual->blue_mask);
+  const int id = shmget(IPC_PRIVATE, static_cast<size_t>(canvas->pitch_) * static_cast<size_t>(height), IPC_CREAT | 0600);
+  if (id < 0) return nullptr;
+  void* at = shmat(id, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return nullptr;
+  }
+  // The server takes the memory by its number; once it has (or has
+  // refused), the number goes, and the memory with the last side to let go
+  // of it, whatever becomes of this process.
+  const uint32_t segment = xcb_generate_id(c);
+  xcb_generic_error_t* refused = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 1));
+  shmctl(id, IPC_RMID, nullptr);
+  if (refused) {
+    std::free(refused);
+    shmdt(at);
+    return nullptr;
+  }
+  canvas->pixels_ = static_cast<uint8_t*>(at);
+  canvas->segment_ = segment;
+  canvas->gc_ = xcb_generate_id(c);
+  xcb_create_gc(c, canvas->gc_, static_cast<xcb_drawable_t>(win), 0, nullptr);
+  return canvas;
+#else
+  (void)w;
+  (void)width;
+  (void)height;
+  return nullptr;
+#endif
+}
+
+X11Canvas::~X11Canvas() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (!abandoned_ && display_) {
+    xcb_connection_t* c = XGetXCBConnection(static_cast<Display*>(display_));
+    xcb_free_gc(c, gc_);
+    xcb_shm_detach(c, segment_);
+    xcb_flush(c);
+  }
+#endif
+  if (pixels_) shmdt(pixels_);
+}
+
+void X11Canvas::Show(int x, int y, int w, int h) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + w, width_), bottom = std::min(y + h, height_);
+  if (abandoned_ || right <= left || bottom <= top) return;
+  xcb_connection_t* c = XGetXCBConnection(static_cast<Display*>(display_));
+  const auto u16 = [](int v) { return static_cast<uint16_t>(v); };
+  const auto i16 = [](int v) { return static_cast<int16_t>(v); };
+  xcb_shm_put_image(c, static_cast<xcb_drawable_t>(window_), gc_, u16(width_), u16(height_), u16(left), u16(top),
+                    u16(right - left), u16(bottom - top), i16(left), i16(top), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                    segment_, 0);
+  xcb_flush(c);
+#else
+  (void)x;
+  (void)y;
+  (void)w;
+  (void)h;
 #endif
 }
 

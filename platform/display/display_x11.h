@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +45,48 @@ void X11SetTakesFocus(const NativeWindow& w, bool takes);
 void X11SetTransientFor(const NativeWindow& w, uint64_t owner);
 // Raises the window without asking the window manager to activate it.
 void X11Raise(const NativeWindow& w);
+
+// A window's pixels in memory the X server shares (the shared-memory image
+// extension): the display draws into it and shows parts of it, and the
+// server reads them when it takes the request, with nothing waiting for it.
+// A part drawn again before the server has read an earlier show of it is
+// shown once more by the show that follows the drawing, so the window
+// always ends with what was drawn last.
+class X11Canvas {
+ public:
+  // None where the server shares no memory (a display over the network),
+  // the window's pixels are not 32 bits with red, green and blue in bytes
+  // of their own, or the memory cannot be had.
+  static std::unique_ptr<X11Canvas> Make(const NativeWindow& w, int width, int height);
+  ~X11Canvas();
+  X11Canvas(const X11Canvas&) = delete;
+  X11Canvas& operator=(const X11Canvas&) = delete;
+
+  uint8_t* pixels() const { return pixels_; }
+  int pitch() const { return pitch_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  uint32_t redMask() const { return redMask_; }
+  uint32_t greenMask() const { return greenMask_; }
+  uint32_t blueMask() const { return blueMask_; }
+  // Shows the part, clipped to the canvas, and sends the request at once.
+  void Show(int x, int y, int w, int h);
+  // The connection is gone: the memory is let go without a word to the
+  // server.
+  void Abandon() { abandoned_ = true; }
+
+ private:
+  X11Canvas() = default;
+  void* display_ = nullptr;
+  uint64_t window_ = 0;
+  uint32_t segment_ = 0;  // the server's name for the memory
+  uint32_t gc_ = 0;
+  uint8_t depth_ = 0;
+  uint8_t* pixels_ = nullptr;
+  int pitch_ = 0, width_ = 0, height_ = 0;
+  uint32_t redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+  bool abandoned_ = false;
+};
 
 // Held around SDL's show of a window: the show waits on the X connection,
 // with nothing else running, for the window's MapNotify, and a window

@@ -20,11 +20,13 @@ namespace qv::tools {
 // An X server on a display number it picks itself, stopped with its owner.
 class Xvfb {
  public:
-  explicit Xvfb(const std::string& screen) {
+  // `more`: more of the server's options (an extension turned off).
+  explicit Xvfb(const std::string& screen, const std::vector<std::string>& more = {}) {
     int p[2];
     if (::pipe(p) != 0) return;
     std::string fd = std::to_string(p[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/display/display_backend.h"
+#include "platform/display/display_x11.h"
 #include "platform/loop/event_loop.h"
 
 namespace qv::sdl_display {
@@ -76,6 +77,10 @@ struct RealWindow {
   // Where in `steps` a video pane's frame is drawn, first to last: a new
   // frame is looked for there alone.
   std::vector<size_t> frameSteps;
+  // Under X11, the pixels the window is drawn into, shared with the server,
+  // and a surface over them; otherwise SDL's own surface of the window.
+  std::unique_ptr<X11Canvas> canvas;
+  SurfacePtr canvasSurface;
 };
 
 class SdlDisplay final : public DisplayBackend {
@@ -116,6 +121,13 @@ class SdlDisplay final : public DisplayBackend {
   // end and gives up on the process.
   bool ConnectionClosed() const;
   int PresentFrames();
+  // What the window is drawn into: its canvas under X11, made again at the
+  // window's size when that changed; SDL's surface of the window otherwise.
+  SDL_Surface* SurfaceOf(RealWindow& rw);
+  // Whether the window's canvas (if it has one) is at the window's size.
+  bool SurfaceCurrent(RealWindow& rw) const;
+  // Shows a part of what was drawn into the window.
+  void Show(RealWindow& rw, const SDL_Rect& part);
   void Render(RealWindow& rw, const WindowScene& ws);
   // Draws the steps from `first` on over the damaged part, and shows it.
   void Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawStep>& steps, SDL_Rect damage, size_t first = 0);
@@ -167,6 +179,9 @@ class SdlDisplay final : public DisplayBackend {
   static constexpr int64_t kUpkeepMicros = 1'000'000;
   bool x11_ = false;
   void* xDisplay_ = nullptr;  // the X connection, under X11
+  // The X server shares no memory for canvases: windows are drawn into
+  // SDL's surfaces.
+  bool noCanvas_ = false;
   SDL_Window* probe_ = nullptr;
   std::string fontPath_;
   std::map<std::tuple<int, bool, bool>, TTF_Font*> fonts_;

@@ -190,8 +190,8 @@ void SdlDisplay::Pass() {
   }
   if (drawDue) Present();
   if (lost_) return;
-  // New video frames alone were shown: the showing waited for the server,
-  // so what it sent meanwhile is already in the X library's queue.
+  // New video frames alone were shown: their requests went out as they were
+  // made, and nothing is asked back; what the server sends wakes the loop.
   if (x11_ && fd_ >= 0 && !talked_ && now < nextPump_ && X11EventsQueued(xDisplay_) == 0) return;
   SDL_PumpEvents();
   talked_ = false;
@@ -228,6 +228,8 @@ void SdlDisplay::Lost(const char* why) {
   if (lost_) return;
   lost_ = true;
   SayOnce(said_, std::string(why) + "; going on without a screen");
+  for (auto& [h, rw] : windows_)
+    if (rw.canvas) rw.canvas->Abandon();
   if (desktop_ && watching_) desktop_->loop().UnwatchFd(watch_);
   watching_ = false;
 }
@@ -251,7 +253,8 @@ int SdlDisplay::Present() {
   if (!stale_ && revision == presented_) {
     if (frames == framesPresented_) return 0;
     framesPresented_ = frames;
-    // Showing a window's surface sends and waits for the server itself.
+    // A frame's show sends its own request and leaves nothing to take in:
+    // no pump is due for it.
     if (int redrawn = PresentFrames(); redrawn >= 0) return redrawn;
   }
   presented_ = revision;
@@ -496,6 +499,7 @@ int SdlDisplay::PresentFrames() {
   std::vector<Next> next;
   for (auto& [hWnd, rw] : windows_) {
     if (!rw.win || !rw.shown || rw.minimised || !rw.drawn) continue;
+    if (!rw.frameSteps.empty() && !SurfaceCurrent(rw)) return -1;
     const Window* w = nullptr;
     for (size_t i : rw.frameSteps) {
       const DrawStep& s = rw.steps[i];
@@ -512,7 +516,7 @@ int SdlDisplay::PresentFrames() {
   int redrawn = 0;
   for (size_t i = 0; i < next.size(); ++i) {
     RealWindow& rw = *next[i].rw;
-    SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
+    SDL_Surface* dst = SurfaceOf(rw);
     if (!dst) {
       SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
       stale_ = true;  // drawn whole at the next pass
@@ -551,8 +555,48 @@ int SdlDisplay::PresentFrames() {
   return redrawn;
 }
 
+bool SdlDisplay::SurfaceCurrent(RealWindow& rw) const {
+  if (!rw.canvas) return !x11_ || noCanvas_;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(rw.win, &w, &h);
+  return rw.canvas->width() == w && rw.canvas->height() == h;
+}
+
+SDL_Surface* SdlDisplay::SurfaceOf(RealWindow& rw) {
+  if (!x11_ || noCanvas_) return SDL_GetWindowSurface(rw.win);
+  if (rw.canvas && SurfaceCurrent(rw)) return rw.canvasSurface.get();
+  rw.canvasSurface.reset();
+  rw.canvas.reset();
+  // What was drawn is gone with the old canvas.
+  rw.drawn = false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(rw.win, &w, &h);
+  // The X library's records of the extension live as long as the
+  // connection, past the leak checker's look.
+  if (__lsan_disable) __lsan_disable();
+  rw.canvas = X11Canvas::Make(NativeOf(rw.win), w, h);
+  if (__lsan_enable) __lsan_enable();
+  if (rw.canvas)
+    rw.canvasSurface.reset(SDL_CreateRGBSurfaceFrom(rw.canvas->pixels(), w, h, 32, rw.canvas->pitch(),
+                                                    rw.canvas->redMask(), rw.canvas->greenMask(),
+                                                    rw.canvas->blueMask(), 0));
+  if (rw.canvasSurface) return rw.canvasSurface.get();
+  rw.canvas.reset();
+  noCanvas_ = true;
+  SayOnce(said_, "the X server shares no memory for the windows' pixels; they are sent through SDL");
+  return SDL_GetWindowSurface(rw.win);
+}
+
+void SdlDisplay::Show(RealWindow& rw, const SDL_Rect& part) {
+  if (rw.canvas) {
+    rw.canvas->Show(part.x, part.y, part.w, part.h);
+  } else if (ShowSurface(rw.win, part) != 0) {
+    SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
+  }
+}
+
 void SdlDisplay::Render(RealWindow& rw, const WindowScene& ws) {
-  SDL_Surface* dst = SDL_GetWindowSurface(rw.win);
+  SDL_Surface* dst = SurfaceOf(rw);
   if (!dst) {
     SayOnce(said_, std::string("cannot draw a window: ") + SDL_GetError());
     stale_ = true;  // tried again at the next pass
@@ -616,13 +660,13 @@ void SdlDisplay::Draw(RealWindow& rw, SDL_Surface* dst, const std::vector<DrawSt
           SDL_FillRect(dst, &px, black);
         }
   }
-  if (damageRect.w > 0 && damageRect.h > 0 && ShowSurface(rw.win, damageRect) != 0) SayOnce(said_, std::string("cannot show a window: ") + SDL_GetError());
+  if (damageRect.w > 0 && damageRect.h > 0) Show(rw, damageRect);
 }
 
 std::optional<DisplayBackend::Pixels> SdlDisplay::ReadWindow(int32_t hWnd) {
   auto it = windows_.find(hWnd);
   if (lost_ || it == windows_.end() || !it->second.win || !it->second.shown) return std::nullopt;
-  SDL_Surface* s = SDL_GetWindowSurface(it->second.win);
+  SDL_Surface* s = it->second.canvas ? it->second.canvasSurface.get() : SDL_GetWindowSurface(it->second.win);
   if (!s) return std::nullopt;
   Pixels out;
   out.width = s->w;

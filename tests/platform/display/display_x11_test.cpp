@@ -1,15 +1,20 @@
-// The SDL display on an X server of the test's own, under a window manager
-// that fails it.
+// The SDL display on an X server of the test's own: what it draws reaching
+// the screen, and a window manager that fails it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/anigif/gif_first_frame.h"
 #include "platform/display/display_backend.h"
+#include "platform/media/bmp.h"
+#include "platform/media/video_component.h"
 #include "tests/platform/ui/ui_test_form.h"
 #include "tests/support/xvfb.h"
 
@@ -54,6 +59,78 @@ TEST(SdlDisplayOnX, AWindowTheWindowManagerNeverMapsDoesNotStopTheClient) {
     display->Detach();
   }
   XCloseDisplay(manager);
+}
+
+// The window's pixels as the X server has them, read on a connection of
+// the test's own; how many differ from what the display drew.
+int PixelsTheScreenHasWrong(Display* d, uint64_t xid, const DisplayBackend::Pixels& drawn) {
+  XImage* im = XGetImage(d, static_cast<::Window>(xid), 0, 0, static_cast<unsigned>(drawn.width),
+                         static_cast<unsigned>(drawn.height), AllPlanes, ZPixmap);
+  if (!im) return -1;
+  int wrong = 0;
+  for (int32_t y = 0; y < drawn.height; ++y)
+    for (int32_t x = 0; x < drawn.width; ++x) wrong += (XGetPixel(im, x, y) & 0xFFFFFF) != drawn.At(x, y);
+  XDestroyImage(im);
+  return wrong;
+}
+
+// What the display draws reaches the screen, whether the server shares
+// memory with it or not: the whole window, a new video frame alone, and
+// the window again at a new size.
+TEST(SdlDisplayOnX, WhatIsDrawnIsWhatTheScreenShowsWithOrWithoutSharedMemory) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> serverOptions;
+  };
+  const Case cases[] = {{"shared memory", {}}, {"no shared memory", {"-extension", "MIT-SHM"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    tools::Xvfb x("1280x1024x24", c.serverOptions);
+    ASSERT_FALSE(x.display().empty());
+    Display* own = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(own, nullptr);
+    setenv("DISPLAY", x.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    {
+      UiFixture ui;
+      std::unique_ptr<DisplayBackend> display = OpenSdlDisplay(DecodeGifFirstFrame);
+      ASSERT_TRUE(display);
+      display->SetHostPainter(ControlKind::VideoDisplay, VideoControlFrame);
+      TestForm& f = ui.NewForm();
+      f.Board.style.backColor = 0x00FF00;
+      f.Note.SetCaption(u"叫地主");
+      VideoDisplay pane{f.Board, u"Pane", {600, 20, 80, 60}};
+      auto frame = [](Colour colour) {  // 0x00BBGGRR
+        std::vector<Colour> px(4 * 3, colour);
+        px[5] = 0xFFFFFF;
+        return EncodeBmp24(4, 3, px);
+      };
+      pane.ShowFrame(frame(0x0000FF));
+      display->Attach(ui.desktop);
+      struct Step {
+        const char* label;
+        std::function<void()> change;
+      };
+      const Step steps[] = {
+          {"the window drawn whole", [] {}},
+          {"a new frame of the pane", [&] { pane.ShowFrame(frame(0xFF0000)); }},
+          {"the next frame", [&] { pane.ShowFrame(frame(0x00FFFF)); }},
+          {"the window made larger", [&] { f.Move(0, 0, 17000, 13000); }},
+          {"a frame after that", [&] { pane.ShowFrame(frame(0x00FF00)); }},
+      };
+      for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(display->Present(), 1) << s.label;
+        const std::optional<DisplayBackend::Pixels> drawn = display->ReadWindow(f.hWnd());
+        ASSERT_TRUE(drawn) << s.label;
+        EXPECT_EQ(drawn->width, static_cast<int32_t>(f.Width() / 15)) << s.label;
+        EXPECT_EQ(drawn->At(690, 70), ResolveColour(pane.Frame().Pixel(2, 1))) << s.label;
+        EXPECT_EQ(PixelsTheScreenHasWrong(own, display->NativeWindowId(f.hWnd()), *drawn), 0) << s.label;
+      }
+      display->Detach();
+    }
+    XCloseDisplay(own);
+  }
 }
 
 }  // namespace
