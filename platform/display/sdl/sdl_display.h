@@ -125,7 +125,7 @@ class SdlDisplay final : public DisplayBackend {
   // window's size when that changed; SDL's surface of the window otherwise.
   SDL_Surface* SurfaceOf(RealWindow& rw);
   // Whether the window's canvas (if it has one) is at the window's size.
-  bool SurfaceCurrent(RealWindow& rw) const;
+  bool SurfaceCurrent(const RealWindow& rw) const;
   // Shows a part of what was drawn into the window.
   void Show(RealWindow& rw, const SDL_Rect& part);
   void Render(RealWindow& rw, const WindowScene& ws);

@@ -555,7 +555,7 @@ int SdlDisplay::PresentFrames() {
   return redrawn;
 }
 
-bool SdlDisplay::SurfaceCurrent(RealWindow& rw) const {
+bool SdlDisplay::SurfaceCurrent(const RealWindow& rw) const {
   if (!rw.canvas) return !x11_ || noCanvas_;
   int w = 0, h = 0;
   SDL_GetWindowSize(rw.win, &w, &h);
@@ -563,11 +563,14 @@ bool SdlDisplay::SurfaceCurrent(RealWindow& rw) const {
 }
 
 SDL_Surface* SdlDisplay::SurfaceOf(RealWindow& rw) {
-  if (!x11_ || noCanvas_) return SDL_GetWindowSurface(rw.win);
   if (rw.canvas && SurfaceCurrent(rw)) return rw.canvasSurface.get();
-  rw.canvasSurface.reset();
-  rw.canvas.reset();
-  // What was drawn is gone with the old canvas.
+  if (rw.canvas) {
+    rw.canvasSurface.reset();
+    rw.canvas.reset();
+    // What was drawn is gone with the old canvas.
+    rw.drawn = false;
+  }
+  if (!x11_ || noCanvas_) return SDL_GetWindowSurface(rw.win);
   rw.drawn = false;
   int w = 0, h = 0;
   SDL_GetWindowSize(rw.win, &w, &h);
