@@ -15,8 +15,8 @@
 #endif
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 
 namespace qv {
