@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/display/glib_pump.h"
 #include "platform/text/gbk.h"
 
 // Last: Xlib's macros.
@@ -16,69 +17,6 @@
 
 namespace qv {
 namespace {
-
-// GLib's default main context, polled by the client's loop. Before each
-// poll the context's sources are prepared and its descriptors and time-out
-// join the poll; after it the sources are checked and dispatched only when
-// one of its descriptors is ready, a source said it was ready, or the
-// time-out has come (a pass of the loop woken by something else costs GLib
-// nothing more).
-class GlibPump {
- public:
-  // `broken` set: GTK's display connection is gone, and its descriptor is
-  // polled no more (the panes stay as they are).
-  GlibPump(EventLoop& loop, const bool* broken) : loop_(loop), context_(g_main_context_default()), broken_(broken) {
-    g_main_context_acquire(context_);
-    id_ = loop_.AddPollSource(EventLoop::PollSource{
-        [this](std::vector<pollfd>& fds) { return Prepare(fds); },
-        [this](const std::vector<pollfd>& fds) { Dispatch(fds); }});
-  }
-  ~GlibPump() {
-    loop_.RemovePollSource(id_);
-    g_main_context_release(context_);
-  }
-  GlibPump(const GlibPump&) = delete;
-  GlibPump& operator=(const GlibPump&) = delete;
-
- private:
-  int Prepare(std::vector<pollfd>& fds) {
-    if (*broken_) return -1;
-    ready_ = g_main_context_prepare(context_, &priority_);
-    gint timeout = -1;
-    gint n = 0;
-    while ((n = g_main_context_query(context_, priority_, &timeout, polls_.data(), static_cast<gint>(polls_.size()))) >
-           static_cast<gint>(polls_.size()))
-      polls_.resize(static_cast<size_t>(n));
-    count_ = n;
-    for (gint i = 0; i < n; ++i) fds.push_back(pollfd{polls_[i].fd, static_cast<short>(polls_[i].events), 0});
-    if (ready_) timeout = 0;
-    due_ = timeout < 0 ? -1 : g_get_monotonic_time() + static_cast<int64_t>(timeout) * 1000;
-    prepared_ = true;
-    return timeout;
-  }
-  void Dispatch(const std::vector<pollfd>& fds) {
-    if (!prepared_) return;
-    prepared_ = false;
-    bool woken = ready_;
-    for (gint i = 0; i < count_ && static_cast<size_t>(i) < fds.size(); ++i) {
-      polls_[i].revents = static_cast<gushort>(fds[i].revents);
-      if (fds[i].revents) woken = true;
-    }
-    if (!woken && (due_ < 0 || g_get_monotonic_time() < due_)) return;
-    if (g_main_context_check(context_, priority_, polls_.data(), count_)) g_main_context_dispatch(context_);
-  }
-
-  EventLoop& loop_;
-  GMainContext* context_;
-  EventLoop::SourceId id_ = 0;
-  std::vector<GPollFD> polls_ = std::vector<GPollFD>(16);
-  gint count_ = 0;
-  gint priority_ = 0;
-  gboolean ready_ = FALSE;
-  int64_t due_ = -1;  // GLib's monotonic time of the context's time-out
-  bool prepared_ = false;
-  const bool* broken_;
-};
 
 std::string Utf8(const std::u16string& s) { return TextToUtf8(s); }
 
@@ -136,6 +74,11 @@ class GtkWebEngine final : public WebEngine {
   std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t width, int32_t height) override;
 
   EventLoop& loop() { return loop_; }
+  // Code on this thread called into GTK or the engine: GLib's sources may
+  // have changed.
+  void Touched() {
+    if (pump_) pump_->Touch();
+  }
   const WebEngineOptions& options() const { return options_; }
   bool IsOpen() const { return context_ != nullptr; }
   WebEngineState State() const { return WebEngineState{gtk_ == Gtk::Open, IsOpen(), openings_}; }
@@ -193,6 +136,7 @@ class GtkWebView final : public WebView {
   bool HoldsPage() const { return holds_; }
 
   uint64_t Load(const std::u16string& url) override {
+    engine_.Touched();
     ++serial_;
     own_ = false;
     reported_ = false;
@@ -223,6 +167,7 @@ class GtkWebView final : public WebView {
 
   // The engine opened (or could not): the page waiting for it loads now.
   void Opened(bool ok) {
+    engine_.Touched();
     if (!waiting_) return;
     std::u16string url = std::move(*waiting_);
     waiting_.reset();
@@ -232,6 +177,7 @@ class GtkWebView final : public WebView {
 
   // The view hears nothing more of its page.
   void Silence() {
+    engine_.Touched();
     StopTimer();
     if (!web_) return;
     g_signal_handlers_disconnect_by_data(web_, this);
@@ -239,6 +185,7 @@ class GtkWebView final : public WebView {
   }
   // The engine closes: the view's page and window go.
   void Teardown() {
+    engine_.Touched();
     Silence();
     if (!web_) return;
     webkit_web_view_stop_loading(web_);
@@ -251,6 +198,7 @@ class GtkWebView final : public WebView {
   }
 
   void Resize(int32_t width, int32_t height) override {
+    engine_.Touched();
     if (width == width_ && height == height_) return;
     width_ = width;
     height_ = height;
@@ -263,6 +211,7 @@ class GtkWebView final : public WebView {
   std::optional<Picture> Pixels() override {
     if (!window_) return std::nullopt;
     if (!dirty_ && picture_) return picture_;
+    engine_.Touched();
     cairo_surface_t* shown = gtk_offscreen_window_get_surface(GTK_OFFSCREEN_WINDOW(window_));
     GdkWindow* gw = gtk_widget_get_window(window_);
     if (!shown || !gw) return picture_;
@@ -293,6 +242,7 @@ class GtkWebView final : public WebView {
 
   void Pointer(Control::PointerAction action, int16_t button, int16_t shift, int32_t x, int32_t y,
                int32_t wheel) override {
+    engine_.Touched();
     GdkWindow* gw = web_ ? gtk_widget_get_window(GTK_WIDGET(web_)) : nullptr;
     if (!gw) return;
     GdkEvent* ev = nullptr;
@@ -324,10 +274,12 @@ class GtkWebView final : public WebView {
   }
 
   void Key(int16_t keyCode, int16_t shift) override {
+    engine_.Touched();
     guint keyval = KeyvalOf(keyCode);
     if (keyval) Press(keyval, GdkState(shift, 0));
   }
   void Character(char16_t ch) override {
+    engine_.Touched();
     guint keyval = gdk_unicode_to_keyval(ch);
     if (keyval) Press(keyval, 0);
   }
@@ -336,6 +288,7 @@ class GtkWebView final : public WebView {
   // a page that cannot be shown. One the page started after it loaded is a
   // navigation of the page's own.
   void DownloadRefused(const char* uri) {
+    engine_.Touched();
     if (reported_) {
       if (!holds_) return;
       OwnNavigation(uri);
@@ -450,6 +403,7 @@ class GtkWebView final : public WebView {
   }
 
   void StopTimer() {
+    engine_.Touched();
     if (timer_) g_source_remove(timer_);
     timer_ = 0;
   }
@@ -461,6 +415,7 @@ class GtkWebView final : public WebView {
   }
 
   void Fail(int32_t status) {
+    engine_.Touched();
     if (reported_) return;
     reported_ = true;
     holds_ = false;
@@ -698,6 +653,7 @@ void GtkWebEngine::CloseWhenIdle() {
 }
 
 void GtkWebEngine::CloseIfIdle() {
+  Touched();
   if (!context_) return;
   for (GtkWebView* v : views_)
     if (v->HoldsPage()) return;
@@ -714,6 +670,7 @@ void GtkWebEngine::CloseIfIdle() {
 }
 
 bool GtkWebEngine::Open() {
+  Touched();
   if (context_) return true;
   if (gtk_ == Gtk::Failed) return false;
   if (gtk_ == Gtk::NotTried) {
