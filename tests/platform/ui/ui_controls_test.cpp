@@ -283,6 +283,11 @@ TEST_F(Controls, AListScrollsNoFurtherThanItsLastFullPageByBarWheelAndKeys) {
     desktop.MouseDown(f.Items, vbLeftButton, 0, barX, yPx * kTwipsPerPixel);
     desktop.MouseUp(f.Items, vbLeftButton, 0, barX, yPx * kTwipsPerPixel);
   };
+  auto pressRow = [&](float row) {  // left of the bar, inside the frame
+    const float y = (1 + row * static_cast<float>(f.Items.RowHeight())) * kTwipsPerPixel;
+    desktop.MouseDown(f.Items, vbLeftButton, 0, 300, y);
+    desktop.MouseUp(f.Items, vbLeftButton, 0, 300, y);
+  };
   auto key = [&](int16_t code) { ui.PressKey(f, code); };
   struct Case {
     const char* label;
@@ -307,6 +312,8 @@ TEST_F(Controls, AListScrollsNoFurtherThanItsLastFullPageByBarWheelAndKeys) {
          desktop.MouseUp(f.Items, vbLeftButton, 0, barX, from + 200 * kTwipsPerPixel);
        },
        6, -1},
+      {"a press on the third row shown selects the item there, counted from the top one",
+       [&] { pressRow(2.5f); }, 6, 8},
       {"Home selects the first item and shows it", [&] { key(36); }, 0, 0},
       {"Down moves the selection", [&] { key(40); }, 0, 1},
       {"PgDn moves it a page less a row", [&] { key(34); }, 1, 6},
