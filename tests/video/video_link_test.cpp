@@ -112,14 +112,15 @@ TEST_F(Shipped, TheSocketSeesOnlyTheUnloadsLogout) {
   EXPECT_FALSE(t.vcap1.DeviceOpen()) << "and closes it";
 }
 
-// A plug-in whose video notices fail the way the library's own checks
-// fail: an allocation, a size beyond any allocation, a range check.
+// A plug-in whose video notices for one pane fail the way the library's own
+// checks fail: an allocation, a size beyond any allocation, a range check.
 struct FailingNoticePropDll : NoticePropDll {
   void (*fail)();
-  FailingNoticePropDll(std::vector<std::string>* n, void (*f)()) : NoticePropDll(n), fail(f) {}
+  int16_t pane;
+  FailingNoticePropDll(std::vector<std::string>* n, void (*f)(), int16_t p) : NoticePropDll(n), fail(f), pane(p) {}
   void rec_state(int16_t kind, int16_t state, int16_t seat) override {
     NoticePropDll::rec_state(kind, state, seat);
-    fail();
+    if (seat == pane) fail();
   }
 };
 
@@ -127,14 +128,17 @@ TEST(VideoStepFaults, AStepFailingAsAnAllocationALengthOrAnIndexIsSkippedAndTheH
   struct Case {
     const char* label;
     void (*fail)();
+    int16_t pane;  // whose notices fail: 0 the own camera, 1 left, 2 right
   } cases[] = {
-      {"a failed allocation (7)", [] { throw std::bad_alloc(); }},
-      {"a size beyond any allocation (7)", [] { throw std::length_error("vector::reserve"); }},
-      {"an index out of range (9)", [] { throw std::out_of_range("vector::at"); }},
+      {"a failed allocation (7)", [] { throw std::bad_alloc(); }, 0},
+      {"a size beyond any allocation (7)", [] { throw std::length_error("vector::reserve"); }, 0},
+      {"an index out of range (9)", [] { throw std::out_of_range("vector::at"); }, 0},
+      {"a failed allocation (7) for the left pane", [] { throw std::bad_alloc(); }, 1},
+      {"a failed allocation (7) for the right pane", [] { throw std::bad_alloc(); }, 2},
   };
   for (const Case& k : cases) {
     VideoTable v;
-    v.c.props.g_oPropDll = std::make_unique<FailingNoticePropDll>(&v.notices, k.fail);
+    v.c.props.g_oPropDll = std::make_unique<FailingNoticePropDll>(&v.notices, k.fail, k.pane);
     v.c.props.Prop_GameDllState = 1;
     MainForm& t = v.T();
     // The camera shows over the avatar; its notice to the plug-in fails and
@@ -152,6 +156,23 @@ TEST(VideoStepFaults, AStepFailingAsAnAllocationALengthOrAnIndexIsSkippedAndTheH
     EXPECT_EQ(v.notices, (std::vector<std::string>{"2 0 0", "2 0 0", "2 0 0", "2 0 0"})) << k.label;
     EXPECT_TRUE(t.vcap1.Visible()) << k.label;
     EXPECT_EQ(v.c.video.g_bCapturing, -1) << k.label;
+
+    // Leaving video with both peers linked: each pane's stop notice goes out,
+    // a failing one is skipped, and the channel close and the window's hide
+    // after it still run, the logout last.
+    v.VideoOn();
+    v.Link().SetChannel(1, u"bob", 12);
+    v.Link().SetChannel(2, u"carol", 15);
+    v.Link().ClearJournal();
+    v.c.forms.frm_Remote1().Show();
+    v.c.forms.frm_Remote2().Show();
+    v.notices.clear();
+    EXPECT_NO_THROW(Settle(v.c)) << k.label;
+    EXPECT_EQ(v.notices, (std::vector<std::string>{"2 -1 1", "2 -1 2", "2 -1 0"})) << k.label;
+    EXPECT_THAT(v.Link().Journal(), ElementsAre("CloseChannel 1", "CloseChannel 2", "Logout")) << k.label;
+    EXPECT_FALSE(v.c.forms.frm_Remote1().Visible()) << k.label;
+    EXPECT_FALSE(v.c.forms.frm_Remote2().Visible()) << k.label;
+    EXPECT_FALSE(t.vcap1.Capturing()) << k.label;
   }
 }
 
