@@ -191,8 +191,9 @@ TEST(PlayerInfoMessage, TextsAtTheEdgesOfTheirFields) {
          f[47] = 0xC4, f[48] = 'm';
        },
        [](const PlayerInfoMessage& m) {
-         EXPECT_EQ(m.nickname.substr(0, 31), std::u16string(31, u'n'));
-         EXPECT_EQ(m.nickname.find(u'm'), std::u16string::npos) << "byte 48 belongs to the avatar";
+         // Paired with byte 48 it would be one character (0xC4 0x6D is one in
+         // GBK), so the whole name is checked, not only its last letter.
+         EXPECT_EQ(m.nickname, std::u16string(31, u'n') + u'\uFFFD') << "byte 48 belongs to the avatar";
          EXPECT_EQ(m.avatar, u"m");
        }},
       {"GBK pairs in the two-byte texts",

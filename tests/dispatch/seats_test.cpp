@@ -16,7 +16,9 @@ TEST(PlayerInfoTest, TheFirstMessageFixesTheOwnFlagAndFlagsMapToSeats) {
     uint8_t own;       // byte 6 of the first message (also its subject)
     uint8_t subject;   // byte 226 of the second
     int16_t seat;
-  } cases[] = {{2, 4, 1}, {2, 1, 2}, {1, 2, 1}, {1, 4, 2}, {4, 1, 1}, {4, 2, 2}};
+  } cases[] = {{2, 4, 1}, {2, 1, 2}, {1, 2, 1}, {1, 4, 2}, {4, 1, 1}, {4, 2, 2},
+               // The own flag is the byte's low four bits: bit 3 is part of it.
+               {8, 2, 1}};
   for (const auto& k : cases) {
     SessionTable s;
     s.Dispatch(SessionTable::Info({"alice", k.own}, k.own));
