@@ -373,6 +373,37 @@ TEST(PlayCardsMessage, AWildSlotThatWouldPass255IsNotWritten) {
   EXPECT_EQ((*f)[40], 15 * 16 + SUIT_SPADE);
 }
 
+// The play holds 20 card ids and four wild slots (bytes 40-55); a count
+// beyond either is refused before anything is read.
+TEST(PlayCardsMessage, CountsThatDoNotFitAreRefused) {
+  struct Case {
+    const char* label;
+    uint8_t cards, wild;
+    BodyFault fault;
+  } cases[] = {
+      {"20 cards", 20, 0, BodyFault::kNone},
+      {"21 cards", 21, 0, BodyFault::kTooManyPlayed},
+      {"four wild slots", 4, 4, BodyFault::kNone},
+      {"five wild slots", 5, 5, BodyFault::kTooManyWild},
+  };
+  for (const Case& k : cases) {
+    Frame f = NewFrame(MSG_PLAY_CARDS, 1);
+    f[15] = PLAY_ACTION_PLAY, f[16] = k.wild, f[17] = k.cards;
+    f[39] = 77;  // the last card id
+    PutLE(f, kPlayWildSlots + 12, static_cast<uint32_t>(Wild(9, SUIT_CLUB, 88)));
+    PlayCardsMessage m;
+    m.cardCount = -1;
+    EXPECT_EQ(DecodePlayCards(f, m), k.fault) << k.label;
+    if (k.fault != BodyFault::kNone) {
+      EXPECT_EQ(m.cardCount, -1) << k.label;
+    } else if (k.cards == 20) {
+      EXPECT_EQ(m.cardIds[19], 77) << k.label;
+    } else {
+      EXPECT_EQ(m.wildCards[3], Wild(9, SUIT_CLUB, 88)) << k.label;
+    }
+  }
+}
+
 // Every reading of random selections: decoding the encoded play gives back
 // the selection in some order, each card at a position whose rank it has or
 // (a wild card) stands for.
