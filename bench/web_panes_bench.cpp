@@ -1,16 +1,20 @@
 // Measures the web panes on an X server of their own (Xvfb, 1024 × 768 ×
 // 24): the three panes of the table show a static page through the browser
-// engine; then the CPU of the idle client over 10 s (goal under 1% of one
-// core), the engine processes' CPU over the same time, and the memory (the
-// client's resident set before and after the engine started, and the engine
-// processes'). Prints the figures; exits 1 only far beyond the goal (ten
-// times it).
+// engine; then, over 20 s at rest, the CPU of the idle client (goal under 1%
+// of one core) and of the engine's processes (all their threads, from the
+// scheduler's nanoseconds), beside a bare process that only wakes every
+// 50 ms over the same seconds: goal, the engine's processes within three
+// times the bare timer. Also the memory (the client's resident set before
+// and after the engine started, and the engine processes'). Prints the
+// figures; exits 1 only far beyond the goals (ten times them).
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -66,17 +70,41 @@ std::vector<std::string> EngineProcesses() {
   return found;
 }
 
-// User and system time (s) of a process.
+// The time (s) the threads of a process have run, from the scheduler's
+// nanoseconds (the clock ticks of /proc/<pid>/stat are 10 ms, most of what
+// a process at rest takes in ten seconds).
 double ProcessCpu(const std::string& pid) {
-  std::string stat = ReadFile("/proc/" + pid + "/stat");
-  size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(stat.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i)
-    if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  double ns = 0;
+  DIR* tasks = ::opendir(("/proc/" + pid + "/task").c_str());
+  while (dirent* e = tasks ? ::readdir(tasks) : nullptr) {
+    if (e->d_name[0] == '.') continue;
+    ns += std::atof(ReadFile("/proc/" + pid + "/task/" + e->d_name + "/schedstat").c_str());
+  }
+  if (tasks) ::closedir(tasks);
+  return ns / 1e9;
+}
+
+// A process that wakes every 50 ms and does nothing else, for `seconds`.
+pid_t StartBareTimer(double seconds) {
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  timespec next{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const double end = WallSeconds() + seconds;
+  while (WallSeconds() < end) {
+    next.tv_nsec += 50'000'000;
+    if (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+  }
+  ::_exit(0);
+}
+
+// The CPU (s) of a process started by StartBareTimer, once it has ended.
+double BareTimerCpu(pid_t pid) {
+  rusage ru{};
+  if (pid <= 0 || ::wait4(pid, nullptr, 0, &ru) != pid) return -1;
+  auto s = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
+  return s(ru.ru_utime) + s(ru.ru_stime);
 }
 
 }  // namespace
@@ -113,7 +141,9 @@ int main() {
     screen->Attach(c.desktop);
     long rssBefore = RssKiB("self"), anonBefore = RssKiB("self", "RssAnon:");
 
-    c.webEngine = qv::OpenWebKitEngine(c.loop, {});
+    qv::WebEngineOptions web;
+    web.modulePath = QV_WEB_MODULE;
+    c.webEngine = qv::OpenWebKitEngine(c.loop, web);
     c.desktop.webEngine = c.webEngine.get();
     if (!c.webEngine) {
       std::printf("web panes: the engine did not start\n");
@@ -134,17 +164,22 @@ int main() {
     double loadSeconds = WallSeconds() - w0;
     c.loop.RunFor(2000);  // the pages drawn, the engine settled
 
+    constexpr int kRestSeconds = 20;
     std::vector<std::string> engines = EngineProcesses();
     double e0 = 0;
     for (const auto& pid : engines) e0 += ProcessCpu(pid);
     double c0 = CpuSeconds();
     w0 = WallSeconds();
-    c.loop.RunFor(10000);
+    pid_t bare = StartBareTimer(kRestSeconds);
+    c.loop.RunFor(kRestSeconds * 1000);
     double idleCpu = CpuSeconds() - c0;
     double idleWall = WallSeconds() - w0;
     double e1 = 0;
     for (const auto& pid : engines) e1 += ProcessCpu(pid);
+    double bareCpu = BareTimerCpu(bare);
     double idlePercent = 100.0 * idleCpu / idleWall;
+    double enginePercent = 100.0 * (e1 - e0) / idleWall, barePercent = 100.0 * bareCpu / kRestSeconds;
+    double engineRatio = bareCpu > 0 ? enginePercent / barePercent : 1e9;
     long rssAfter = RssKiB("self"), anonAfter = RssKiB("self", "RssAnon:");
     long engineRss = 0, engineAnon = 0;
     for (const auto& pid : engines) engineRss += RssKiB(pid), engineAnon += RssKiB(pid, "RssAnon:");
@@ -153,16 +188,19 @@ int main() {
                 loadSeconds);
     std::printf("idle client:             wall %.3f s, cpu %.4f s, %.3f%% of one core (goal under 1%%)\n", idleWall,
                 idleCpu, idlePercent);
-    std::printf("engine processes (%zu):   cpu %.3f s over the same time, %.3f%% of one core\n", engines.size(),
-                e1 - e0, 100.0 * (e1 - e0) / idleWall);
+    std::printf("engine processes (%zu):   cpu %.4f s over the same time, %.3f%% of one core\n", engines.size(),
+                e1 - e0, enginePercent);
+    std::printf("a bare 50 ms timer:      cpu %.4f s over the same time, %.3f%% of one core\n", bareCpu,
+                barePercent);
+    std::printf("the engine's processes:  %.2f times the bare timer (goal at most 3)\n", engineRatio);
     std::printf("client memory:           %.1f MiB resident (%.1f MiB not mapped files) before the engine, "
                 "%.1f MiB (%.1f MiB) with it\n",
                 rssBefore / 1024.0, anonBefore / 1024.0, rssAfter / 1024.0, anonAfter / 1024.0);
     std::printf("engine processes memory: %.1f MiB resident (%.1f MiB not mapped files)\n", engineRss / 1024.0,
                 engineAnon / 1024.0);
-    bool within = loaded && idlePercent < 1;
-    std::printf("%s\n", within ? "within the goal" : "over the goal: a loaded machine, or a fault");
-    bool ok = loaded && idlePercent < 10;
+    bool within = loaded && idlePercent < 1 && engineRatio <= 3;
+    std::printf("%s\n", within ? "within the goals" : "over the goals: a loaded machine, or a fault");
+    bool ok = loaded && idlePercent < 10 && engineRatio < 30;
     if (!ok) std::printf("FAR OVER THE GOAL (ten times it)\n");
     status = ok ? 0 : 1;
     screen->Detach();

@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     display->SetHostPainter(qv::ControlKind::AnimatedPicture, qv::AnimatedFrame);
     display->SetHostPainter(qv::ControlKind::VideoCapture, qv::VideoControlFrame);
     display->SetHostPainter(qv::ControlKind::VideoDisplay, qv::VideoControlFrame);
-    // The web panes show real pages through the browser engine, which opens
-    // at the first page a pane loads; a link that asks for a new window
+    // The web panes show real pages through the browser engine, whose
+    // module beside the program is loaded and opened at the first page a
+    // pane loads; a link the player follows that asks for a new window
     // opens in the desktop's browser.
     qv::WebEngineOptions web;
     web.openExternal = [&c](const std::u16string& url) { c.shell.ShellExecuteA(0, u"Open", url, u"", u"", 1); };

@@ -11,7 +11,9 @@ window), /clicked, /frames (a page with two frames), and the bad pages:
 that opens windows), and the hostile ones: /print (calls window.print()),
 /attachment (an HTML page sent as an attachment), /blob-download (saves a
 file of its script's through a download link), /grow (allocates without
-end). /link?to=URL is a page that is one link to URL, /script-nav?to=URL a
+end), /open-many (one press asks for twenty new windows of the server's,
+then a file and a share), /open-file (one press asks for a file and a
+share). /link?to=URL is a page that is one link to URL, /script-nav?to=URL a
 page whose script goes to URL once it has loaded. It prints "port N" first, then one line per request
 ("GET /path"), and ends by itself after --lifetime seconds.
 """
@@ -51,6 +53,12 @@ FIXED = {
                            "<script>onload = () => { const a = document.createElement('a');"
                            "a.href = URL.createObjectURL(new Blob(['saved by a page'], {type: 'text/plain'}));"
                            "a.download = 'saved.txt'; document.body.appendChild(a); a.click(); };</script>"),
+    "/open-many": page("open many", "#2850c8",
+                       "<script>onmousedown = () => { for (let i = 0; i < 20; i++) window.open('/outside?' + i);"
+                       "window.open('file:///etc/passwd'); window.open('smb://127.0.0.1/share'); };</script>"),
+    "/open-file": page("open a file", "#2850c8",
+                       "<script>onmousedown = () => { window.open('file:///etc/passwd');"
+                       "window.open('smb://127.0.0.1/share'); };</script>"),
     "/grow": page("grow", "#c83c28",
                   "<script>const kept = []; setInterval(() => { for (let i = 0; i < 8; i++) "
                   "kept.push(new Float64Array(1 << 20).fill(Math.random())); }, 20);</script>"),

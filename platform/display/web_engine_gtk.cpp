@@ -1,15 +1,25 @@
-#include "platform/display/web_engine_gtk.h"
-
+// The browser engine's module (quonvale-web.so): the panes' engine on
+// WebKitGTK, made by the program through the entry points of
+// platform/display/web_engine_module.h.
+#include "platform/display/web_engine_module.h"
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/display/glib_pump.h"
+#include "platform/loop/timer.h"
 #include "platform/text/gbk.h"
 
 // Last: Xlib's macros.
@@ -60,6 +70,132 @@ guint KeyvalOf(int16_t keyCode) {
   }
 }
 
+// The page processes' memory, read by the client. Each page process of the
+// engine (a child of this process) is ended when its resident size reaches
+// the limit: its size is one small read of /proc, ten times a second (fifty
+// above half the limit), where the engine's own check parses the process's
+// whole memory map each time, a cost that a page at rest paid for nothing.
+class PageMemoryWatch {
+ public:
+  PageMemoryWatch(EventLoop& loop, int limitMb)
+      : limitBytes_(static_cast<int64_t>(limitMb) << 20), timer_(loop, kIntervalMs, false) {
+    timer_.onTimer = [this] { Check(); };
+  }
+  ~PageMemoryWatch() { Stop(); }
+  PageMemoryWatch(const PageMemoryWatch&) = delete;
+  PageMemoryWatch& operator=(const PageMemoryWatch&) = delete;
+
+  // The engine holds pages: their processes are watched, found again at the
+  // next check.
+  void Start() {
+    rescan_ = true;
+    if (!timer_.Enabled()) timer_.SetEnabled(true);
+  }
+  // The page processes may have changed (a page loaded, a process ended).
+  void Rescan() { rescan_ = true; }
+  void Stop() {
+    timer_.SetEnabled(false);
+    for (Process& p : processes_) Close(p);
+    processes_.clear();
+  }
+
+ private:
+  static constexpr int kIntervalMs = 100, kNearIntervalMs = 20;
+  static constexpr int64_t kScanMicros = 1'000'000;
+  struct Process {
+    pid_t pid = 0;
+    int statm = -1;  // /proc/<pid>/statm
+    int pidfd = -1;  // the process itself, whatever its number comes to name
+  };
+
+  static void Close(Process& p) {
+    if (p.statm >= 0) ::close(p.statm);
+    if (p.pidfd >= 0) ::close(p.pidfd);
+  }
+
+  // The engine's page processes among this process's children.
+  void Scan() {
+    rescan_ = false;
+    const pid_t self = ::getpid();
+    std::vector<Process> found;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* e = proc ? ::readdir(proc) : nullptr) {
+      pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+      if (pid <= 0) continue;
+      auto known = std::find_if(processes_.begin(), processes_.end(), [&](const Process& p) { return p.pid == pid; });
+      if (known != processes_.end()) {
+        found.push_back(*known);
+        processes_.erase(known);
+        continue;
+      }
+      char path[64], stat[256];
+      std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+      int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      ssize_t n = ::read(fd, stat, sizeof stat - 1);
+      ::close(fd);
+      if (n <= 0) continue;
+      stat[n] = 0;
+      const char* close = std::strrchr(stat, ')');
+      if (!std::strstr(stat, "(WebKitWebProces") || !close || std::atoi(close + 4) != self) continue;
+      Process p{pid};
+      std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
+      p.statm = ::open(path, O_RDONLY | O_CLOEXEC);
+      p.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+      if (p.statm >= 0 && p.pidfd >= 0) {
+        found.push_back(p);
+      } else {
+        Close(p);
+      }
+    }
+    if (proc) ::closedir(proc);
+    for (Process& gone : processes_) Close(gone);
+    processes_ = std::move(found);
+  }
+
+  void Check() {
+    // Asked, or none known yet (a page process starts while its first page
+    // loads): once a second at most.
+    const int64_t now = g_get_monotonic_time();
+    if (rescan_ || (processes_.empty() && now - scannedAt_ >= kScanMicros)) {
+      scannedAt_ = now;
+      Scan();
+    }
+    bool near = false;
+    for (size_t i = 0; i < processes_.size();) {
+      Process& p = processes_[i];
+      char text[128];
+      ssize_t n = ::pread(p.statm, text, sizeof text - 1, 0);
+      if (n <= 0) {  // ended
+        Close(p);
+        processes_.erase(processes_.begin() + static_cast<ptrdiff_t>(i));
+        continue;
+      }
+      text[n] = 0;
+      long long pages = 0, resident = 0;
+      std::sscanf(text, "%lld %lld", &pages, &resident);
+      int64_t bytes = static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+      if (bytes >= limitBytes_) {
+        // The engine hears of the end as of any other.
+        ::syscall(SYS_pidfd_send_signal, p.pidfd, SIGKILL, nullptr, 0);
+        Close(p);
+        processes_.erase(processes_.begin() + static_cast<ptrdiff_t>(i));
+        continue;
+      }
+      near = near || bytes * 2 >= limitBytes_;
+      ++i;
+    }
+    int32_t interval = near ? kNearIntervalMs : kIntervalMs;
+    if (timer_.Interval() != interval) timer_.SetInterval(interval);
+  }
+
+  int64_t limitBytes_;
+  Timer timer_;
+  bool rescan_ = true;
+  int64_t scannedAt_ = 0;  // GLib's monotonic time
+  std::vector<Process> processes_;
+};
+
 class GtkWebView;
 
 // The engine opens at the first page a pane loads (GTK on the display, the
@@ -81,25 +217,34 @@ class GtkWebEngine final : public WebEngine {
   }
   const WebEngineOptions& options() const { return options_; }
   bool IsOpen() const { return context_ != nullptr; }
-  WebEngineState State() const { return WebEngineState{gtk_ == Gtk::Open, IsOpen(), openings_}; }
+  WebEngineState State() const { return WebEngineState{.gtk = gtk_ == Gtk::Open, .open = IsOpen(), .openings = openings_}; }
   WebKitWebContext* context() const { return context_; }
   WebKitSettings* settings() const { return settings_; }
   // The first view with a page: later views share its engine process.
   WebKitWebView* Relative() const;
+  // A view's page loaded or its process ended: the page processes are
+  // looked for again.
+  void PagesChanged() { memory_.Rescan(); }
   void Add(GtkWebView* v) { views_.push_back(v); }
   void Remove(GtkWebView* v) {
     std::erase(views_, v);
     CloseWhenIdle();
   }
-  // Opens the engine from the loop, after the pass that asked for it (the
-  // table's frame is drawn before GTK starts); the views waiting for it load
-  // their pages then.
+  // Opens the engine from the loop in steps, one a pass, the first after the
+  // pass that asked for it (the table's frame is drawn before GTK starts):
+  // GTK, the context, then each waiting view's page.
   void OpenSoon();
   // Closes the engine from the loop when no view holds a page by then.
   void CloseWhenIdle();
 
  private:
-  bool Open();
+  // The next step of the opening, on the loop's next pass.
+  void Step(void (GtkWebEngine::*step)());
+  void OpenGtk();
+  void OpenContext();
+  void StartWaitingView();
+  // The opening failed: every waiting view fails.
+  void OpenFailed();
   void CloseIfIdle();
   static void OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer self);
 
@@ -108,10 +253,11 @@ class GtkWebEngine final : public WebEngine {
   enum class Gtk { NotTried, Open, Failed } gtk_ = Gtk::NotTried;
   std::unique_ptr<bool> broken_;
   std::unique_ptr<GlibPump> pump_;
+  PageMemoryWatch memory_{loop_, options_.memoryLimitMb};
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   std::vector<GtkWebView*> views_;
-  bool openPosted_ = false;
+  bool opening_ = false;
   bool closePosted_ = false;
   int openings_ = 0;
   std::shared_ptr<GtkWebEngine*> self_ = std::make_shared<GtkWebEngine*>(this);
@@ -134,6 +280,8 @@ class GtkWebView final : public WebView {
   // Whether the view shows a page, loads one or waits for the engine to load
   // one: false after a failure, an empty address or the end of its process.
   bool HoldsPage() const { return holds_; }
+  // Whether the view waits for the engine to open to load its page.
+  bool Waiting() const { return waiting_.has_value(); }
 
   uint64_t Load(const std::u16string& url) override {
     engine_.Touched();
@@ -249,7 +397,13 @@ class GtkWebView final : public WebView {
     switch (action) {
       case Control::PointerAction::Down:
       case Control::PointerAction::Up:
-        if (action == Control::PointerAction::Down) Focus();
+        if (action == Control::PointerAction::Down) {
+          Focus();
+          pressOpens_ = true;
+        }
+        // The page's answer to the press (its click comes at the release)
+        // may open one window outside within a few seconds of it.
+        pressOpensUntil_ = g_get_monotonic_time() + kPressOpensMicros;
         ev = gdk_event_new(action == Control::PointerAction::Down ? GDK_BUTTON_PRESS : GDK_BUTTON_RELEASE);
         ev->button.x = ev->button.x_root = x;
         ev->button.y = ev->button.y_root = y;
@@ -350,6 +504,7 @@ class GtkWebView final : public WebView {
     frames_ = 0;
     holds_ = true;
     StopTimer();
+    engine_.PagesChanged();
     timer_ = g_timeout_add(static_cast<guint>(engine_.options().navigateTimeoutMs), OnTimeout, this);
     sink_.ViewNavigated(serial_, uri ? Utf8ToText(uri) : std::u16string());
   }
@@ -438,6 +593,7 @@ class GtkWebView final : public WebView {
     bool html = !mime || g_strrstr(mime, "html") != nullptr;
     reported_ = true;
     StopTimer();
+    engine_.PagesChanged();
     sink_.ViewLoaded(serial_, frames_, html);
   }
 
@@ -507,11 +663,18 @@ class GtkWebView final : public WebView {
     return nullptr;  // no window of the engine's own
   }
 
+  // A page asks for a new window. Only a link the player followed opens the
+  // desktop's browser, and only a web address: one for each press of the
+  // player's in the pane (a page's script may ask many times in one
+  // gesture), none for another scheme (a file, a share, a program's own).
   void OpenOutside(WebKitNavigationAction* action) {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-    // Only a link the player followed opens the desktop's browser.
     if (!uri || !webkit_navigation_action_is_user_gesture(action)) return;
+    if (!pressOpens_ || g_get_monotonic_time() > pressOpensUntil_) return;
+    const char* scheme = g_uri_peek_scheme(uri);
+    if (!scheme || (std::strcmp(scheme, "http") != 0 && std::strcmp(scheme, "https") != 0)) return;
+    pressOpens_ = false;
     if (engine_.options().openExternal) engine_.options().openExternal(Utf8ToText(uri));
   }
 
@@ -563,6 +726,7 @@ class GtkWebView final : public WebView {
     view->reported_ = true;
     view->holds_ = false;
     view->StopTimer();
+    view->engine_.PagesChanged();
     view->sink_.ViewCrashed();
     view->engine_.CloseWhenIdle();
   }
@@ -597,6 +761,11 @@ class GtkWebView final : public WebView {
   bool dirty_ = true;
   bool focused_ = false;
   guint timer_ = 0;
+  // A press of the player's in the pane may open one window outside, until
+  // `pressOpensUntil_` (GLib's monotonic time).
+  static constexpr int64_t kPressOpensMicros = 3'000'000;
+  bool pressOpens_ = false;
+  int64_t pressOpensUntil_ = 0;
   std::optional<std::u16string> waiting_;  // the page to load once the engine is open
   std::optional<Picture> picture_;
   std::shared_ptr<GtkWebView*> self_ = std::make_shared<GtkWebView*>(this);
@@ -619,25 +788,28 @@ std::unique_ptr<WebView> GtkWebEngine::CreateView(WebViewSink& sink, int32_t wid
 }
 
 void GtkWebEngine::OpenSoon() {
-  if (openPosted_) return;
-  openPosted_ = true;
-  // Posted twice: the loop's next pass redraws the screen first (the
-  // table's first frame never waits for GTK), and the engine opens after it.
+  if (opening_) return;
+  opening_ = true;
+  // The first step waits a pass: the loop's next pass redraws the screen
+  // (the table's first frame never waits for GTK).
   std::weak_ptr<GtkWebEngine*> weak = self_;
   loop_.Post([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    (*self)->loop_.Post([weak] {
-      auto self = weak.lock();
-      if (!self) return;
-      GtkWebEngine& engine = **self;
-      engine.openPosted_ = false;
-      bool ok = engine.Open();
-      std::vector<GtkWebView*> views = engine.views_;
-      for (GtkWebView* v : views)
-        if (std::find(engine.views_.begin(), engine.views_.end(), v) != engine.views_.end()) v->Opened(ok);
-    });
+    if (auto self = weak.lock()) (*self)->Step(&GtkWebEngine::OpenGtk);
   });
+}
+
+void GtkWebEngine::Step(void (GtkWebEngine::*step)()) {
+  std::weak_ptr<GtkWebEngine*> weak = self_;
+  loop_.Post([weak, step] {
+    if (auto self = weak.lock()) ((*self)->*step)();
+  });
+}
+
+void GtkWebEngine::OpenFailed() {
+  opening_ = false;
+  std::vector<GtkWebView*> views = views_;
+  for (GtkWebView* v : views)
+    if (std::find(views_.begin(), views_.end(), v) != views_.end()) v->Opened(false);
 }
 
 void GtkWebEngine::CloseWhenIdle() {
@@ -667,12 +839,12 @@ void GtkWebEngine::CloseIfIdle() {
   settings_ = nullptr;
   g_object_unref(context_);
   context_ = nullptr;
+  memory_.Stop();
 }
 
-bool GtkWebEngine::Open() {
+void GtkWebEngine::OpenGtk() {
   Touched();
-  if (context_) return true;
-  if (gtk_ == Gtk::Failed) return false;
+  if (gtk_ == Gtk::Failed) return OpenFailed();
   if (gtk_ == Gtk::NotTried) {
     // GDK puts a process-wide handler on a broken X connection that ends the
     // process; the display's own connection keeps the handler it had.
@@ -683,7 +855,7 @@ bool GtkWebEngine::Open() {
     if (!opened) {
       gtk_ = Gtk::Failed;
       std::fprintf(stderr, "quonvale: the web panes have no browser engine (GTK cannot open the display)\n");
-      return false;
+      return OpenFailed();
     }
     gtk_ = Gtk::Open;
     broken_ = std::make_unique<bool>(false);
@@ -699,28 +871,50 @@ bool GtkWebEngine::Open() {
     }
     pump_ = std::make_unique<GlibPump>(loop_, broken_.get());
   }
-  // The page's process ends at the memory limit (checked twice a second);
-  // the panes then hear of it as of any end of the process.
-  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(options_.memoryLimitMb));
-  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory, 0.5);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
-                                             "memory-pressure-settings", memory, nullptr));
-  g_object_unref(data);
-  webkit_memory_pressure_settings_free(memory);
-  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  // Every download is cancelled before anything of it is written.
-  g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
-  settings_ = webkit_settings_new();
-  webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
-  webkit_settings_set_enable_webgl(settings_, FALSE);
-  webkit_settings_set_enable_webaudio(settings_, FALSE);
-  webkit_settings_set_enable_media_stream(settings_, FALSE);
-  webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  ++openings_;
-  return true;
+  Step(&GtkWebEngine::OpenContext);
+}
+
+void GtkWebEngine::OpenContext() {
+  Touched();
+  if (!context_) {
+    // The page's process ends at the memory limit (the client's watch); the
+    // panes then hear of it as of any end of the process. The engine's own
+    // check of the same limit, which parses the process's memory map, stays
+    // behind it at a long interval.
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, static_cast<guint>(options_.memoryLimitMb));
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory, 30.0);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                               "memory-pressure-settings", memory, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(memory);
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // Every download is cancelled before anything of it is written.
+    g_signal_connect(context_, "download-started", G_CALLBACK(OnDownload), this);
+    settings_ = webkit_settings_new();
+    webkit_settings_set_javascript_can_open_windows_automatically(settings_, FALSE);
+    webkit_settings_set_enable_webgl(settings_, FALSE);
+    webkit_settings_set_enable_webaudio(settings_, FALSE);
+    webkit_settings_set_enable_media_stream(settings_, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    ++openings_;
+    memory_.Start();
+  }
+  Step(&GtkWebEngine::StartWaitingView);
+}
+
+void GtkWebEngine::StartWaitingView() {
+  Touched();
+  // One view a pass: each makes its web view (the first starts the page
+  // process) and starts its page.
+  for (GtkWebView* v : views_) {
+    if (!v->Waiting()) continue;
+    v->Opened(true);
+    return Step(&GtkWebEngine::StartWaitingView);
+  }
+  opening_ = false;
 }
 
 void GtkWebEngine::OnDownload(WebKitWebContext*, WebKitDownload* download, gpointer self) {
@@ -734,23 +928,16 @@ void GtkWebEngine::OnDownload(WebKitWebContext*, WebKitDownload* download, gpoin
 }
 
 }  // namespace
-
-std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions options) {
-  return std::make_unique<GtkWebEngine>(loop, std::move(options));
-}
-
-WebEngineState WebKitEngineState(const WebEngine& engine) {
-  const auto* gtk = dynamic_cast<const GtkWebEngine*>(&engine);
-  return gtk ? gtk->State() : WebEngineState{};
-}
-
-HostPainter WebPanePainter() {
-  return [](const Control& c) -> std::optional<Picture> {
-    const auto* pane = dynamic_cast<const WebBrowser*>(&c);
-    if (!pane) return std::nullopt;
-    return pane->EnginePixels(static_cast<int32_t>(std::lround(c.WidthPx())),
-                              static_cast<int32_t>(std::lround(c.HeightPx())));
-  };
-}
-
 }  // namespace qv
+
+extern "C" {
+__attribute__((visibility("default"))) qv::WebEngine* QvWebEngineMake(qv::EventLoop* loop,
+                                                                      const qv::WebEngineOptions* options) {
+  return new qv::GtkWebEngine(*loop, *options);
+}
+
+__attribute__((visibility("default"))) qv::WebEngineState QvWebEngineState(const qv::WebEngine* engine) {
+  const auto* gtk = dynamic_cast<const qv::GtkWebEngine*>(engine);
+  return gtk ? gtk->State() : qv::WebEngineState{};
+}
+}

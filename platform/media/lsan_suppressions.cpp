@@ -31,7 +31,13 @@ void UsePlainSlices(int, char**, char**) { setenv("G_SLICE", "always-malloc", 0)
 __attribute__((section(".preinit_array"), used)) void (*const qv_use_plain_slices)(int, char**, char**) =
     UsePlainSlices;
 
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// The browser engine's libraries are loaded with its module, after the
+// program's start, so their thread-local blocks are handed out by
+// __tls_get_addr; the checker's reading of those blocks (this compiler's
+// runtime against this C library) takes a wrong range and crashes the leak
+// check at the end of the program. The blocks are left out of the check's
+// roots: nothing of ours is kept only in the libraries' thread-locals.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0:intercept_tls_get_addr=0"; }
 
 extern "C" const char* __lsan_default_suppressions() {
   return

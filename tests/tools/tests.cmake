@@ -18,6 +18,8 @@ if(TARGET tools_tests)
   target_compile_definitions(tools_tests PRIVATE QV_BUILD_DIR="${PROJECT_BINARY_DIR}"
                                                  QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
+  # The web panes' tests load the browser engine's module.
+  qv_loads_web_engine(tools_tests)
   # The props end-to-end runs load the stand-in plug-in.
   add_dependencies(tools_tests prop_plugin)
   target_compile_definitions(tools_tests PRIVATE QV_PROP_PLUGIN_DIR="$<TARGET_FILE_DIR:prop_plugin>")

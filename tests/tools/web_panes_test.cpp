@@ -103,6 +103,14 @@ std::vector<pid_t> EngineProcesses(const std::string& name = "(WebKitWebProces")
   return found;
 }
 
+// The resident size of a process, in bytes (0 once it has ended).
+int64_t ResidentBytes(pid_t pid) {
+  std::string statm = ReadFile("/proc/" + std::to_string(pid) + "/statm");
+  long long pages = 0, resident = 0;
+  if (std::sscanf(statm.c_str(), "%lld %lld", &pages, &resident) != 2) return 0;
+  return static_cast<int64_t>(resident) * ::sysconf(_SC_PAGESIZE);
+}
+
 // The X windows mapped on the screen's root: the windows that show.
 std::set<std::string> ShownTopLevels(const std::string& display) {
   std::set<std::string> ids;
@@ -168,6 +176,7 @@ struct WebRun {
     c = std::make_unique<Client>(o);
     WebEngineOptions web;
     web.navigateTimeoutMs = 10000;
+    web.modulePath = QV_WEB_MODULE;
     web.openExternal = [this](const std::u16string& url) { openedOutside.push_back(url); };
     c->webEngine = OpenWebKitEngine(c->loop, web);
     c->desktop.webEngine = c->webEngine.get();
@@ -395,6 +404,29 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
   longest = 0;
 }
 
+// The engine opens while the loop's thread is held most of the time, as on a
+// machine loaded several times over: both panes of the login reply still
+// load their pages and show them.
+TEST(WebPanesTest, BothPanesLoadWhenTheEngineOpensWithTheLoopHeldBusy) {
+  WebRun run;
+  ASSERT_TRUE(run.Ready()) << "Xvfb, the page server, the SDL display and the engine must start";
+  Client& c = *run.c;
+  MainForm& t = c.forms.MainForm();
+  // Every 30 ms the loop's thread is kept for 150 ms.
+  Timer busy(c.loop, 30);
+  busy.onTimer = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); })) << run.log.str();
+  ASSERT_FALSE(t.WebBrowser2.Navigations().empty());
+  ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
+  EXPECT_FALSE(c.layout.g_vBanner1Failed);
+  EXPECT_EQ(c.layout.g_bBanner2Failed, 0);
+  EXPECT_TRUE(run.pages.Saw("/banner"));
+  EXPECT_TRUE(run.pages.Saw("/ad/adskelv.php"));
+  busy.SetEnabled(false);
+  EXPECT_TRUE(run.Shows(t.WebBrowser1, kBannerRed));
+  EXPECT_TRUE(run.Shows(t.WebBrowser2, kAdBlue));
+}
+
 // Hostile pages in the panes, the pages the panes load by themselves, and an
 // engine open only while a pane holds a page: the engine is not opened
 // before the first page, nothing of the engine's own opens on the screen,
@@ -535,6 +567,38 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
     nothingOutside(o.label);
   }
 
+  // A press in a page that asks for many new windows in its answer opens at
+  // most one outside, and only a web address.
+  struct Opening {
+    const char* label;
+    std::string page;
+    int presses;
+    size_t opened;
+  };
+  const Opening outside[] = {
+      {"twenty windows of the server's, a file and a share", "/open-many", 1, 1},
+      {"the same, pressed three times", "/open-many", 3, 3},
+      {"a file and a share", "/open-file", 1, 0},
+  };
+  for (const Opening& o : outside) {
+    t.WebBrowser3.SetVisible(true);
+    t.WebBrowser3.ZOrder(0);
+    t.WebBrowser3.Navigate(Utf8ToText(run.pages.Url(o.page)));
+    ASSERT_TRUE(run.Shows(t.WebBrowser3, kAdBlue)) << o.label;
+    const size_t before = run.openedOutside.size();
+    for (int i = 0; i < o.presses; ++i) {
+      ASSERT_TRUE(run.ClickMiddle(t.WebBrowser3, 1)) << o.label;
+      run.RunUntil([&] { return run.openedOutside.size() > before + i; }, 5000);
+    }
+    c.loop.RunFor(1500);
+    ASSERT_EQ(run.openedOutside.size() - before, o.opened) << o.label;
+    // A press may take a window the page asked for at an earlier one.
+    for (size_t i = before; i < run.openedOutside.size(); ++i)
+      EXPECT_EQ(run.openedOutside[i].rfind(Utf8ToText(run.pages.Url("/outside?")), 0), 0u) << o.label;
+    nothingOutside(o.label);
+  }
+  t.WebBrowser3.Navigate(u"");
+
   // No pane holds a page any more: the engine's processes end. The next
   // page opens the engine again.
   ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses("(WebKit").empty(); })) << "the engine stayed open";
@@ -556,7 +620,21 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Busy(); }));
   EXPECT_LT(longest, 10'000'000) << "the engine's opening again";  // as at the first page
   longest = 0;
+  // Its resident size, read while it grows, stays near the limit (a page
+  // process left to grow is ended here long before the machine's memory).
+  constexpr int64_t kLimit = int64_t{384} << 20, kRunaway = int64_t{3} << 30;
+  int64_t largest = 0;
+  Timer sample(c.loop, 10);
+  sample.onTimer = [&] {
+    for (pid_t pid : EngineProcesses()) {
+      largest = std::max(largest, ResidentBytes(pid));
+      if (largest > kRunaway) ::kill(pid, SIGKILL);
+    }
+  };
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser3.Visible(); })) << "the page process was not ended";
+  sample.SetEnabled(false);
+  EXPECT_GT(largest, kLimit * 3 / 4) << "ended long before its limit";
+  EXPECT_LT(largest, kLimit * 2) << "ended far beyond its limit";
   ASSERT_TRUE(run.RunUntil([&] { return EngineProcesses().empty(); }));
   c.loop.RunFor(500);
   EXPECT_TRUE(t.IsLoaded());
