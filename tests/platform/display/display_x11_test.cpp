@@ -1,14 +1,21 @@
 // The SDL display on an X server of the test's own: what it draws reaching
-// the screen, and a window manager that fails it.
+// the screen, a window manager that fails it, and one that reads a window's
+// owner only when the window asks to be mapped.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "controls/anigif/gif_first_frame.h"
@@ -131,6 +138,137 @@ TEST(SdlDisplayOnX, WhatIsDrawnIsWhatTheScreenShowsWithOrWithoutSharedMemory) {
     }
     XCloseDisplay(own);
   }
+}
+
+// A window manager on a thread of its own that reads a window's owner
+// (WM_TRANSIENT_FOR) once, when the window asks to be mapped, as a window
+// manager that decides a window's place in the stack at its map does; then
+// it maps the window and lets it move as it asks. SDL's show waits for the
+// map meanwhile, so what the manager reads is all the client said before
+// the show.
+class MapTimeManager {
+ public:
+  explicit MapTimeManager(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
+    if (!d_) return;
+    XSelectInput(d_, DefaultRootWindow(d_), SubstructureRedirectMask);
+    XSync(d_, False);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~MapTimeManager() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (d_) XCloseDisplay(d_);
+  }
+  MapTimeManager(const MapTimeManager&) = delete;
+  MapTimeManager& operator=(const MapTimeManager&) = delete;
+  bool Running() const { return thread_.joinable(); }
+
+  // Each map asked for so far: the window and its owner then (0: none).
+  std::vector<std::pair<uint64_t, uint64_t>> Maps() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return maps_;
+  }
+
+ private:
+  void Run() {
+    while (!stop_) {
+      if (!XPending(d_)) {
+        pollfd p{ConnectionNumber(d_), POLLIN, 0};
+        ::poll(&p, 1, 20);
+        continue;
+      }
+      XEvent ev{};
+      XNextEvent(d_, &ev);
+      if (ev.type == MapRequest) {
+        ::Window owner = 0;
+        if (!XGetTransientForHint(d_, ev.xmaprequest.window, &owner)) owner = 0;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          maps_.emplace_back(ev.xmaprequest.window, owner);
+        }
+        XMapWindow(d_, ev.xmaprequest.window);
+      } else if (ev.type == ConfigureRequest) {
+        const XConfigureRequestEvent& r = ev.xconfigurerequest;
+        XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, 0, r.detail};
+        XConfigureWindow(d_, r.window, static_cast<unsigned>(r.value_mask & ~CWSibling), &changes);
+      }
+      XFlush(d_);
+    }
+  }
+
+  Display* d_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::pair<uint64_t, uint64_t>> maps_;
+};
+
+// A pop-up belongs to the program's main window (WM_TRANSIENT_FOR) before
+// it is mapped, each time it is: a window manager that reads it only then
+// keeps the pop-up in front of a main window that fills the screen, where
+// one given it after the map would stack the pop-up behind.
+TEST(SdlDisplayOnX, APopUpBelongsToTheMainWindowWhenItIsMapped) {
+  tools::Xvfb x("1280x1024x24");
+  ASSERT_FALSE(x.display().empty());
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  UiFixture ui;
+  std::unique_ptr<DisplayBackend> display = OpenSdlDisplay(DecodeGifFirstFrame);
+  ASSERT_TRUE(display);
+  TestForm& table = ui.NewForm(false, u"Table");
+  TestForm& first = ui.NewForm(false, u"First");
+  TestForm& second = ui.NewForm(false, u"Second");
+  ui.desktop.SetMainWindow(table.hWnd());
+  display->Attach(ui.desktop);
+  {
+    MapTimeManager manager(x.display());
+    ASSERT_TRUE(manager.Running());
+    struct Step {
+      const char* label;
+      std::function<void()> change;
+      // The windows the step maps, each with the window it belongs to at
+      // its map (null: none, where SDL made every window belong to the
+      // root).
+      std::vector<std::pair<const TestForm*, const TestForm*>> maps;
+    };
+    const Step steps[] = {
+        {"the table and a pop-up shown in one pass",
+         [&] {
+           table.Show();
+           first.Show();
+         },
+         {{&table, nullptr}, {&first, &table}}},
+        {"a pop-up shown while the table is on the screen", [&] { second.Show(); }, {{&second, &table}}},
+        {"a pop-up shown again after it was hidden",
+         [&] {
+           first.Hide();
+           display->Present();
+           first.Show();
+         },
+         {{&first, &table}}},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.label);
+      const size_t before = manager.Maps().size();
+      s.change();
+      display->Present();
+      const std::vector<std::pair<uint64_t, uint64_t>> maps = manager.Maps();
+      for (const auto& [w, owner] : s.maps) {
+        const uint64_t xid = display->NativeWindowId(w->hWnd());
+        ASSERT_NE(xid, 0u);
+        const uint64_t expected = owner ? display->NativeWindowId(owner->hWnd()) : 0;
+        bool mapped = false;
+        for (size_t i = before; i < maps.size(); ++i) {
+          if (maps[i].first != xid) continue;
+          mapped = true;
+          EXPECT_EQ(maps[i].second, expected) << "the owner at the map of " << TextToUtf8(w->Name());
+        }
+        EXPECT_TRUE(mapped) << TextToUtf8(w->Name()) << " was not mapped";
+      }
+    }
+  }
+  // The manager is gone before the windows are.
+  display->Detach();
 }
 
 }  // namespace
