@@ -123,10 +123,12 @@ MainForm::MainForm(Client& c) : Window(c.desktop, u"MainForm"), client(c) {
       {8, 0, 17, 12},          {40, 0, 14, 12}, {72, 0, 18, 13},  {104, 0, 19, 13},
       {14, 0, 17, 12},         {44, 0, 14, 12}, {72, 0, 18, 13},  {104, 0, 19, 13},
   };
+  // The album button keeps its design picture (its pictures at rest and
+  // under the pointer name none); the others take theirs at start-up.
   for (int i = 0; i < 12; ++i) {
     ImCmd(i).SetContainer(PicLocal(i / 4));
-    ImCmd(i).SetPicture(Picture::FromDesign(u"video button", static_cast<int32_t>(commands[i].w),
-                                            static_cast<int32_t>(commands[i].h)));
+    ImCmd(i).SetPicture(Picture::FromDesign(i == 0 ? u"album button" : u"video button",
+                                            static_cast<int32_t>(commands[i].w), static_cast<int32_t>(commands[i].h)));
     ImCmd(i).Move(commands[i].x, commands[i].y, commands[i].w, commands[i].h);
   }
   // The tooltip box, shown by a hover over the own pane's buttons and

@@ -1160,7 +1160,7 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
       const int x0 = static_cast<int>(std::lround(b.AbsLeftPx())), y0 = static_cast<int>(std::lround(b.AbsTopPx()));
       const int w = static_cast<int>(std::lround(b.WidthPx())), h = static_cast<int>(std::lround(b.HeightPx()));
       std::optional<DecodedPicture> face = DecodeGifFirstFrame(
-          atRest[i] == 533 ? c.desktop.resources.DesignData(u"video button")
+          atRest[i] == 533 ? c.desktop.resources.DesignData(u"album button")
                            : c.desktop.resources.Data(u"GIF", std::stoi(TextToUtf8(c.layout.g_aVideoPicIds[static_cast<size_t>(atRest[i] - 550)]))));
       ASSERT_TRUE(face);
       if (atRest[i] == 533) {
@@ -1190,6 +1190,10 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
       EXPECT_GT(shown, w * h / 2);
       EXPECT_GT(alike, shown * 9 / 10) << "the button does not show its picture at rest";
     }
+    // The strips with their buttons as a player sees them.
+    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+    ::mkdir(dir.c_str(), 0755);
+    EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-video-pane-buttons.png"));
     for (int i : {1, 2}) t.PicLocal(i).SetVisible(false);
 
     // The own video window: its display shows the whole frame, scaled.
@@ -1243,8 +1247,6 @@ TEST(DisplayHandTest, TheCameraPaneShowsItsButtonsAndTheOwnVideoWindowItsWholeFr
     EXPECT_GT(differ, beyond * 3 / 4) << "the frame fills only a corner of the display";
     // The stage as the screen shows it once the display is back.
     run.Settle(400);
-    const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
-    ::mkdir(dir.c_str(), 0755);
     EXPECT_TRUE(XTool(run.x.display(), "import -window root " + dir + "/" + size + "-own-video-window.png"));
   }
 }

@@ -4,20 +4,25 @@
 // focus. The pop-ups belong to it and stay in front of it; a bubble whose
 // time is up leaves nothing on the screen; the title bar drags the table as
 // far as the pointer goes; the dialect chooser takes a double-click and its
-// hint shows its face.
+// hint shows its face; the reading chooser's white options read on its face.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "chat/chat_forms.h"
 #include "chat/chat.h"
 #include "core/main_form.h"
 #include "game/panel_forms.h"
+#include "game/play.h"
+#include "game/play_forms.h"
 #include "platform/text/gbk.h"
 #include "screen_run.h"
 #include "table/layout/vos_set.h"
@@ -308,6 +313,102 @@ TEST(PopUpsOnScreenTest, TheDialectChooserTakesADoubleClickAndItsHintShowsItsFac
     EXPECT_FALSE(chooser.Visible());
     EXPECT_FALSE(hint.Visible());
     EXPECT_EQ(run.Count(MSG_CHAT), chats + 1) << "one double-click, one notice";
+  }
+}
+
+// WCAG's relative luminance of an sRGB colour and the contrast of two.
+double Luminance(uint32_t rgb) {
+  auto channel = [&](int shift) {
+    const double v = ((rgb >> shift) & 0xFF) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+}
+double Contrast(uint32_t a, uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The reading chooser with nine readings, both its pages at both screen
+// sizes: each option's white words, read back from the screen, stand out
+// from the chooser's face under them (the window's pixels with the options
+// hidden) at 4.5:1 or more, the ninth option over the title band included;
+// the heading stays white on its band.
+TEST(PopUpsOnScreenTest, TheReadingChoosersWhiteOptionsReadOnItsFace) {
+  for (const char* screen : {"1024x768x24", "800x600x24"}) {
+    const std::string size = std::string(screen).substr(0, std::string(screen).rfind('x'));
+    SCOPED_TRACE(size);
+    ScreenRun run(screen, kHeld, true);
+    ASSERT_TRUE(run.Ready()) << "Xvfb, openbox and the SDL display must start";
+    Client& c = *run.c;
+    ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty(); })) << run.log.str();
+    run.Settle();
+    // Nine straights of three, 456 to QKA.
+    c.game.g_iCandidateCount = 9;
+    for (int r = 0; r < 9; ++r) {
+      c.game.g_aCandidates[static_cast<size_t>(r)][0] = HAND_STRAIGHT;
+      for (int j = 0; j < 3; ++j) c.game.g_aCandidates[static_cast<size_t>(r)][5 + j] = static_cast<int16_t>(4 + r + j);
+    }
+    OpenReadingChooser(c);
+    frmSelect& chooser = c.forms.frmSelect();
+    ASSERT_TRUE(run.RunUntil([&] { return chooser.Visible() && run.Xid(chooser) != 0; }));
+    run.Settle(500);
+    for (int page = 0; page < 2; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page + 1));
+      if (page == 1) {
+        chooser.imgnext.RaiseClick();
+        run.Settle(500);
+      }
+      std::vector<Label*> shown;
+      for (int i = 0; i < 9; ++i)
+        if (chooser.lbSelect(i).Visible()) shown.push_back(&chooser.lbSelect(i));
+      ASSERT_EQ(shown.size(), page == 0 ? 4u : 5u);
+      const std::string dir = std::string(QV_BUILD_DIR) + "/screenshots";
+      ::mkdir(dir.c_str(), 0755);
+      EXPECT_TRUE(XTool(run.x.display(),
+                        "import -window root " + dir + "/" + size + "-reading-chooser-page" + std::to_string(page + 1) + ".png"));
+      Shot with = run.Screenshot(chooser);
+      for (Label* option : shown) option->SetVisible(false);
+      run.Settle(400);
+      Shot face = run.Screenshot(chooser);
+      for (Label* option : shown) option->SetVisible(true);
+      run.Settle(400);
+      ASSERT_GT(with.width, 0);
+      ASSERT_EQ(face.width, with.width);
+      double least = 100;
+      if (page == 0) {
+        // The heading: white words on the title band's colour.
+        const int y0 = 4, y1 = 20, x0 = with.width * 3 / 10, x1 = with.width * 7 / 10;
+        std::map<uint32_t, int> seen;
+        int white = 0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) ++seen[face.At(x, y)], white += face.At(x, y) == 0xFFFFFFu;
+        const auto band = std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; });
+        EXPECT_GT(white, 40) << "the heading shows no white words";
+        EXPECT_GE(Contrast(0xFFFFFFu, band->first), 4.5) << "the heading's band";
+      }
+      for (Label* option : shown) {
+        const std::string label = TextToUtf8(option->DisplayName()) + " " + TextToUtf8(option->Caption());
+        ASSERT_EQ(ResolveColour(option->ForeColor()), 0xFFFFFFu) << label;
+        const int x0 = static_cast<int>(std::lround(option->AbsLeftPx())), y0 = static_cast<int>(std::lround(option->AbsTopPx()));
+        const int w = static_cast<int>(std::lround(option->WidthPx())), h = static_cast<int>(std::lround(option->HeightPx()));
+        // The words' pixels: what the option changes on the face. Their
+        // strokes are white (but for the smoothing of their edges), and
+        // white stands against the face under every pixel of the words.
+        int white = 0;
+        double worst = 100;
+        for (int y = y0; y < y0 + h; ++y)
+          for (int x = x0; x < x0 + w; ++x) {
+            if (with.At(x, y) == face.At(x, y) || face.At(x, y) == 0xFFFFFFFFu) continue;
+            white += NearColour(with.At(x, y), 0xFFFFFFu);
+            worst = std::min(worst, Contrast(0xFFFFFFu, face.At(x, y)));
+          }
+        EXPECT_GT(white, 15) << label << ": no white words";
+        EXPECT_GE(worst, 4.5) << label << ": the white words on the face under them";
+        least = std::min(least, worst);
+      }
+      ::testing::Test::RecordProperty("least-contrast-" + size + "-page" + std::to_string(page + 1), std::to_string(least));
+    }
   }
 }
 

@@ -26,6 +26,8 @@ namespace gifpack {
 //   dialog                          a framed dialog: title, then its words
 //   settings                        the settings dialog: title, then one row title per row
 //   panel.frame                     a framed panel with its title
+//   panel.dark                      a framed panel with its title and a dark face, for white
+//                                   words laid over it (the reading chooser's options)
 //   illegal                         a notice plate with its words and a close mark
 //   plate, hint, badge              a plate, a tooltip plate, a table badge with its word
 //   deck, flying                    the deal's deck and its flying card
@@ -166,10 +168,15 @@ void Felt(Canvas& c, Rgb centre, Rgb edge) {
   for (int k = 0; k < 3; ++k) Frame(c, k, k, c.width - 2 * k, c.height - 2 * k, Mix(kWood, edge, k / 3.0));
 }
 
-// A framed window face: wooden edge, a title band, a cream face.
-void DialogFace(Canvas& c, const Font& f, const std::u32string& title) {
+// A framed window face: wooden edge, a title band, a cream face. The dark
+// face is green, edged as dark: white words laid over it stand out at 7:1
+// or more on the face and 6:1 on the title band's wood.
+void DialogFace(Canvas& c, const Font& f, const std::u32string& title, bool dark = false) {
   RoundPlate(c, 0, 0, c.width, c.height, 6, 0x8A5226, kWood, 0x3A1E0A);
-  RoundPlate(c, 4, 24, c.width - 8, c.height - 28, 4, kCream, 0xE8D8B0, 0xB08850);
+  if (dark)
+    RoundPlate(c, 4, 24, c.width - 8, c.height - 28, 4, 0x24603A, 0x103C22, 0x3A1E0A);
+  else
+    RoundPlate(c, 4, 24, c.width - 8, c.height - 28, 4, kCream, 0xE8D8B0, 0xB08850);
   Centred(c, f, title, 0, 2, c.width, 20, 14, kWhite, true);
 }
 
@@ -287,8 +294,8 @@ void DrawStill(Canvas& c, const ManifestEntry& e, const Tools& t, int frame) {
     if (role == "felt.blue") Felt(c, 0x2A64B4, 0x0C2A5C);
     else if (role == "felt.plain") Felt(c, 0x208040, 0x208040);
     else Felt(c, 0x24904A, 0x0C4620);
-  } else if (role == "dialog" || role == "settings" || role == "panel.frame") {
-    DialogFace(c, font, caption);
+  } else if (role == "dialog" || role == "settings" || role == "panel.frame" || role == "panel.dark") {
+    DialogFace(c, font, caption, role == "panel.dark");
     if (role == "settings") {
       // One row title per row, beside its button.
       for (size_t i = 1; i < lines.size(); ++i) {

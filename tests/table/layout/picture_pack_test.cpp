@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/anigif/gif_first_frame.h"
 #include "core/client.h"
 #include "core/main_form.h"
 #include "platform/text/gbk.h"
@@ -24,6 +26,8 @@
 #include "table/layout/layout.h"
 #include "table/layout/picture_tables.h"
 #include "tools/gifpack/manifest.h"
+#include "tools/gifpack/text.h"
+#include "video/video.h"
 
 namespace qv {
 namespace {
@@ -301,6 +305,91 @@ TEST(PicturePack, RoundedPlatesLetWhatLiesBehindShowAtTheirCorners) {
   for (const auto& e : designs) check(e, c.desktop.resources.DesignData(Utf8ToText(e.name)), e.name);
   for (const char* role : {"button", "button.hover", "button.pressed", "mark", "plate", "close", "min"})
     EXPECT_GT(seen[role], 0) << "no picture of role " << role;
+}
+
+// The caption's ink of a picture: its near-white pixels (the plates'
+// colours and a glyph's soft edges over them stay below).
+std::vector<bool> InkOf(const DecodedPicture& p) {
+  std::vector<bool> ink;
+  for (uint32_t px : p.argb)
+    ink.push_back((px >> 24) == 0xFF && ((px >> 16) & 0xFF) >= 0xB0 && ((px >> 8) & 0xFF) >= 0xB0 && (px & 0xFF) >= 0xB0);
+  return ink;
+}
+
+// How well the ink of a picture matches `sign` as the font draws it: the
+// best share of common pixels (of the two masks' union) over the sizes a
+// small plate can give it and every place in the picture.
+double MatchOfSign(const gifpack::Font& font, const std::vector<bool>& ink, int32_t width, int32_t height,
+                   char32_t sign) {
+  const int inked = static_cast<int>(std::count(ink.begin(), ink.end(), true));
+  double best = 0;
+  for (int32_t px = 8; px <= 14; ++px)
+    for (bool bold : {false, true}) {
+      gifpack::Canvas glyph(px + 4, px + 4, 0x000000);
+      font.Draw(glyph, std::u32string(1, sign), 0, 0, px, 0xFFFFFF, bold);
+      std::vector<std::pair<int32_t, int32_t>> strokes;
+      for (int32_t y = 0; y < glyph.height; ++y)
+        for (int32_t x = 0; x < glyph.width; ++x)
+          if ((glyph.At(x, y) & 0xFF) >= 0x99) strokes.emplace_back(x, y);
+      for (int32_t dy = -glyph.height; dy <= height; ++dy)
+        for (int32_t dx = -glyph.width; dx <= width; ++dx) {
+          int both = 0;
+          for (auto [gx, gy] : strokes) {
+            const int32_t x = gx + dx, y = gy + dy;
+            both += x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<size_t>(y) * width + x];
+          }
+          const int either = inked + static_cast<int>(strokes.size()) - both;
+          if (either > 0) best = std::max(best, static_cast<double>(both) / either);
+        }
+    }
+  return best;
+}
+
+// The own video pane's buttons as the laid-out table gives them their
+// pictures (the album button keeps its design picture; the others take
+// theirs at start-up): each shows the first sign of its caption in white on
+// its plate, the way the generator writes a small plate's words, and no
+// other button's sign.
+TEST(PicturePack, TheOwnVideoPanesButtonsShowTheirSigns) {
+  gifpack::Font font;
+  std::string error;
+  ASSERT_TRUE(font.Load(QV_PICTURE_FONT, error)) << error;
+  struct Case {
+    const char* label;
+    int16_t button;
+    char32_t sign;
+  } cases[] = {
+      {"album (像册)", 0, U'像'},
+      {"enlarge (放大)", 1, U'放'},
+      {"photo (拍照)", 2, U'拍'},
+      {"close the video (关闭视频)", 3, U'关'},
+  };
+  for (float scale : {1.0f, 0.78125f}) {
+    Client c;
+    c.layout.g_dScaleX = c.layout.g_dScaleY = scale;
+    FillPictureTables(c);
+    LoadVideoButtonsAtRest(c);
+    for (const Case& k : cases) {
+      const std::string at = std::string(k.label) + " at " + std::to_string(scale);
+      const Picture& p = c.forms.MainForm().ImCmd(k.button).GetPicture();
+      auto face = DecodeGifFirstFrame(p.resourceId != 0 ? c.desktop.resources.Data(u"GIF", p.resourceId)
+                                                        : c.desktop.resources.DesignData(p.designName));
+      ASSERT_TRUE(face) << at;
+      // The part the button shows: its picture's size from the top left.
+      const int32_t w = std::min(face->width, p.width), h = std::min(face->height, p.height);
+      DecodedPicture shown{w, h, {}};
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) shown.argb.push_back(face->argb[static_cast<size_t>(y) * face->width + x]);
+      const std::vector<bool> ink = InkOf(shown);
+      EXPECT_GE(std::count(ink.begin(), ink.end(), true), 12) << at << ": a blank plate";
+      const double own = MatchOfSign(font, ink, w, h, k.sign);
+      EXPECT_GT(own, 0.6) << at << ": the plate does not show its sign";
+      for (const Case& other : cases) {
+        if (other.sign == k.sign) continue;
+        EXPECT_GT(own, MatchOfSign(font, ink, w, h, other.sign) + 0.15) << at << ": reads as well as " << other.label;
+      }
+    }
+  }
 }
 
 TEST(PicturePack, AFaultyManifestFailsNamingItsLine) {
