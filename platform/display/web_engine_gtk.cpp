@@ -282,6 +282,12 @@ class GtkWebView final : public WebView {
   bool HoldsPage() const { return holds_; }
   // Whether the view waits for the engine to open to load its page.
   bool Waiting() const { return waiting_.has_value(); }
+  // Makes the view's web view and window, if it has none.
+  bool HasWebView() const { return web_ != nullptr; }
+  void MakeWebView() {
+    engine_.Touched();
+    if (!web_) MakeEngineView();
+  }
 
   uint64_t Load(const std::u16string& url) override {
     engine_.Touched();
@@ -907,11 +913,15 @@ void GtkWebEngine::OpenContext() {
 
 void GtkWebEngine::StartWaitingView() {
   Touched();
-  // One view a pass: each makes its web view (the first starts the page
-  // process) and starts its page.
+  // One step a pass: a waiting view makes its web view, and on the next
+  // pass starts its page (the first starts the engine's processes).
   for (GtkWebView* v : views_) {
     if (!v->Waiting()) continue;
-    v->Opened(true);
+    if (v->HasWebView()) {
+      v->Opened(true);
+    } else {
+      v->MakeWebView();
+    }
     return Step(&GtkWebEngine::StartWaitingView);
   }
   opening_ = false;

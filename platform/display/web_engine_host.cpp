@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -122,6 +123,20 @@ class ModuleEngine final : public WebEngine {
   void Need() {
     if (state_ != Reading::NotLoaded) return;
     state_ = Reading::Loading;
+    // The reading starts after the loop's next pass, which draws the
+    // screen: the table's first frame never waits for the libraries (nor
+    // for the loader's lock, which the reading holds).
+    std::weak_ptr<ModuleEngine*> weak = self_;
+    loop_.Post([weak] {
+      if (auto self = weak.lock())
+        (*self)->loop_.Post([weak] {
+          if (auto self = weak.lock()) (*self)->StartReading();
+        });
+    });
+  }
+
+ private:
+  void StartReading() {
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) return Loaded(nullptr, "no eventfd for the engine's module");
     wake_ = loop_.WatchFd(wakeFd_, POLLIN, [this](short) { Read(); });
@@ -135,6 +150,7 @@ class ModuleEngine final : public WebEngine {
     });
   }
 
+ public:
   WebEngineState State() const {
     if (!engine_) return {};
     WebEngineState s = stateFn_(engine_.get());
@@ -185,6 +201,7 @@ class ModuleEngine final : public WebEngine {
   std::unique_ptr<SharedLibrary> library_;
   WebEngineStateFn stateFn_ = nullptr;
   std::unique_ptr<WebEngine> engine_;
+  std::shared_ptr<ModuleEngine*> self_ = std::make_shared<ModuleEngine*>(this);
 };
 
 ModuleView::ModuleView(ModuleEngine& engine, WebViewSink& sink, int32_t width, int32_t height)
@@ -238,6 +255,13 @@ void ModuleView::FailLater(uint64_t serial) {
 }  // namespace
 
 std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions options) {
+  // The panes are drawn without the graphics card (the engine's views copy
+  // their pixels into the table), and the engine's renderer through shared
+  // GPU buffers would open the system's GL driver, with its compiler's
+  // libraries, on the loop's thread as the context opens. Set before any
+  // thread of the engine's reads the environment; the user's own choice
+  // stands.
+  ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   return std::make_unique<ModuleEngine>(loop, std::move(options));
 }
 
