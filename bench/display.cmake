@@ -3,7 +3,5 @@
 # beside a bare 50 ms timer, without and with the test-pattern camera.
 add_executable(bench_display ${CMAKE_CURRENT_LIST_DIR}/display_bench.cpp)
 target_link_libraries(bench_display PRIVATE qv_table_server)
-# Its code on huge pages, as the client's program starts.
-qv_huge_code_pages(bench_display)
 target_compile_definitions(bench_display PRIVATE QV_TABLE_SCRIPTS="${PROJECT_SOURCE_DIR}/tools/table-server/scripts")
 list(APPEND QV_MEASURES bench_display)

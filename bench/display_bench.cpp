@@ -38,7 +38,6 @@
 #include "platform/loop/timer.h"
 #include "platform/media/camera_pipeline.h"
 #include "platform/media/video_component.h"
-#include "platform/os/code_pages.h"
 #include "table_server.h"
 #include "tests/support/xvfb.h"
 
@@ -201,9 +200,6 @@ int main(int argc, char** argv) {
     BareTimer(std::atoi(argv[2]));
     return 0;
   }
-  // The code onto huge pages, as the client's program starts (the bare timer
-  // beside it, forked below, shares them).
-  if (qv::CodeMoveWanted(std::getenv("QUONVALE_CODE_PAGES"))) qv::MoveCodeOntoHugePages();
   // The processes beside the client start before any thread does.
   const auto [serverPid, port] = StartServer();
   if (port <= 0) {

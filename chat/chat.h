@@ -42,6 +42,26 @@ inline constexpr int kFrameDialectMark = 16;
 inline constexpr int kFrameDialectId = 17;  // 17-20, big-endian
 inline constexpr uint8_t PHRASE_MARK_LIST_2 = 97;
 
+// The chat's message 19 as the client builds it (from OwnFrame,
+// core/client_frames.h). A line or quick phrase carries its text in
+// g_sChatText, which SendFrame writes from byte 16 and empties; building one
+// empties the whisper prefix. The dialect notice sets g_bKeepFrameTail, so
+// that SendFrame leaves its body as built.
+//
+// The line the player typed. With the whisper prefix in the line, the
+// prefix's length is cut from its front and byte 11 names the whisper seat;
+// a whisper to seat flag 0 reads nickname, prefix without its first
+// character, text. Otherwise the line reads nickname "说道： " line.
+Frame ChatLineFrame(Client& c, const std::u16string& line);
+// Quick phrase `position` (from 1) of `list` (PHRASE_LIST_1 or
+// PHRASE_LIST_2); `chatBox` is the chat box's text, which tells a whisper by
+// the prefix standing in it.
+Frame QuickPhraseFrame(Client& c, uint8_t list, uint8_t position, const std::u16string& phrase,
+                       const std::u16string& chatBox);
+// The notice telling the table the player's dialect: byte 16 = 2, bytes
+// 17-20 the dialect number, chat kind 2305.
+Frame DialectNoticeFrame(Client& c, uint32_t dialect);
+
 inline constexpr char16_t kTooFastLine[] = u"（发送消息太快！）";
 inline constexpr char16_t kPublicLineMark[] = u"说道： ";
 inline constexpr char16_t kPhraseBlockedLine[] = u"牌局关键时刻禁言！";

@@ -2,7 +2,6 @@
 #include "chat/chat.h"
 #include "chat/chat_forms.h"
 #include "core/client.h"
-#include "core/client_frames.h"
 #include "core/main_form.h"
 #include "core/transport.h"
 

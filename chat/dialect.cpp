@@ -7,7 +7,6 @@
 #include "chat/chat.h"
 #include "chat/chat_forms.h"
 #include "core/client.h"
-#include "core/client_frames.h"
 #include "core/ini_file.h"
 #include "core/main_form.h"
 #include "core/transport.h"

@@ -14,15 +14,12 @@
 #include "platform/display/display_backend.h"
 #include "platform/display/web_engine_gtk.h"
 #include "platform/text/gbk.h"
-#include "platform/os/code_pages.h"
 #include "platform/os/end_signals.h"
 #include "platform/os/runtime_folder.h"
 #include "platform/os/unix_window_directory.h"
 #include "platform/media/video_component.h"
 
 int main(int argc, char** argv) {
-  // The code onto huge pages, before any thread starts.
-  if (qv::CodeMoveWanted(std::getenv("QUONVALE_CODE_PAGES"))) qv::MoveCodeOntoHugePages();
   // The end asked from outside waits for the loop from here on.
   qv::EndSignals endSignals;
   // The windows go on the screen when there is one, unless --headless or

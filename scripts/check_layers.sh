@@ -3,15 +3,17 @@
 # prints every line that crosses one:
 #  - platform/ includes nothing outside platform/, and its folders include
 #    only downwards: loop <- text <- os <- ui <- display, media; net <- loop;
-#  - the core's foundation (frames, the session messages, transport, SOCKS5,
-#    INI, launch fields, player records, lobby link, waits, text utilities, login, the task
-#    scheduler, the client) includes nothing of the subsystems; only
+#  - the core's foundation (frames and the client's own frame builders, the
+#    session messages, transport, SOCKS5, INI, launch fields, player records,
+#    lobby link, waits, text utilities, login, the task scheduler, the client
+#    and its core state) includes nothing of the subsystems; only
 #    core/client.h gathers their state;
-#  - nor anything of the table window's shell (the main tick, start-up,
-#    leave, the exit dialogs, title bar, hotkeys, window procedure,
-#    countdowns) but the table window's controls, core/main_form.h, which the
-#    core drives itself (the ticker, the tick's timer, the window's state),
-#    and the windows' list, core/forms.h.
+#  - nor anything of the table window's shell, which is every other file of
+#    core/, but the table window's controls, core/main_form.h, which the core
+#    drives itself (the ticker, the tick's timer, the window's state), and
+#    the windows' list, core/forms.h. core/main_form.h brings the controls'
+#    own headers with it, the animated picture's controls/anigif/uc_ani_gif.h
+#    among them; only direct includes are checked.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,8 +28,12 @@ declare -A allowed=(
   [media]="loop text os ui media"
 )
 subsystems='^(game|dispatch|table|chat|controls|props|video)/'
-foundation='^core/(frame|session_messages|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|scheduler|client)\.(h|cpp)$'
-shell='^core/(main_tick|startup|leave|exit_forms|title_bar|hotkeys|table_window_proc|countdowns|main)\.h$'
+foundation='^core/(frame|client_frames|session_messages|transport|socks5|ini_file|launch_args|player_info|lobby_link|waits|text_utils|login_task|scheduler|client|core_state)\.(h|cpp)$'
+# The table window's shell is the rest of core/ but the two files the
+# foundation may include.
+in_shell() {
+  [[ "$1" =~ ^core/ && ! "$1" =~ $foundation && "$1" != core/main_form.h && "$1" != core/forms.h ]]
+}
 
 faults=0
 say() { printf '%s\n' "$*"; faults=$((faults + 1)); }
@@ -57,12 +63,11 @@ done < <(find platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
 while IFS= read -r file; do
   [[ "$file" =~ $foundation ]] || continue
-  [ "$file" = core/client.h ] && continue
   while read -r line path; do
-    [[ "$path" =~ $subsystems ]] &&
+    [[ "$path" =~ $subsystems && "$file" != core/client.h ]] &&
       say "$file:$line: #include \"$path\" (the core's foundation includes nothing of the subsystems)"
-    [[ "$path" =~ $shell ]] &&
-      say "$file:$line: #include \"$path\" (the core's foundation includes nothing of the table window's shell but core/main_form.h)"
+    in_shell "$path" &&
+      say "$file:$line: #include \"$path\" (the core's foundation includes nothing of the table window's shell but core/main_form.h and core/forms.h)"
   done < <(includes "$file")
 done < <(find core -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 

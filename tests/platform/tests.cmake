@@ -2,7 +2,5 @@
 qv_fuzz_tests(ini 2000 20)
 # The WAV reader under the fuzzer.
 qv_fuzz_tests(wav 2000)
-# The code pages' test moves the program's own code.
-qv_huge_code_pages(platform_tests)
 # GLib's pump's test drives GLib's sources itself.
 target_link_libraries(platform_tests PRIVATE PkgConfig::GLIB)
