@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,17 +71,30 @@ std::vector<std::string> EngineProcesses() {
   return found;
 }
 
-// The time (s) the threads of a process have run, from the scheduler's
-// nanoseconds (the clock ticks of /proc/<pid>/stat are 10 ms, most of what
-// a process at rest takes in ten seconds).
-double ProcessCpu(const std::string& pid) {
-  double ns = 0;
-  DIR* tasks = ::opendir(("/proc/" + pid + "/task").c_str());
-  while (dirent* e = tasks ? ::readdir(tasks) : nullptr) {
-    if (e->d_name[0] == '.') continue;
-    ns += std::atof(ReadFile("/proc/" + pid + "/task/" + e->d_name + "/schedstat").c_str());
+// The time (ns) each thread of the engine's processes has run, by thread,
+// from the scheduler's nanoseconds (the clock ticks of /proc/<pid>/stat are
+// 10 ms, most of what a process at rest takes in ten seconds).
+std::map<std::string, double> ThreadTimes(const std::vector<std::string>& pids) {
+  std::map<std::string, double> times;
+  for (const std::string& pid : pids) {
+    DIR* tasks = ::opendir(("/proc/" + pid + "/task").c_str());
+    while (dirent* e = tasks ? ::readdir(tasks) : nullptr) {
+      if (e->d_name[0] == '.') continue;
+      times[e->d_name] = std::atof(ReadFile("/proc/" + pid + "/task/" + e->d_name + "/schedstat").c_str());
+    }
+    if (tasks) ::closedir(tasks);
   }
-  if (tasks) ::closedir(tasks);
+  return times;
+}
+
+// The time (s) the threads ran between two readings; a thread that began
+// between them counts whole, one that ended is not seen.
+double RunBetween(const std::map<std::string, double>& before, const std::map<std::string, double>& after) {
+  double ns = 0;
+  for (const auto& [tid, t] : after) {
+    auto it = before.find(tid);
+    ns += it == before.end() ? t : std::max(0.0, t - it->second);
+  }
   return ns / 1e9;
 }
 
@@ -166,19 +180,17 @@ int main() {
 
     constexpr int kRestSeconds = 20;
     std::vector<std::string> engines = EngineProcesses();
-    double e0 = 0;
-    for (const auto& pid : engines) e0 += ProcessCpu(pid);
+    std::map<std::string, double> e0 = ThreadTimes(engines);
     double c0 = CpuSeconds();
     w0 = WallSeconds();
     pid_t bare = StartBareTimer(kRestSeconds);
     c.loop.RunFor(kRestSeconds * 1000);
     double idleCpu = CpuSeconds() - c0;
     double idleWall = WallSeconds() - w0;
-    double e1 = 0;
-    for (const auto& pid : engines) e1 += ProcessCpu(pid);
+    double engineCpu = RunBetween(e0, ThreadTimes(engines));
     double bareCpu = BareTimerCpu(bare);
     double idlePercent = 100.0 * idleCpu / idleWall;
-    double enginePercent = 100.0 * (e1 - e0) / idleWall, barePercent = 100.0 * bareCpu / kRestSeconds;
+    double enginePercent = 100.0 * engineCpu / idleWall, barePercent = 100.0 * bareCpu / kRestSeconds;
     double engineRatio = bareCpu > 0 ? enginePercent / barePercent : 1e9;
     long rssAfter = RssKiB("self"), anonAfter = RssKiB("self", "RssAnon:");
     long engineRss = 0, engineAnon = 0;
@@ -189,7 +201,7 @@ int main() {
     std::printf("idle client:             wall %.3f s, cpu %.4f s, %.3f%% of one core (goal under 1%%)\n", idleWall,
                 idleCpu, idlePercent);
     std::printf("engine processes (%zu):   cpu %.4f s over the same time, %.3f%% of one core\n", engines.size(),
-                e1 - e0, enginePercent);
+                engineCpu, enginePercent);
     std::printf("a bare 50 ms timer:      cpu %.4f s over the same time, %.3f%% of one core\n", bareCpu,
                 barePercent);
     std::printf("the engine's processes:  %.2f times the bare timer (goal at most 3)\n", engineRatio);
