@@ -1,8 +1,8 @@
 // The first header of each name among the section headers of a profile
-// file, as the file's index of sections keeps it (platform/text/profile.cpp).
-// A name is matched by its folded form: ASCII letters in lower case, the
-// two bytes of a double-byte character (a byte of 0x80 or more and the one
-// after it) as they are.
+// file, as the file's index of sections keeps it
+// (platform/text/section_store.cpp). A name is matched by its folded form:
+// ASCII letters in lower case, the two bytes of a double-byte character (a
+// byte of 0x80 or more and the one after it) as they are.
 //
 // A score history of 100,000 sections has as many headers, and the first
 // save of a run finds them all, so nothing here costs an allocation a
