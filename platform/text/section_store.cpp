@@ -436,7 +436,9 @@ bool SettleMove(int fd, SectionIndex& index, size_t e, std::string_view old, con
 
 // A padded file whose last section repeats the name of an earlier one: a
 // save ended between adding a section's new text and settling it (the
-// unfinished check has passed it whole). The step is done again.
+// unfinished check has passed it whole). The step is done again. A name
+// that stands more than twice is no step of the store's (it moves no
+// section whose name stands twice): the file is left as it is.
 void FinishMove(int fd, struct stat& st, SectionIndex& index) {
   if (index.headers.size() < 2) return;
   const size_t last = index.headers.size() - 1;
@@ -448,7 +450,7 @@ void FinishMove(int fd, struct stat& st, SectionIndex& index) {
   if (p.kind != Kind::kHeader) return;
   const std::string name(p.name);
   const auto found = index.Find(name, size);
-  if (!found || found->at == last) return;
+  if (!found || found->at == last || index.first.Later(name) != 1) return;
   std::string old;
   if (!ReadAt(fd, found->span.begin, found->span.end - found->span.begin, old) || !IsHeaderOf(old, name)) {
     index.Forget();
@@ -509,6 +511,10 @@ std::optional<bool> WriteSectionInPlace(std::string_view section,
   const std::string_view name = Trim(section);
 
   if (const auto found = index->Find(name, size)) {
+    // A name that stands twice (in a file from elsewhere) is written whole:
+    // moved, the section would leave the later one the first that a reader
+    // of the whole file meets.
+    if (padded && index->first.Later(name) != 0) return std::nullopt;
     std::string bytes;
     if (!ReadAt(fd, found->span.begin, found->span.end - found->span.begin, bytes) || !IsHeaderOf(bytes, name)) {
       index->Forget();
