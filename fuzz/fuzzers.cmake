@@ -106,9 +106,10 @@ function(qv_fuzzer name)
   add_custom_target(${name}_fuzzer ALL DEPENDS ${program})
 endfunction()
 
-# The readers that stand alone: the INI file with the GBK codec, WAV files,
-# GIF pictures.
-qv_fuzzer(ini ${PROJECT_SOURCE_DIR}/platform/text/profile.cpp ${PROJECT_SOURCE_DIR}/platform/text/gbk.cpp)
+# The readers that stand alone: the INI file (its keys and its section
+# store) with the GBK codec, WAV files, GIF pictures.
+qv_fuzzer(ini ${PROJECT_SOURCE_DIR}/platform/text/profile.cpp ${PROJECT_SOURCE_DIR}/platform/text/section_store.cpp
+          ${PROJECT_SOURCE_DIR}/platform/text/gbk.cpp)
 qv_fuzzer(wav ${PROJECT_SOURCE_DIR}/platform/media/wav.cpp)
 file(GLOB qv_gif_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/controls/anigif/gif_*.cpp)
 qv_fuzzer(anigif ${PROJECT_SOURCE_DIR}/platform/media/gdi_surface.cpp ${PROJECT_SOURCE_DIR}/platform/os/zeroed_pages.cpp

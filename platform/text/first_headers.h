@@ -1,8 +1,8 @@
 // The first header of each name among the section headers of a profile
-// file, as the file's index of sections keeps it (platform/text/profile.cpp).
-// A name is matched by its folded form: ASCII letters in lower case, the
-// two bytes of a double-byte character (a byte of 0x80 or more and the one
-// after it) as they are.
+// file, as the file's index of sections keeps it
+// (platform/text/section_store.cpp). A name is matched by its folded form:
+// ASCII letters in lower case, the two bytes of a double-byte character (a
+// byte of 0x80 or more and the one after it) as they are.
 //
 // A score history of 100,000 sections has as many headers, and the first
 // save of a run finds them all, so nothing here costs an allocation a
@@ -53,6 +53,7 @@ class FirstHeaders {
     hashes_.clear();
     slots_.assign(kMinSlots, 0);
     used_ = 0;
+    later_.clear();
   }
   size_t Count() const { return starts_.size(); }
   // Whether the headers fit the table's numbers, with room for as many
@@ -87,6 +88,7 @@ class FirstHeaders {
     while (size < starts_.size() * 2) size *= 2;
     slots_.assign(size, 0);
     used_ = 0;
+    later_.clear();
     // Each slot is asked of the memory a few headers before it is needed.
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < starts_.size(); ++i) {
@@ -109,7 +111,18 @@ class FirstHeaders {
     const size_t at = Probe(folded, Hash(folded));
     const bool added = slots_[at] == 0;
     slots_[at] = Slot(i);
+    std::erase(later_, static_cast<uint32_t>(i));
     if (added && ++used_ * 2 > slots_.size()) Grow();
+  }
+  // How many headers named `name` there are besides its first (one that
+  // lost its name to Set no longer counts).
+  size_t Later(std::string_view name) const {
+    if (later_.empty()) return 0;
+    const std::string folded = FoldedName(name);
+    const uint32_t hash = Hash(folded);
+    return static_cast<size_t>(std::count_if(later_.begin(), later_.end(), [&](uint32_t i) {
+      return hashes_[i] == hash && NameOf(i) == folded;
+    }));
   }
   // The last header goes; a name it was the first of has none left.
   void DropLast() {
@@ -117,6 +130,7 @@ class FirstHeaders {
     const size_t last = starts_.size() - 1;
     const size_t at = Probe(NameOf(last), hashes_[last]);
     if (slots_[at] != 0 && HeaderOf(slots_[at]) == last) Erase(at);
+    if (!later_.empty() && later_.back() == last) later_.pop_back();
     names_.resize(starts_.back());
     starts_.pop_back();
     hashes_.pop_back();
@@ -149,7 +163,10 @@ class FirstHeaders {
   // Header `i`, the first of its name unless one before it has the name.
   void Enter(size_t i) {
     const size_t at = Probe(NameOf(i), hashes_[i]);
-    if (slots_[at] != 0) return;
+    if (slots_[at] != 0) {
+      later_.push_back(static_cast<uint32_t>(i));
+      return;
+    }
     slots_[at] = Slot(i);
     if (++used_ * 2 > slots_.size()) Grow();
   }
@@ -195,6 +212,10 @@ class FirstHeaders {
   std::vector<uint32_t> hashes_;  // each header's name's hash
   std::vector<uint32_t> slots_ = std::vector<uint32_t>(kMinSlots, 0);
   size_t used_ = 0;  // slots not empty
+  // The headers entered after the first of their name, in file order, less
+  // those made the first since: none in a file that only the store wrote,
+  // but the copy a section's move adds before it settles.
+  std::vector<uint32_t> later_;
 };
 
 }  // namespace qv

@@ -1,8 +1,9 @@
 // The section header lines of a profile file whose bytes come in pieces,
-// as the file's index of sections reads them (platform/text/profile.cpp):
-// a header line is one whose first byte that is not a blank (space, tab)
-// is "["; lines end in LF. A line cut by the end of a piece is followed
-// into the next one, so the pieces give the headers the whole file gives.
+// as the file's index of sections reads them
+// (platform/text/section_store.cpp): a header line is one whose first byte
+// that is not a blank (space, tab) is "["; lines end in LF. A line cut by
+// the end of a piece is followed into the next one, so the pieces give the
+// headers the whole file gives.
 //
 // The index reads a file of many megabytes a piece at a time into one
 // small buffer that stays in the processor's cache, where the search for

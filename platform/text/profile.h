@@ -113,7 +113,11 @@ using UnfinishedSection =
 // and its old bytes become blanks, which the section before it takes in as
 // room. Either is done through the new text added to the end first: a
 // process ended at any byte leaves the old section or the new one whole and
-// first of its name, and the next save finishes the step.
+// first of its name, and the next save finishes the step (a last section
+// whose name one section before it has is taken for such a step). A file
+// from elsewhere that has the section's name twice otherwise is written
+// whole, as the writes one at a time leave it: the first section of the
+// name takes the keys and the later ones stay as they are.
 enum class SectionRoom { kExact, kPadded };
 bool WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& keyValues,
                          const std::string& path, ProfileLinks links = ProfileLinks::kFollow,

@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/panel_forms.h"
@@ -308,6 +309,15 @@ void FillVaried(Score& s, int lines, int digits, int tag) {
   return ::testing::AssertionSuccess();
 }
 
+// As LoadsWhole, read as the next run reads the file: from a thread of its
+// own, which keeps none of this one's files parsed or indexed, so the first
+// header of the hand's name in the file answers.
+::testing::AssertionResult LoadsWholeAfresh(HistoryTable& g, int16_t n, int tag) {
+  ::testing::AssertionResult result = ::testing::AssertionSuccess();
+  std::thread([&] { result = LoadsWhole(g, n, tag); }).join();
+  return result;
+}
+
 // The length of the text of the section whose header is at `at`: up to its
 // last line that is not blank.
 size_t TextSize(const std::string& file, size_t at) {
@@ -323,17 +333,22 @@ size_t HeaderOf(const std::string& file, int n) { return file.find("[juNum:" + s
 // same hand number. A shorter text, or one a little longer, stays in the
 // section's bytes (blanks after it) and no other byte of the file moves; a
 // text grown past its room moves to the end and its old bytes become
-// blanks, which no read takes for a header or a key.
+// blanks, which no read takes for a header or a key. A file from elsewhere
+// whose hand stands twice is written whole, as the key-by-key writes would
+// leave it: the first section of the name takes the new text, later ones
+// stay as they are, so whoever reads the whole file finds the new text.
 TEST(History, AnOverwriteStaysInItsBytesOrMovesToTheEnd) {
   struct Case {
     const char* label;
     int lines, digits;
     bool inPlace;
+    bool copies = false;  // old copies of the hand after hand 3 and at the end
   } cases[] = {
       {"shorter: fewer lines, shorter amounts", 10, 2, true},
       {"a little longer: amounts of one more digit", 20, 7, true},
       {"longer than its room: more lines", 29, 6, false},
       {"much longer: long amounts", 25, 40, false},
+      {"longer than its room, its name twice more in the file", 29, 6, false, true},
   };
   for (const Case& k : cases) {
     HistoryTable g;
@@ -342,13 +357,23 @@ TEST(History, AnOverwriteStaysInItsBytesOrMovesToTheEnd) {
       FillVaried(s, 20, 6, n);
       SaveRoundSheet(g.c, static_cast<int16_t>(n));
     }
+    if (k.copies) {
+      const std::string file = g.File();
+      const std::string copy = file.substr(HeaderOf(file, 2), HeaderOf(file, 3) - HeaderOf(file, 2));
+      g.Put(file.substr(0, HeaderOf(file, 4)) + copy + file.substr(HeaderOf(file, 4)) + copy);
+    }
     const std::string before = g.File();
     const size_t at = HeaderOf(before, 2), next = HeaderOf(before, 3);
     FillVaried(s, k.lines, k.digits, 22);
     SaveRoundSheet(g.c, 2);
     const std::string after = g.File();
     EXPECT_EQ(after.substr(0, at), before.substr(0, at)) << k.label;
-    if (k.inPlace) {
+    if (k.copies) {
+      EXPECT_EQ(HeaderOf(after, 2), at) << k.label;
+      ASSERT_GT(after.size(), before.size()) << k.label;
+      // The bytes after the first copy are those after it before.
+      EXPECT_TRUE(after.substr(after.size() - (before.size() - next)) == before.substr(next)) << k.label;
+    } else if (k.inPlace) {
       EXPECT_EQ(after.size(), before.size()) << k.label;
       EXPECT_EQ(HeaderOf(after, 2), at) << k.label;
       EXPECT_EQ(after.substr(next), before.substr(next)) << k.label;
@@ -358,12 +383,16 @@ TEST(History, AnOverwriteStaysInItsBytesOrMovesToTheEnd) {
       EXPECT_EQ(HeaderOf(after, 2), before.size()) << k.label;
       EXPECT_EQ(after.find("[juNum:2]", before.size() + 1), std::string::npos) << k.label;
     }
-    for (int16_t n = 1; n <= 4; ++n) EXPECT_TRUE(LoadsWhole(g, n, n == 2 ? 22 : n)) << k.label;
+    for (int16_t n = 1; n <= 4; ++n) {
+      EXPECT_TRUE(LoadsWhole(g, n, n == 2 ? 22 : n)) << k.label;
+      EXPECT_TRUE(LoadsWholeAfresh(g, n, n == 2 ? 22 : n)) << k.label;
+    }
     // Stale lines of the longer sheet stay unread behind the count.
     FillVaried(s, 3, 1, 23);
     SaveRoundSheet(g.c, 2);
     EXPECT_TRUE(LoadsWhole(g, 2, 23)) << k.label;
     EXPECT_EQ(s.State(1).ListCount(), 3) << k.label;
+    EXPECT_TRUE(LoadsWholeAfresh(g, 2, 23)) << k.label;
     for (int16_t n : {1, 3, 4}) EXPECT_TRUE(LoadsWhole(g, n, n)) << k.label;
   }
 }

@@ -12,24 +12,44 @@ namespace qv {
 namespace {
 
 // What the table must answer, kept the plain way: every header's folded
-// name, and the first header of each name.
+// name, the first header of each name, and the headers that lost their
+// name when another was made the first (a moved section's blanked bytes).
 struct Model {
   std::vector<std::string> names;
   std::map<std::string, size_t> first;
+  std::vector<bool> blanked;
+  std::map<std::string, size_t> standing;  // each name's headers not blanked
 
   void Add(const std::string& name) {
     names.push_back(FoldedName(name));
+    blanked.push_back(false);
     first.emplace(names.back(), names.size() - 1);
+    ++standing[names.back()];
   }
-  void Set(const std::string& name, size_t i) { first[FoldedName(name)] = i; }
+  void Set(const std::string& name, size_t i) {
+    const auto it = first.find(FoldedName(name));
+    if (it != first.end() && it->second != i) {
+      blanked[it->second] = true;
+      --standing[FoldedName(name)];
+    }
+    first[FoldedName(name)] = i;
+  }
   void DropLast() {
     const auto it = first.find(names.back());
     if (it != first.end() && it->second == names.size() - 1) first.erase(it);
+    if (!blanked.back()) --standing[names.back()];
     names.pop_back();
+    blanked.pop_back();
   }
   std::optional<size_t> Find(const std::string& name) const {
     const auto it = first.find(FoldedName(name));
     return it == first.end() ? std::nullopt : std::optional<size_t>(it->second);
+  }
+  // The headers of the name besides its first, blanked ones not counted.
+  size_t Later(const std::string& name) const {
+    const auto it = standing.find(FoldedName(name));
+    const size_t n = it == standing.end() ? 0 : it->second;
+    return Find(name) ? n - 1 : n;
   }
 };
 
@@ -61,9 +81,9 @@ TEST(FirstHeaders, NamesMatchAsTheFileReadsMatchThem) {
 // Random headers added, made the first of their name (as a section moved
 // to the end) and dropped from the end (as an unfinished section cut off),
 // past many growths of the table and with the clusters of a half-full
-// one: after every step each name finds its first header as the plain
-// model does. A file's headers taken at once (Append, MakeTable) answer the
-// same as added one by one.
+// one: after every step each name finds its first header, and counts its
+// other headers, as the plain model does. A file's headers taken at once
+// (Append, MakeTable) answer the same as added one by one.
 TEST(FirstHeaders, FindsTheFirstHeaderOfEveryNameThroughAddsMovesAndDrops) {
   struct Case {
     const char* label;
@@ -101,6 +121,7 @@ TEST(FirstHeaders, FindsTheFirstHeaderOfEveryNameThroughAddsMovesAndDrops) {
         for (int k = 0; k < c.names; ++k) {
           const std::string n = "Junum:" + std::to_string(k);
           ASSERT_EQ(t.Find(n), m.Find(n)) << c.label << " step " << step << " " << n;
+          ASSERT_EQ(t.Later(n), m.Later(n)) << c.label << " step " << step << " " << n;
         }
     }
     // The same headers as a file of them: each name's first is its first
@@ -116,6 +137,7 @@ TEST(FirstHeaders, FindsTheFirstHeaderOfEveryNameThroughAddsMovesAndDrops) {
     for (int k = 0; k < c.names; ++k) {
       const std::string n = "juNum:" + std::to_string(k);
       ASSERT_EQ(whole.Find(n), plain.Find(n)) << c.label << " " << n;
+      ASSERT_EQ(whole.Later(n), plain.Later(n)) << c.label << " " << n;
     }
   }
 }
