@@ -137,21 +137,6 @@ Rounds RunRounds(Beside& beside, RunClient runClient) {
   return out;
 }
 
-// Wakes every 50 ms and does nothing else, for `seconds`.
-void BareTimer(int seconds = kIdleSeconds) {
-  timespec next{};
-  clock_gettime(CLOCK_MONOTONIC, &next);
-  const double end = WallSeconds() + seconds;
-  while (WallSeconds() < end) {
-    next.tv_nsec += 50'000'000;
-    if (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int ms = static_cast<int>((next.tv_sec - now.tv_sec) * 1000 + (next.tv_nsec - now.tv_nsec) / 1'000'000);
-    poll(nullptr, 0, ms > 0 ? ms : 0);
-  }
-}
-
 // How many times this process's main thread went to sleep so far.
 long Sleeps() {
   std::ifstream in("/proc/self/status");
@@ -197,7 +182,7 @@ int main(int argc, char** argv) {
   // `--bare-timer SECONDS`: only the bare timer (bench/seated_cpu.sh runs it
   // beside a real client).
   if (argc == 3 && std::string(argv[1]) == "--bare-timer") {
-    BareTimer(std::atoi(argv[2]));
+    qv::bench::BareTimer(std::atoi(argv[2]));
     return 0;
   }
   // The processes beside the client start before any thread does.
@@ -213,7 +198,7 @@ int main(int argc, char** argv) {
       waitpid(pid, nullptr, 0);
     }
   } endServer{serverPid};
-  Beside bare = Beside::Start([] { return 0; }, [](int) { BareTimer(kRoundSeconds); });
+  Beside bare = Beside::Start([] { return 0; }, [](int) { qv::bench::BareTimer(kRoundSeconds); });
   struct CameraAlone {
     std::unique_ptr<qv::EventLoop> loop;
     std::unique_ptr<qv::Timer> tick;

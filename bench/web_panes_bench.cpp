@@ -98,18 +98,11 @@ double RunBetween(const std::map<std::string, double>& before, const std::map<st
   return ns / 1e9;
 }
 
-// A process that wakes every 50 ms and does nothing else, for `seconds`.
+// The bare timer in a process of its own, for `seconds`.
 pid_t StartBareTimer(double seconds) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
-  timespec next{};
-  clock_gettime(CLOCK_MONOTONIC, &next);
-  const double end = WallSeconds() + seconds;
-  while (WallSeconds() < end) {
-    next.tv_nsec += 50'000'000;
-    if (next.tv_nsec >= 1'000'000'000) next.tv_nsec -= 1'000'000'000, ++next.tv_sec;
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-  }
+  qv::bench::BareTimer(seconds);
   ::_exit(0);
 }
 
