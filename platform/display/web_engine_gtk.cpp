@@ -101,7 +101,7 @@ class PageMemoryWatch {
 
  private:
   static constexpr int kIntervalMs = 100, kNearIntervalMs = 20;
-  static constexpr int64_t kScanMicros = 1'000'000;
+  static constexpr int64_t kScanMicros = 1'000'000, kScanMaxMicros = 32'000'000;
   struct Process {
     pid_t pid = 0;
     int statm = -1;  // /proc/<pid>/statm
@@ -155,11 +155,15 @@ class PageMemoryWatch {
 
   void Check() {
     // Asked, or none known yet (a page process starts while its first page
-    // loads): once a second at most.
+    // loads): a second after the last look, twice as long after each look
+    // that found none, up to half a minute (the engine's own check stands
+    // behind a process this look cannot see).
     const int64_t now = g_get_monotonic_time();
-    if (rescan_ || (processes_.empty() && now - scannedAt_ >= kScanMicros)) {
+    if (rescan_ || (processes_.empty() && now - scannedAt_ >= scanGap_)) {
+      const bool asked = rescan_;
       scannedAt_ = now;
       Scan();
+      scanGap_ = asked || !processes_.empty() ? kScanMicros : std::min(scanGap_ * 2, kScanMaxMicros);
     }
     bool near = false;
     for (size_t i = 0; i < processes_.size();) {
@@ -193,6 +197,7 @@ class PageMemoryWatch {
   Timer timer_;
   bool rescan_ = true;
   int64_t scannedAt_ = 0;  // GLib's monotonic time
+  int64_t scanGap_ = kScanMicros;
   std::vector<Process> processes_;
 };
 
