@@ -2,7 +2,7 @@
 """A small web server on loopback for the table's web panes.
 
 It serves the pages the panes show in the demo and in the display tests:
-/banner (the upper banner, a red page), /banner.gamead (the seat-change
+/banner (the upper banner, a red page; /late the same a second late), /banner.gamead (the seat-change
 page, green), /ad/adskelv.php and /ad/adskelv_86.php (the advertisement
 strip, blue, the whole page a link to /clicked; a second link asks for a new
 window), /clicked, /frames (a page with two frames), and the bad pages:
@@ -79,12 +79,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        print("GET " + self.path, flush=True)
+        # One write a line: the lines of requests served at once stay whole.
+        sys.stdout.write("GET " + self.path + "\n")
+        sys.stdout.flush()
         path, _, query = self.path.partition("?")
         to = urllib.parse.parse_qs(query).get("to", [""])[0]
         try:
             if path in FIXED:
                 self.send(200, FIXED[path])
+            elif path == "/late":
+                time.sleep(1)
+                self.send(200, FIXED["/banner"])
             elif path == "/attachment":
                 body = page("attachment", "#c83c28")
                 self.send_response(200)

@@ -209,7 +209,11 @@ class GtkWebView;
 // it again. GTK itself, once opened, stays for the life of the process.
 class GtkWebEngine final : public WebEngine {
  public:
-  GtkWebEngine(EventLoop& loop, WebEngineOptions options) : loop_(loop), options_(std::move(options)) {}
+  GtkWebEngine(EventLoop& loop, WebEngineOptions options) : loop_(loop), options_(std::move(options)) {
+    pacingTimer_.onTimer = [this] {
+      if (pacing_) Answered(pacing_);
+    };
+  }
   ~GtkWebEngine() override;
 
   std::unique_ptr<WebView> CreateView(WebViewSink& sink, int32_t width, int32_t height) override;
@@ -233,7 +237,16 @@ class GtkWebEngine final : public WebEngine {
   void Add(GtkWebView* v) { views_.push_back(v); }
   void Remove(GtkWebView* v) {
     std::erase(views_, v);
+    if (pacing_ == v) Answered(v);
     CloseWhenIdle();
+  }
+  // The page `v` started has its answer (its response, a failure, the end
+  // of its process): the opening starts the next waiting page.
+  void Answered(GtkWebView* v) {
+    if (pacing_ != v) return;
+    pacing_ = nullptr;
+    pacingTimer_.SetEnabled(false);
+    if (opening_) Step(&GtkWebEngine::StartWaitingView);
   }
   // Opens the engine from the loop in steps, one a pass, the first after the
   // pass that asked for it (the table's frame is drawn before GTK starts):
@@ -263,6 +276,15 @@ class GtkWebEngine final : public WebEngine {
   WebKitSettings* settings_ = nullptr;
   std::vector<GtkWebView*> views_;
   bool opening_ = false;
+  // While the engine opens, the view whose page started last, until it has
+  // its answer or for `kPacingMs` at most: the next waiting page starts
+  // then. Two first pages asked of the engine's network process at once,
+  // of one server, once in a few dozen openings of a busy machine left the
+  // second request unsent (the server saw its connection and no request),
+  // and the pane hid at the navigation's time limit.
+  static constexpr int32_t kPacingMs = 3000;
+  GtkWebView* pacing_ = nullptr;
+  Timer pacingTimer_{loop_, kPacingMs, false};
   bool closePosted_ = false;
   int openings_ = 0;
   std::shared_ptr<GtkWebEngine*> self_ = std::make_shared<GtkWebEngine*>(this);
@@ -586,6 +608,7 @@ class GtkWebView final : public WebView {
     reported_ = true;
     holds_ = false;
     StopTimer();
+    engine_.Answered(this);
     sink_.ViewFailed(serial_, status);
     engine_.CloseWhenIdle();
   }
@@ -605,6 +628,7 @@ class GtkWebView final : public WebView {
     reported_ = true;
     StopTimer();
     engine_.PagesChanged();
+    engine_.Answered(this);
     sink_.ViewLoaded(serial_, frames_, html);
   }
 
@@ -655,6 +679,7 @@ class GtkWebView final : public WebView {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
       auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       bool main = webkit_response_policy_decision_is_main_frame_main_resource(response);
+      if (main) view->engine_.Answered(view);
       // The engine asks for the main resource of every frame: the frames of
       // the page are counted here (the page's own counts as none).
       if (!view->reported_ && !main) ++view->frames_;
@@ -738,6 +763,7 @@ class GtkWebView final : public WebView {
     view->holds_ = false;
     view->StopTimer();
     view->engine_.PagesChanged();
+    view->engine_.Answered(view);
     view->sink_.ViewCrashed();
     view->engine_.CloseWhenIdle();
   }
@@ -918,15 +944,19 @@ void GtkWebEngine::OpenContext() {
 
 void GtkWebEngine::StartWaitingView() {
   Touched();
-  // One step a pass: a waiting view makes its web view, and on the next
-  // pass starts its page (the first starts the engine's processes).
+  // One step a pass: a waiting view makes its web view, and on a later
+  // pass starts its page (the first starts the engine's processes), once
+  // the page started before it has its answer.
+  if (pacing_) return;
   for (GtkWebView* v : views_) {
     if (!v->Waiting()) continue;
     if (v->HasWebView()) {
+      pacing_ = v;
+      pacingTimer_.SetEnabled(true);
       v->Opened(true);
-    } else {
-      v->MakeWebView();
+      return;
     }
+    v->MakeWebView();
     return Step(&GtkWebEngine::StartWaitingView);
   }
   opening_ = false;

@@ -406,9 +406,14 @@ TEST(WebPanesTest, ThePanesShowRealPagesAndTheirEventsComeFromTheEngine) {
 
 // The engine opens while the loop's thread is held most of the time, as on a
 // machine loaded several times over: both panes of the login reply still
-// load their pages and show them.
+// load their pages and show them. The engine asks for the two first pages
+// one after the other (the second once the first has its answer, here a
+// second late): asked of its network process at once, of one server, the
+// second request was now and then never sent.
 TEST(WebPanesTest, BothPanesLoadWhenTheEngineOpensWithTheLoopHeldBusy) {
-  WebRun run;
+  WebRunOptions options;
+  options.bannerPath = "/late";
+  WebRun run(options);
   ASSERT_TRUE(run.Ready()) << "Xvfb, the page server, the SDL display and the engine must start";
   Client& c = *run.c;
   MainForm& t = c.forms.MainForm();
@@ -417,10 +422,12 @@ TEST(WebPanesTest, BothPanesLoadWhenTheEngineOpensWithTheLoopHeldBusy) {
   busy.onTimer = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); })) << run.log.str();
   ASSERT_FALSE(t.WebBrowser2.Navigations().empty());
+  ASSERT_TRUE(run.RunUntil([&] { return run.pages.Saw("/late"); }));
+  EXPECT_FALSE(run.RunUntil([&] { return run.pages.Saw("/ad/adskelv.php"); }, 600))
+      << "the advertisement was asked for before the banner's answer";
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
   EXPECT_FALSE(c.layout.g_vBanner1Failed);
   EXPECT_EQ(c.layout.g_bBanner2Failed, 0);
-  EXPECT_TRUE(run.pages.Saw("/banner"));
   EXPECT_TRUE(run.pages.Saw("/ad/adskelv.php"));
   busy.SetEnabled(false);
   EXPECT_TRUE(run.Shows(t.WebBrowser1, kBannerRed));
