@@ -3,6 +3,7 @@
 // its own and then hands each waiting view a view of its engine.
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -262,6 +263,18 @@ std::unique_ptr<WebEngine> OpenWebKitEngine(EventLoop& loop, WebEngineOptions op
   // thread of the engine's reads the environment; the user's own choice
   // stands.
   ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  // With no session bus (none named, none at the user's runtime folder),
+  // GTK and the engine would try to start one each time they look for it
+  // (their file portal as a view is made, the accessibility bus as the first
+  // page starts): a fork of the whole client and a search of the PATH for
+  // dbus-launch, on the loop's thread. They are told there is none.
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!bus || !*bus) {
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    bool socket = run && *run && ::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    if (!socket) ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
   return std::make_unique<ModuleEngine>(loop, std::move(options));
 }
 
