@@ -5,19 +5,14 @@
 
 #include "chat/chat.h"
 #include "core/client.h"
+#include "support/frame_fields.h"
 #include "core/transport.h"
 #include "platform/text/gbk.h"
 
 namespace qv {
 namespace {
 
-// The bytes a frame must hold; every other byte is 0.
-void ExpectBytes(const Frame& f, const std::map<int, uint8_t>& want, const char* label) {
-  for (int i = 0; i < kFrameSize; ++i) {
-    auto it = want.find(i);
-    EXPECT_EQ(f[i], it == want.end() ? 0 : it->second) << label << " byte " << i;
-  }
-}
+using test::ExpectFrameBytes;
 
 // The frame SendFrame queued last.
 Frame Queued(Client& c) {
@@ -36,7 +31,7 @@ struct ChatFramesTest : ::testing::Test {
 };
 
 TEST_F(ChatFramesTest, DialectNoticeCarriesItsNumberAndKind) {
-  ExpectBytes(DialectNoticeFrame(c, 10), {{3, 19}, {6, 2}, {16, 2}, {20, 10}, {238, 0x09}, {239, 0x01}},
+  ExpectFrameBytes(DialectNoticeFrame(c, 10), {{3, 19}, {6, 2}, {16, 2}, {20, 10}, {238, 0x09}, {239, 0x01}},
               "dialect 10");
 }
 
@@ -44,7 +39,7 @@ TEST_F(ChatFramesTest, DialectNoticeLeavesItsBodyThroughSendFrame) {
   Frame f = DialectNoticeFrame(c, 10);
   EXPECT_EQ(c.net.g_bKeepFrameTail, -1);
   SendFrame(c, f);
-  ExpectBytes(Queued(c), {{3, 19}, {6, 2}, {16, 2}, {20, 10}, {238, 0x09}, {239, 0x01}}, "queued notice");
+  ExpectFrameBytes(Queued(c), {{3, 19}, {6, 2}, {16, 2}, {20, 10}, {238, 0x09}, {239, 0x01}}, "queued notice");
   EXPECT_EQ(c.net.g_bKeepFrameTail, 0);
 }
 
@@ -78,11 +73,11 @@ TEST_F(ChatFramesTest, ChatTextForms) {
       bytes[13] = 97;
       bytes[15] = 3;
     }
-    ExpectBytes(f, bytes, k.label);
+    ExpectFrameBytes(f, bytes, k.label);
   }
   // List 1 has no mark in byte 13.
   Frame one = QuickPhraseFrame(c, PHRASE_LIST_1, 1, u"你好", u"");
-  ExpectBytes(one, {{3, 19}, {6, 2}, {9, 1}, {15, 1}}, "list 1");
+  ExpectFrameBytes(one, {{3, 19}, {6, 2}, {9, 1}, {15, 1}}, "list 1");
 }
 
 TEST_F(ChatFramesTest, TypedOkGoesOutAfterTheNicknameWithAZeroTail) {

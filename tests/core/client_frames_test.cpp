@@ -5,17 +5,12 @@
 #include <map>
 
 #include "core/client.h"
+#include "support/frame_fields.h"
 
 namespace qv {
 namespace {
 
-// The bytes a frame must hold; every other byte is 0.
-void ExpectBytes(const Frame& f, const std::map<int, uint8_t>& want, const char* label) {
-  for (int i = 0; i < kFrameSize; ++i) {
-    auto it = want.find(i);
-    EXPECT_EQ(f[i], it == want.end() ? 0 : it->second) << label << " byte " << i;
-  }
-}
+using test::ExpectFrameBytes;
 
 struct ClientFramesTest : ::testing::Test {
   Client c;
@@ -36,12 +31,12 @@ TEST_F(ClientFramesTest, FixedFramesCarryTheirBytesAndTheOwnFlag) {
       {"leave", LeaveFrame(c), {{3, 16}, {6, 2}}},
       {"keep-alive", KeepAliveFrame(c), {{3, 24}, {6, 2}}},
   };
-  for (const auto& k : cases) ExpectBytes(k.frame, k.bytes, k.label);
+  for (const auto& k : cases) ExpectFrameBytes(k.frame, k.bytes, k.label);
 }
 
 TEST_F(ClientFramesTest, BeforeTheFirstDescriptionTheSeatFlagIsZero) {
   c.game.custom[0].seatFlag = 0;
-  ExpectBytes(KeepAliveFrame(c), {{3, 24}}, "keep-alive");
+  ExpectFrameBytes(KeepAliveFrame(c), {{3, 24}}, "keep-alive");
 }
 
 TEST_F(ClientFramesTest, ReconnectFrameIsTheLoginFrameChangedInPlace) {
@@ -53,7 +48,7 @@ TEST_F(ClientFramesTest, ReconnectFrameIsTheLoginFrameChangedInPlace) {
   c.net.g_aEchoBytes = {0x12, 0x34};
   c.dispatch.g_iGameSerial = 511;
   MakeReconnectFrame(c, login);
-  ExpectBytes(login,
+  ExpectFrameBytes(login,
               {{3, 28}, {11, 10}, {14, 1}, {16, 'a'}, {32, 's'}, {260, 0x12}, {261, 0x34}, {268, 0xFF}, {269, 0x01}},
               "reconnect");
   // A later attempt takes the echo bytes and serial of its own moment.

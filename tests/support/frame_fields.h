@@ -12,11 +12,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/frame.h"
 
 namespace qv::test {
+
+// A frame the client builds holds `want` (byte index to value) and 0 in
+// every other byte.
+inline void ExpectFrameBytes(const Frame& f, const std::map<int, uint8_t>& want, const char* label) {
+  for (int i = 0; i < kFrameSize; ++i) {
+    auto it = want.find(i);
+    EXPECT_EQ(f[i], it == want.end() ? 0 : it->second) << label << " byte " << i;
+  }
+}
 
 enum class Order { kLittle, kBig };
 
