@@ -2,6 +2,7 @@
 // WebKitGTK, made by the program through the entry points of
 // platform/display/web_engine_module.h.
 #include "platform/display/web_engine_module.h"
+
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -113,6 +114,20 @@ class PageMemoryWatch {
     if (p.pidfd >= 0) ::close(p.pidfd);
   }
 
+  // Whether `pid` is a page process of the engine's, a child of `self`.
+  static bool PageProcessOf(pid_t pid, pid_t self) {
+    char path[64], stat[256];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ssize_t n = ::read(fd, stat, sizeof stat - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    stat[n] = 0;
+    const char* close = std::strrchr(stat, ')');
+    return std::strstr(stat, "(WebKitWebProces") && close && std::atoi(close + 4) == self;
+  }
+
   // The engine's page processes among this process's children.
   void Scan() {
     rescan_ = false;
@@ -128,21 +143,15 @@ class PageMemoryWatch {
         processes_.erase(known);
         continue;
       }
-      char path[64], stat[256];
-      std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-      int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      ssize_t n = ::read(fd, stat, sizeof stat - 1);
-      ::close(fd);
-      if (n <= 0) continue;
-      stat[n] = 0;
-      const char* close = std::strrchr(stat, ')');
-      if (!std::strstr(stat, "(WebKitWebProces") || !close || std::atoi(close + 4) != self) continue;
+      if (!PageProcessOf(pid, self)) continue;
       Process p{pid};
+      char path[64];
       std::snprintf(path, sizeof path, "/proc/%d/statm", static_cast<int>(pid));
-      p.statm = ::open(path, O_RDONLY | O_CLOEXEC);
       p.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-      if (p.statm >= 0 && p.pidfd >= 0) {
+      p.statm = ::open(path, O_RDONLY | O_CLOEXEC);
+      // Asked again once both are open: the number still names the same
+      // page process, not one that came after it under its number.
+      if (p.statm >= 0 && p.pidfd >= 0 && PageProcessOf(pid, self)) {
         found.push_back(p);
       } else {
         Close(p);
