@@ -246,7 +246,7 @@ class GtkWebEngine final : public WebEngine {
   void Add(GtkWebView* v) { views_.push_back(v); }
   void Remove(GtkWebView* v) {
     std::erase(views_, v);
-    if (pacing_ == v) Answered(v);
+    Answered(v);
     CloseWhenIdle();
   }
   // The page `v` started has its answer (its response, a failure, the end

@@ -453,6 +453,7 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
   ASSERT_TRUE(run.RunUntil([&] { return !run.server->Received().empty() && run.display->NativeWindowId(t.hWnd()); }));
   c.loop.RunFor(500);
   ASSERT_TRUE(t.WebBrowser1.Navigations().empty()) << "the login reply came before its wait";
+  EXPECT_FALSE(WebKitEngineState(*c.webEngine).module) << "the engine's module loaded before any pane had an address";
   EXPECT_FALSE(WebKitEngineState(*c.webEngine).gtk) << "GTK opened before any pane had an address";
   EXPECT_TRUE(EngineProcesses("(WebKit").empty());
   // The windows of the table's own model that show on the screen.
@@ -500,6 +501,7 @@ TEST(WebPanesTest, HostilePagesOwnNavigationsAndTheEngineOpenOnlyWhilePanesHoldP
   // window.print(), and no print dialog opens.
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Navigations().empty(); }));
   ASSERT_TRUE(run.RunUntil([&] { return !t.WebBrowser1.Busy() && !t.WebBrowser2.Busy(); }));
+  EXPECT_TRUE(WebKitEngineState(*c.webEngine).module);
   EXPECT_EQ(WebKitEngineState(*c.webEngine).openings, 1);
   // The engine's opening (GTK's start on the loop's thread) is the one long
   // pass, once; a loaded machine stretches it, so it has a bound of its own
